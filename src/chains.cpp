@@ -1,0 +1,279 @@
+// Chain division: the first pass finds the chains of touching segments and
+// their lengths; the second walks each chain and marks it off.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "run_state.h"
+#include "veldran.h"
+
+// ---------------------------------------------------------------- geometry
+
+static int SamePoint(double xa, double ya, double xb, double yb) {
+  return xa == xb && ya == yb;
+}
+
+// Returns the length of the segment from (x1, y1) to (x2, y2).
+static double Length(double x1, double y1, double x2, double y2) {
+  return sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
+}
+
+// Returns 1 when the current segment has the ends of (x1, y1)-(x2, y2), in
+// either direction.
+static int SameEnds(double x1, double y1, double x2, double y2) {
+  return (SamePoint(run.ILINEx1, run.ILINEy1, x1, y1) &&
+          SamePoint(run.ILINEx2, run.ILINEy2, x2, y2)) ||
+         (SamePoint(run.ILINEx1, run.ILINEy1, x2, y2) &&
+          SamePoint(run.ILINEx2, run.ILINEy2, x1, y1));
+}
+
+// ---------------------------------------------------------------- finder
+
+// Returns 1 when the current segment shares an end with the previous one.
+static int Touches() {
+  return SamePoint(run.ILINEx1, run.ILINEy1, run.pILINEx1, run.pILINEy1) ||
+         SamePoint(run.ILINEx1, run.ILINEy1, run.pILINEx2, run.pILINEy2) ||
+         SamePoint(run.ILINEx2, run.ILINEy2, run.pILINEx1, run.pILINEy1) ||
+         SamePoint(run.ILINEx2, run.ILINEy2, run.pILINEx2, run.pILINEy2);
+}
+
+static void KeepAsPrevious() {
+  run.pILINEx1 = run.ILINEx1;
+  run.pILINEy1 = run.ILINEy1;
+  run.pILINEx2 = run.ILINEx2;
+  run.pILINEy2 = run.ILINEy2;
+}
+
+// Adds the current segment to the chain being built, opening a chain first
+// when none is open.
+static void Count() {
+  if (run.ipRensen == 0) {
+    run.iRLcnt++;
+    run.LengT = Length(run.pILINEx1, run.pILINEy1, run.pILINEx2, run.pILINEy2);
+    // The last segment record handled: right before this one, or before a gap.
+    run.Renzoku[run.iRLcnt][0] = run.iJDp;
+  }
+  run.LengT += Length(run.ILINEx1, run.ILINEy1, run.ILINEx2, run.ILINEy2);
+  run.Renzoku[run.iRLcnt][1] = run.LengT;
+}
+
+// Files segment record a into the chain table. Returns 1 when the segment
+// was passed over (table full, or a duplicate of the previous one), else 0.
+int PRE_LINE(unsigned a) {
+  if (run.iRLcnt > 3) return 1;
+  if (run.iLine_cnt <= 1) {
+    run.iJDp = static_cast<int>(a);
+    run.iRensen = run.ipRensen = run.isGap = 0;
+    KeepAsPrevious();
+    run.iRLcnt = 0;
+    run.LengT = 0;
+    return 0;
+  }
+  if (a != static_cast<unsigned>(run.iJDp) + 1) {
+    run.iRensen = 0;
+    run.LengT = 0;
+    run.isGap = 1;
+    if (run.isTest == 2)
+      Say("### skip jwc_temp data   jd_x(%d)<-- iJDp(%d)\n", static_cast<int>(a), run.iJDp);
+  }
+  if (SameEnds(run.pILINEx1, run.pILINEy1, run.pILINEx2, run.pILINEy2)) {
+    run.iJDp = static_cast<int>(a);
+    return 1;
+  }
+  if (Touches()) {
+    run.iRensen = 1;
+    // Attribute records between touching lines do not break their chain.
+    if (run.isGap && run.ipRensen) run.LengT = run.Renzoku[run.iRLcnt][1];
+  }
+  if (run.iRensen) {
+    Count();
+  } else {
+    run.LengT = 0;
+    if (run.isTest == 2) Say("### not Renzoku \n");
+  }
+  run.ipRensen = run.iRensen;
+  run.iJDp = static_cast<int>(a);
+  run.isGap = 0;
+  KeepAsPrevious();
+  if (run.isTest == 2)
+    Say("#  data(%d) iLine_cnt(%d)  iRensen(%d) LengT=%.6f\n", static_cast<int>(a),
+        static_cast<int>(run.iLine_cnt), run.iRensen, run.LengT);
+  return 0;
+}
+
+// ---------------------------------------------------------------- walk
+
+struct Step {
+  double ca, sa;  // direction of the segment
+  double lx, ly;  // offset from a point to its tick's left end
+  double rx, ry;  // offset to its right end
+  double m;       // length of the segment
+};
+
+// Returns the direction, tick offsets and length of the current segment for
+// ticks of half-length h.
+static Step StepOf(double h) {
+  Step t;
+  double a = atan2(run.ILINEy2 - run.ILINEy1, run.ILINEx2 - run.ILINEx1);
+  t.ca = cos(a);
+  t.sa = sin(a);
+  t.lx = h * cos(a + run.PAI / 2);
+  t.ly = h * sin(a + run.PAI / 2);
+  t.rx = h * cos(a - run.PAI / 2);
+  t.ry = h * sin(a - run.PAI / 2);
+  t.m = Length(run.ILINEx1, run.ILINEy1, run.ILINEx2, run.ILINEy2);
+  return t;
+}
+
+static void Tick(double x, double y, const Step& t) {
+  Sen(x + t.lx, y + t.ly, x + t.rx, y + t.ry);
+}
+
+// Writes the chain's summary text at (x, y).
+static void Summary(double x, double y, double L, double R) {
+  // Room for three numbers of 1e308 with 6 decimals.
+  char text[1536];
+  snprintf(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, run.iDivN,
+           run.Period, R);
+  MojiOutS(x, y, text);
+}
+
+// Walks the current segment from its start, placing a division wherever the
+// distance still to go runs out. Returns the number of divisions placed.
+static int Walk(const Step& t, double s, int j, int numbered) {
+  double px = run.ILINEx1, py = run.ILINEy1, r = t.m;
+  int placed = 0;
+  while (r - run.Period_zan >= 0 && !run.isStopped && !run.isWriteFail) {
+    px += t.ca * run.Period_zan;
+    py += t.sa * run.Period_zan;
+    if (numbered && run.isNUM == 1) {
+      if (run.iMode != 2)
+        MojiOutD1(px, py + 0.5 * s, run.iDivNp + 1);
+      else if (run.iDivN != run.iDivNp)
+        MojiOutD1(px, py + 0.5 * s, run.iDivN - run.iDivNp);
+    }
+    Ten(px, py);
+    run.iDivNp++;
+    Tick(px, py, t);
+    if (numbered && run.isTest == 4) Say("#### jd(%d) KOTEN\n", j);
+    run.LengN += run.Period_zan;
+    r -= run.Period_zan;
+    run.Period_zan = run.Period;
+    placed++;
+  }
+  run.LengN += r;
+  run.Period_zan -= r;
+  return placed;
+}
+
+static void KeepAsWalked() {
+  run.wILINEx1 = run.ILINEx1;
+  run.wILINEy1 = run.ILINEy1;
+  run.wILINEx2 = run.ILINEx2;
+  run.wILINEy2 = run.ILINEy2;
+}
+
+// Starts chain c of length L on its first segment j.
+static void FirstSegment(int j, int c, double L, double s, double h, double q, double R) {
+  if (run.isTest == 4) {
+    Say("\n\n#  Mx000 start iMode(%d) iRLcntP =(%d) zan(%.6f) \n", run.iMode, run.iRLcntP,
+        run.iMode == 3 ? run.Period : R);
+    Say("# jd_xP[%d] leng[%.1f] / Period(%.1f)  a(%.1f) iDivN(%d)\n", c, L, run.Period,
+        run.iMode == 3 ? run.iDivN : q, run.iDivN);
+  }
+  run.Mx000 = run.ILINEx1;
+  run.My000 = run.ILINEy1;
+  if (run.iMode == 2) {
+    Summary(run.Mx000, run.My000 + 2 * s, L, R);
+    run.Period_zan = R;
+  } else {
+    run.Period_zan = run.Period;
+  }
+  run.iDivNp = 0;
+  run.LengN = 0;
+  Step t = StepOf(h);
+  if (run.iMode != 2) {
+    Tick(run.ILINEx1, run.ILINEy1, t);
+    Kci(run.Mx000, run.My000, 1.5 * h);
+  }
+  Walk(t, s, j, 0);
+  KeepAsWalked();
+  if (run.isTest == 4)
+    Say("##!!!  Mx0  jd_x(%d) iDivN(%d) LengB(%.6f) LengN(%.6f) Pzan=(%.6f)\n", j, run.iDivN, t.m,
+        run.LengN, run.Period_zan);
+}
+
+// Walks a later segment j of the open chain of length L, and closes the
+// chain when the walked length reaches L.
+static void LaterSegment(int j, double L, double s, double h, double R) {
+  Step t = StepOf(h);
+  if (run.isTest == 4) Say("### jd(%d) lengB=%.6f  a=(%.6f)\n", j, t.m, t.m - run.Period_zan);
+  int placed = Walk(t, s, j, 1);
+  KeepAsWalked();
+  int reached = run.LengN + 1e-7 >= L;
+  if (placed == 0) {
+    if (run.isTest == 2)
+      Say("##!!!  mx  jd_x(%d) iDivN(%d) LengN(%.6f) Pzan=(%.12f)\n", j, run.iDivN, run.LengN,
+          run.Period_zan);
+    if (run.iMode == 3 && reached) {
+      // The last part ends on the chain's end point: mark it there.
+      Ten(run.ILINEx2, run.ILINEy2);
+      MojiOutD1(run.ILINEx2, run.ILINEy2 + s, run.iDivNp + 1);
+      Tick(run.ILINEx2, run.ILINEy2, t);
+    }
+  }
+  if (!reached) return;
+  if (run.iMode == 2) Kci(run.ILINEx2, run.ILINEy2, 1.5 * h);
+  run.iRLcntP++;
+  if (run.iMode != 2) Summary(run.ILINEx2, run.ILINEy2 + s, L, R);
+  if (run.isTest == 4)
+    Say("##!!!  end iRLcntP(%d) jd_x(%d) iDivN(%d)  zan=(%.6f)\n\n", run.iRLcntP, j, run.iDivN,
+        run.Period_zan);
+}
+
+// Sets the pitch and part count of chain length L for the mode in force.
+// Returns 0 to go on, 4 when the chain is refused, 1 when this record gets
+// nothing else (modes without marks, or a stopped run).
+static int ModeSetUp(int j, int c, double L, double* q, double* R) {
+  *q = *R = 0;
+  if (!std::isfinite(L)) return 4;
+  if (run.iMode == 1 || run.iMode == 2) {
+    if (!(run.Period > 0)) return 4;
+    *q = L / run.Period;
+    if (*q < 1) return 4;
+    if (floor(*q) > INT_MAX) {
+      run.isStopped = 1;  // more divisions than the output may hold
+      return 1;
+    }
+    run.iDivN = static_cast<int>(floor(*q));
+    *R = (*q - floor(*q)) * run.Period;
+    return 0;
+  }
+  if (run.iMode != 3) return 1;
+  if (j == c) run.Period = L / run.iDivN;
+  return run.iDivN < 1.9 && j >= c ? 4 : 0;
+}
+
+// Marks off segment record j of the second pass. Returns 4 when the current
+// chain is refused, else 0.
+int VELDRAN(unsigned j) {
+  int k = run.iRLcntP;
+  if (k > 3 || k > run.iRLcnt) return 0;
+  int c = static_cast<int>(run.Renzoku[k][0]);
+  double L = run.Renzoku[k][1];
+  int jj = static_cast<int>(j);
+  // A doubled line inside a chain is marked once.
+  if (jj > c && SameEnds(run.wILINEx1, run.wILINEy1, run.wILINEx2, run.wILINEy2)) return 0;
+  if (run.isTest == 4) Say("###  VELDRAN() start jd(%d)/jdP(%d) iRLcntP= %d\n", jj, c, k);
+  double s = run.GROUP >= 0 && run.GROUP < kGroups ? run.G_SCALE[run.GROUP] : 1.0;
+  double h = s * run.Amp;
+  double q, R;
+  int set = ModeSetUp(jj, c, L, &q, &R);
+  if (set != 0) return set == 4 ? 4 : 0;
+  if (jj < c) return 0;
+  if (jj == c)
+    FirstSegment(jj, c, L, s, h, q, R);
+  else
+    LaterSegment(jj, L, s, h, R);
+  return 0;
+}

@@ -1,0 +1,328 @@
+// Exchange-file reading: one pass over the host's records, telling each
+// record's kind by its leading characters, keeping what later steps need,
+// echoing the records that must survive and handing segments to the pass.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "run_state.h"
+#include "veldran.h"
+
+// ---------------------------------------------------------------- lines
+
+// Reads one line unit: at most kLineBytes bytes, up to and including the line
+// end, into buf (which holds kLineBytes + 1). Returns the number of bytes
+// read, 0 at the end of the file or on a read error. NUL bytes are kept.
+size_t ReadLine(FILE* in, char* buf) {
+  size_t n = 0;
+  while (n < kLineBytes) {
+    int c = getc(in);
+    if (c == EOF) break;
+    buf[n++] = static_cast<char>(c);
+    if (c == '\n') break;
+  }
+  buf[n] = '\0';
+  return n;
+}
+
+// ---------------------------------------------------------------- values
+// Each reads one value after optional white space, stores it and advances *p;
+// it returns 1, or 0 when nothing converts (leaving the field as it was).
+
+static int ScanReal(const char** p, double* v) {
+  char* end;
+  double x = strtod(*p, &end);
+  if (end == *p) return 0;
+  *v = x;
+  *p = end;
+  return 1;
+}
+
+static int ScanInt(const char** p, int* v) {
+  char* end;
+  long long x = strtoll(*p, &end, 10);
+  if (end == *p) return 0;
+  // Out-of-range text saturates instead of wrapping, the same on every system.
+  if (x > INT32_MAX) x = INT32_MAX;
+  if (x < INT32_MIN) x = INT32_MIN;
+  *v = static_cast<int>(x);
+  *p = end;
+  return 1;
+}
+
+static int ScanHex(const char** p, int* v) {
+  char* end;
+  unsigned long long x = strtoull(*p, &end, 16);
+  if (end == *p) return 0;
+  if (x > UINT32_MAX) x = UINT32_MAX;
+  *v = static_cast<int>(static_cast<uint32_t>(x));  // "ffffffff" is group -1
+  *p = end;
+  return 1;
+}
+
+// Reads up to n reals into v[0..n-1]. Returns how many converted.
+static int ScanReals(const char* p, double* v, int n) {
+  int i = 0;
+  while (i < n && ScanReal(&p, &v[i])) i++;
+  return i;
+}
+
+// Reads up to n whole numbers into v[0..n-1]. Returns how many converted.
+static int ScanInts(const char* p, int* v, int n) {
+  int i = 0;
+  while (i < n && ScanInt(&p, &v[i])) i++;
+  return i;
+}
+
+static int IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Reads a text record's four numbers and its string, the string cut to 127
+// bytes. Returns how many of the five converted. Nothing uses the values.
+static int ScanText(const char* p) {
+  double num[4];
+  char text[128];
+  int got = 0;
+  while (got < 4 && ScanReal(&p, &num[got])) got++;
+  while (IsSpace(*p)) p++;
+  if (got < 4 || *p++ != '"') return got;
+  while (IsSpace(*p)) p++;
+  size_t n = 0;
+  while (n < sizeof text - 1 && p[n] != '\0' && !IsSpace(p[n])) {
+    text[n] = p[n];
+    n++;
+  }
+  text[n] = '\0';
+  return n > 0 ? 5 : 4;
+}
+
+// ---------------------------------------------------------------- records
+
+// Keeps the first value of an attribute that the exchange file carries.
+static void FirstSeen(int* first, int value) {
+  if (*first == kUnmet) *first = value;
+}
+
+static void Segment(const char* buf, unsigned jd_x) {
+  const char* p = buf + 1;
+  ScanReal(&p, &run.ILINEx1) && ScanReal(&p, &run.ILINEy1) && ScanReal(&p, &run.ILINEx2) &&
+      ScanReal(&p, &run.ILINEy2);
+  if (run.ILINEx1 == run.ILINEx2 && run.ILINEy1 == run.ILINEy2) return;
+  run.iLine_cnt++;
+  run.stepcnt = 3;
+  LINE_PRO(jd_x);
+}
+
+static void TextType(const char* buf) {
+  if (buf[2] == '"') return;
+  if (buf[2] != '0') {
+    const char* p = buf + 2;
+    ScanInt(&p, &run.MOJIS);
+    FirstSeen(&run.MOJISi, run.MOJIS);
+    return;
+  }
+  run.MOJIS = 0;
+  const char* p = buf + 3;
+  ScanReal(&p, &run.MOJI_W[0]) && ScanReal(&p, &run.MOJI_H[0]) && ScanReal(&p, &run.MOJI_D[0]) &&
+      ScanInt(&p, &run.MOJI_C[0]);
+  if (run.MOJISi != kUnmet) return;
+  run.MOJISi = 0;
+  run.MOJIWi = run.MOJI_W[0];
+  run.MOJIHi = run.MOJI_H[0];
+  run.MOJIDi = run.MOJI_D[0];
+  run.MOJICi = run.MOJI_C[0];
+}
+
+// An "hp" point: index at position 3, kind at position 4, point after it.
+static void HpPoint(const char* buf) {
+  const char* p = buf + 2;
+  int index;
+  char kind = buf[3];
+  if (kind == 'l') {
+    if (buf[4] != 'n') return;
+    double pt[2];
+    ScanInt(&p, &index);
+    ScanReals(buf + 5, pt, 2);
+    run.stepcnt = 2;
+    return;
+  }
+  if (kind != ' ' && kind != '+' && kind != '-' && kind != '/') return;
+  if (!ScanInt(&p, &index) || index < 0 || index > kHpMax) return;
+  p = buf + (kind == ' ' ? 3 : 4);
+  ScanReal(&p, &run.PX[index]) && ScanReal(&p, &run.PY[index]);
+  if (run.isTest != 3 || kind == '+') return;
+  const char* form = kind == ' '   ? "##  hp%d   %.6f %.6f \n"
+                     : kind == '-' ? "##  hp%d-  %.6f %.6f \n"
+                                   : "##  hp%d/  %.6f %.6f \n";
+  Say(form, index, run.PX[index], run.PY[index]);
+}
+
+static void Header(const char* buf) {
+  switch (buf[1]) {
+    case 'q':
+      run.stepcnt = 1;
+      return;
+    case 'p':
+      HpPoint(buf);
+      return;
+    case 's':
+      ScanReals(buf + 3, run.G_SCALE, kGroups);
+      return;
+    case 'c':
+      break;
+    default:
+      return;
+  }
+  switch (buf[2]) {
+    case 'w':
+      ScanReals(buf + 4, run.MOJI_W + 1, 10);
+      return;
+    case 'h':
+      ScanReals(buf + 4, run.MOJI_H + 1, 10);
+      return;
+    case 'd':
+      ScanReals(buf + 4, run.MOJI_D + 1, 10);
+      return;
+    case 'c':
+      ScanInts(buf + 4, run.MOJI_C + 1, 10);
+      return;
+  }
+}
+
+static void LineAttribute(const char* buf) {
+  const char* p = buf + 2;
+  switch (buf[1]) {
+    case 'g':
+      ScanHex(&p, &run.GROUP);
+      FirstSeen(&run.GROUPi, run.GROUP);
+      return;
+    case 'y':
+      ScanHex(&p, &run.LAYER);
+      FirstSeen(&run.LAYERi, run.LAYER);
+      return;
+    case 't':
+      ScanInt(&p, &run.TYPE);
+      FirstSeen(&run.TYPEi, run.TYPE);
+      return;
+    case 'c':
+      ScanInt(&p, &run.COLOR);
+      FirstSeen(&run.COLORi, run.COLOR);
+      return;
+  }
+}
+
+static void PointAttribute(const char* buf) {
+  const char* p = buf + 2;
+  double pt[2];
+  switch (buf[1]) {
+    case 'n':
+      ScanHex(&p, &run.TENS);
+      FirstSeen(&run.TENSi, run.TENS);
+      return;
+    case 't':
+      ScanReals(p, pt, 2);
+      return;
+    case 'l':
+      PLreset();
+      return;
+  }
+}
+
+// Text-like records: only "cn" matters; the others are read and dropped.
+static void TextRecord(const char* buf) {
+  const char* p = buf + 2;
+  double num[7];
+  int n;
+  switch (buf[1]) {
+    case 'n':
+      TextType(buf);
+      return;
+    case 'c':
+      ScanInt(&p, &n);
+      return;
+    case 'i':
+      ScanReals(p, num, 7);
+      return;
+    default:
+      ScanText(p);
+      return;
+  }
+}
+
+// Echoes the line when its kind survives into the output. Returns 1 if so.
+static int EchoIfKept(const char* buf, size_t n) {
+  int kept = buf[0] == '#' || (buf[0] == 'b' && buf[1] == 'z') || (buf[0] == 'c' && buf[1] == 'n');
+  if (kept) Out(buf, n);
+  return kept;
+}
+
+// Handles one record by its leading characters.
+static void Dispatch(const char* buf, unsigned jd_x) {
+  switch (buf[0]) {
+    case ' ':
+      Segment(buf, jd_x);
+      return;
+    case '#':
+      PLreset();
+      return;
+    case 'c':
+      TextRecord(buf);
+      return;
+    case 'h':
+      Header(buf);
+      return;
+    case 'l':
+      LineAttribute(buf);
+      return;
+    case 'p':
+      PointAttribute(buf);
+      return;
+    case 'z': {
+      const char* p = buf + 1;
+      int n;
+      ScanInt(&p, &n);
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------- the pass
+
+// Calls the work of the pass that is running for one segment record.
+void LINE_PRO(unsigned jd_x) {
+  if (run.iPattern == 0)
+    PRE_LINE(jd_x);
+  else if (run.iPattern == 1)
+    VELDRAN(jd_x);
+}
+
+// Clears bookkeeping that nothing reads; kept as the hook the records call.
+void PLreset() {}
+
+// Reads the exchange file from its current position, at most jd_limit lines.
+// A piece that continues a long physical line is never a record of its own:
+// it follows its record into the output, or is dropped with it. Returns 0.
+int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
+  char buf[kLineBytes + 1];
+  run.isPiece = 0;
+  for (unsigned jd_x = 0; jd_x != jd_limit; jd_x++) {
+    size_t n = ReadLine(run.fp, buf);
+    if (n == 0) break;
+    if (run.isTest == 5) {
+      Say("## ---- JW_PATTERN()  jwc_temp.txt processing --------\n");
+      Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", jd_x, jd_xmax, jd_limit);
+      Say("##  buf=(%s)\n", buf);
+    }
+    if (run.isPiece) {
+      if (run.isPieceEcho) Out(buf, n);
+    } else {
+      run.isPieceEcho = EchoIfKept(buf, n);
+      Dispatch(buf, jd_x);
+    }
+    run.isPiece = n == kLineBytes && buf[n - 1] != '\n';
+    if (run.isStopped || run.isWriteFail) break;
+  }
+  run.iPattern++;
+  return 0;
+}

@@ -1,0 +1,40 @@
+// The command's operations, by subsystem. All of them work on `run`.
+#ifndef VELDRAN_H
+#define VELDRAN_H
+
+#include <cstddef>
+#include <cstdio>
+
+// Command driver (driver.cpp).
+int VeldranMain(int argc, char** argv);
+unsigned Tcopy(const char* src, const char* dst);
+void opt(const char* word);
+const unsigned kTcopyFailed = ~0u;           // Tcopy could not open one of its files
+const unsigned kTcopyWriteFailed = ~0u - 1;  // Tcopy could not write its copy
+
+// Exchange-file reading (reader.cpp).
+size_t ReadLine(FILE* in, char* buf);
+int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit);
+void LINE_PRO(unsigned jd_x);
+void PLreset();
+
+// Chain division (chains.cpp).
+int PRE_LINE(unsigned a);
+int VELDRAN(unsigned j);
+
+// Output records (writers.cpp).
+int Out(const char* bytes, size_t n);
+void Say(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+void Sen(double x1, double y1, double x2, double y2);
+void Ten(double x, double y);
+void Kci(double x, double y, double radius);
+void MojiOutS(double x, double y, const char* text);
+void MojiOutD1(double x, double y, int number);
+void Cnout(int number);
+void IniZokusei();
+
+#endif

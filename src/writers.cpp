@@ -1,0 +1,97 @@
+// Output records: the marks written into the work file, the records that set
+// the host's attributes back, and the one gate every output byte passes.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "run_state.h"
+#include "veldran.h"
+
+// ---------------------------------------------------------------- the gate
+
+// Writes n bytes to the work file. Returns 0 when they were written, 1 when
+// the run has stopped, the output limit would be passed, or the write failed.
+// The limit is counted in line ends, so a write is made whole or not at all.
+int Out(const char* bytes, size_t n) {
+  if (run.isStopped || run.isWriteFail) return 1;
+  unsigned ends = 0;
+  for (size_t i = 0; i < n; i++) ends += bytes[i] == '\n';
+  if (run.outLines + ends > kRecordLimit) {
+    run.isStopped = 1;
+    return 1;
+  }
+  if (fwrite(bytes, 1, n, run.fpw) != n) {
+    run.isWriteFail = 1;
+    return 1;
+  }
+  run.outLines += ends;
+  return 0;
+}
+
+// Formats one record and writes it through Out. Returns Out's result.
+static int OutFormat(const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+static int OutFormat(const char* fmt, ...) {
+  // Room for four coordinates of 1e308 with 12 decimals, or a summary text.
+  char line[4096];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = vsnprintf(line, sizeof line, fmt, ap);
+  va_end(ap);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof line) {
+    run.isWriteFail = 1;  // never cut a record short
+    return 1;
+  }
+  return Out(line, static_cast<size_t>(n));
+}
+
+// Prints a diagnostic line on standard output, unless the run has stopped.
+void Say(const char* fmt, ...) {
+  if (run.isStopped || run.isWriteFail) return;
+  va_list ap;
+  va_start(ap, fmt);
+  vprintf(fmt, ap);
+  va_end(ap);
+}
+
+// ---------------------------------------------------------------- marks
+
+void Sen(double x1, double y1, double x2, double y2) {
+  OutFormat(" %.12f %.12f %.12f %.12f \n", x1, y1, x2, y2);
+}
+
+void Ten(double x, double y) {
+  OutFormat("pt %.12f %.12f \n", x, y);
+}
+
+void Kci(double x, double y, double radius) {
+  OutFormat("ci %.12f %.12f %.12f \n", x, y, radius);
+}
+
+void MojiOutS(double x, double y, const char* text) {
+  OutFormat("ch %.6f %.6f 3 0 \"%s\n", x, y, text);
+}
+
+void MojiOutD1(double x, double y, int number) {
+  OutFormat("ch %.6f %.6f 3 0 \"%d\n", x, y, number);
+}
+
+void Cnout(int number) {
+  OutFormat("cn%d \n", number);
+}
+
+// ---------------------------------------------------------------- restore
+
+// Sets the host's text type, line attributes and pn value back to the first
+// ones the exchange file carried.
+void IniZokusei() {
+  if (run.MOJISi == 0)
+    OutFormat("cn0 %.6f, %.6f, %.6f, %d\n", run.MOJIWi, run.MOJIHi, run.MOJIDi, run.MOJICi);
+  if (run.MOJISi != 0 && run.MOJISi <= 10) OutFormat("cn%d\n", run.MOJISi);
+  OutFormat("lg%x\nly%x\nlt%d\nlc%d\n", static_cast<unsigned>(run.GROUPi),
+            static_cast<unsigned>(run.LAYERi), run.TYPEi, run.COLORi);
+  if (run.TENSi <= 9) OutFormat("pn%d\n", run.TENSi);
+}

@@ -1,0 +1,66 @@
+// Preview of an exchange file and its marks as one self-contained SVG picture.
+#ifndef VELDRAN_SVG_SVG_PREVIEW_H_
+#define VELDRAN_SVG_SVG_PREVIEW_H_
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace veldran_svg {
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+struct Segment {
+  Point a;
+  Point b;
+};
+
+struct Circle {
+  Point centre;
+  double r = 0;
+};
+
+struct Text {
+  Point at;         // start of the baseline
+  std::string raw;  // CP932 bytes as read
+};
+
+// The drawable records of one exchange file, in drawing coordinates (y upwards).
+struct Records {
+  std::vector<Segment> segments;
+  std::vector<Point> points;
+  std::vector<Circle> circles;
+  std::vector<Text> texts;
+};
+
+// Colours of the picture; the legend and the browser test use the same ones.
+inline constexpr const char* kHostColour = "#909090";
+inline constexpr const char* kTickColour = "#ff0000";
+inline constexpr const char* kPointColour = "#0000ff";
+inline constexpr const char* kOriginColour = "#ff00ff";
+inline constexpr const char* kTextColour = "#000000";
+
+// Returns the records of an exchange file's bytes; unknown or malformed lines are left out.
+Records ParseRecords(const std::string& bytes);
+
+// Returns the records of `after` that have no counterpart in `before`: the command's marks.
+Records MarksOf(const Records& before, const Records& after);
+
+// Returns CP932 bytes as UTF-8; undecodable bytes become U+FFFD.
+std::string Cp932ToUtf8(const std::string& bytes);
+
+// Returns UTF-8 text escaped for XML content or attributes; what XML forbids becomes U+FFFD.
+std::string XmlEscape(const std::string& utf8);
+
+// Returns the SVG document of the host's segments with the marks drawn on top.
+std::string RenderSvg(const Records& host, const Records& marks);
+
+// Runs the tool on `argv`; returns the exit status (0 done, 1 file error, 2 bad usage).
+int SvgMain(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+}  // namespace veldran_svg
+
+#endif  // VELDRAN_SVG_SVG_PREVIEW_H_

@@ -1,0 +1,116 @@
+// The option words and the settings they leave.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "run_state.h"
+#include "veldran.h"
+
+namespace {
+
+struct Settings {
+  int iMode;
+  double Period;
+  int iDivN;
+  double Amp;
+  int isNUM;
+  int isTest;
+};
+
+struct Row {
+  std::vector<const char*> words;
+  Settings want;
+};
+
+// Defaults: mode 1, pitch 150, 2 parts, Amp 1, no numbers, level 0.
+const Row kRows[] = {
+    {{}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-p200"}, {1, 200.0, 2, 1.0, 0, 0}},
+    {{"-P200"}, {1, 200.0, 2, 1.0, 0, 0}},
+    {{"/p200"}, {1, 200.0, 2, 1.0, 0, 0}},
+    {{"-p150.5"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-p-5"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-p"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-p0"}, {1, 0.0, 2, 1.0, 0, 0}},
+    {{"-p1234567890123456789012345678901234567890"}, {1, 2147483647.0, 2, 1.0, 0, 0}},
+    {{"-a0.5"}, {1, 150.0, 2, 0.5, 0, 0}},
+    {{"-a0.49"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-a"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-a2.5"}, {1, 150.0, 2, 2.5, 0, 0}},
+    {{"-a25e-1"}, {1, 150.0, 2, 2.5, 0, 0}},
+    {{"-d500"}, {1, 150.0, 500, 1.0, 0, 0}},
+    {{"-d1"}, {1, 150.0, 1, 1.0, 0, 0}},
+    {{"-d0"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-d501"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-d-4294967295"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-m2", "-m"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-m2", "-m0"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-m2", "-m-2"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-m2", "-mx"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-m2"}, {2, 150.0, 2, 1.0, 0, 0}},
+    {{"-M7"}, {7, 150.0, 2, 1.0, 0, 0}},
+    {{"-n1"}, {1, 150.0, 2, 1.0, 1, 0}},
+    {{"-n1", "-n2"}, {1, 150.0, 2, 1.0, 1, 0}},
+    {{"-n1", "-n0"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-n1", "-n"}, {1, 150.0, 2, 1.0, 1, 0}},
+    {{"-t3", "-t"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-t34"}, {1, 150.0, 2, 1.0, 0, 3}},
+    {{"-t6"}, {1, 150.0, 2, 1.0, 0, 6}},
+    {{"-t2", "-t0"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-t2", "-t7"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-t2", "-tx"}, {1, 150.0, 2, 1.0, 0, 0}},
+    {{"-b9", "-c", "-e12", "-g", "-h", "-o", "-s", "-u", "-w1"}, {1, 150.0, 2, 1.0, 0, 0}},
+};
+
+class Options : public testing::TestWithParam<Row> {};
+
+TEST_P(Options, LeaveTheirSettings) {
+  run = kRunStart;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (const char* word : GetParam().words) opt(word);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  const Settings& want = GetParam().want;
+  EXPECT_EQ(want.iMode, run.iMode);
+  EXPECT_EQ(want.Period, run.Period);
+  EXPECT_EQ(want.iDivN, run.iDivN);
+  EXPECT_EQ(want.Amp, run.Amp);
+  EXPECT_EQ(want.isNUM, run.isNUM);
+  EXPECT_EQ(want.isTest, run.isTest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, Options, testing::ValuesIn(kRows));
+
+// Runs the words through opt; returns what they printed, stdout then stderr.
+std::pair<std::string, std::string> Printed(std::vector<const char*> words) {
+  run = kRunStart;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  for (const char* word : words) opt(word);
+  std::string out = testing::internal::GetCapturedStdout();
+  return {out, testing::internal::GetCapturedStderr()};
+}
+
+const char kTrace[] = "# --- command line option ---------------\n";
+const char kIllegal[] = "\n illegal Option.\n";
+
+TEST(OptionMessages, RefusedLettersAreReportedAndChangeNothing) {
+  for (const char* word : {"-x", "-", "/", "-f1", "-z", "-9", "-?", "-\xE3"}) {
+    auto [out, err] = Printed({"-p100", word});
+    EXPECT_EQ("", out) << word;
+    EXPECT_EQ(kIllegal, err) << word;
+    EXPECT_EQ(100.0, run.Period) << word;
+  }
+}
+
+TEST(OptionMessages, TraceLineFollowsEveryWordFromLevelThreeOn) {
+  EXPECT_EQ(std::make_pair(std::string(kTrace) + kTrace, std::string(kIllegal)),
+            Printed({"-t3", "-x"}));
+  EXPECT_EQ(std::make_pair(std::string(kTrace), std::string(kIllegal)), Printed({"-x", "-t3"}));
+  EXPECT_EQ(std::make_pair(std::string(kTrace), std::string()), Printed({"-t6", "-t2"}));
+  EXPECT_EQ(std::make_pair(std::string(), std::string()), Printed({"-t2", "-p5"}));
+}
+
+}  // namespace

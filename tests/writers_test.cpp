@@ -1,0 +1,89 @@
+// The output records, byte for byte, and the output limit.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "run_state.h"
+#include "veldran.h"
+
+namespace {
+
+// Runs write against a fresh run state; returns the bytes it wrote.
+std::string Written(const std::function<void()>& write) {
+  run = kRunStart;
+  run.fpw = tmpfile();
+  write();
+  std::string bytes;
+  rewind(run.fpw);
+  for (int c; (c = getc(run.fpw)) != EOF;) bytes += static_cast<char>(c);
+  fclose(run.fpw);
+  run.fpw = nullptr;
+  return bytes;
+}
+
+TEST(Marks, HaveTheirExactFormats) {
+  EXPECT_EQ(" 0.000000000000 0.000000000000 1.500000000000 -2.000000000000 \n",
+            Written([] { Sen(0, 0, 1.5, -2); }));
+  EXPECT_EQ("pt 150.000000000000 -0.250000000000 \n", Written([] { Ten(150, -0.25); }));
+  EXPECT_EQ("ci 1.000000000000 2.000000000000 1.500000000000 \n", Written([] { Kci(1, 2, 1.5); }));
+  EXPECT_EQ("ch 10.000000 22.500000 3 0 \"7\n", Written([] { MojiOutD1(10, 22.5, 7); }));
+  EXPECT_EQ("ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7 ok\n",
+            Written([] { MojiOutS(0, 2, "\x90\xFC\x92\xB7 ok"); }));
+  EXPECT_EQ("cn1 \n", Written([] { Cnout(1); }));
+}
+
+TEST(Marks, HugeCoordinatesAreWrittenWhole) {
+  std::string line = Written([] { Sen(-1e308, 1e308, 1e308, -1e308); });
+  EXPECT_EQ(4u * 323 + 2, line.size());  // "-" and 309 digits, ".", 12 decimals, blank
+  EXPECT_EQ('\n', line.back());
+}
+
+struct Restore {
+  void (*set)();
+  const char* want;
+};
+
+const Restore kRestores[] = {
+    {[] {}, "lg14\nly14\nlt20\nlc20\n"},
+    {[] { run.MOJISi = 0, run.MOJIWi = 2.5, run.MOJIHi = 2.5, run.MOJIDi = 0, run.MOJICi = 1; },
+     "cn0 2.500000, 2.500000, 0.000000, 1\nlg14\nly14\nlt20\nlc20\n"},
+    {[] { run.MOJISi = 10; }, "cn10\nlg14\nly14\nlt20\nlc20\n"},
+    {[] { run.MOJISi = 11; }, "lg14\nly14\nlt20\nlc20\n"},
+    {[] { run.MOJISi = -3; }, "cn-3\nlg14\nly14\nlt20\nlc20\n"},
+    {[] { run.TENSi = 9; }, "lg14\nly14\nlt20\nlc20\npn9\n"},
+    {[] { run.TENSi = 10; }, "lg14\nly14\nlt20\nlc20\n"},
+    {[] { run.GROUPi = 10, run.LAYERi = 15, run.TYPEi = 2, run.COLORi = 7; },
+     "lga\nlyf\nlt2\nlc7\n"},
+    {[] { run.GROUPi = -1; }, "lgffffffff\nly14\nlt20\nlc20\n"},
+};
+
+class Restores : public testing::TestWithParam<Restore> {};
+
+TEST_P(Restores, SetTheFirstSeenAttributesBack) {
+  EXPECT_EQ(GetParam().want, Written([] {
+              GetParam().set();
+              IniZokusei();
+            }));
+}
+
+INSTANTIATE_TEST_SUITE_P(FirstSeen, Restores, testing::ValuesIn(kRestores));
+
+TEST(OutputLimit, AWritePastTheLimitIsNotMadeAndStopsTheRun) {
+  std::string bytes = Written([] {
+    run.outLines = kRecordLimit - 3;
+    IniZokusei();  // four line ends: one too many
+    EXPECT_EQ(1, run.isStopped);
+    Cnout(1);  // nothing more once stopped
+  });
+  EXPECT_EQ("", bytes);
+  bytes = Written([] {
+    run.outLines = kRecordLimit - 4;
+    IniZokusei();
+    EXPECT_EQ(0, run.isStopped);
+  });
+  EXPECT_EQ("lg14\nly14\nlt20\nlc20\n", bytes);
+}
+
+}  // namespace
