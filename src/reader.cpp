@@ -320,9 +320,12 @@ int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
       run.isPieceEcho = EchoIfKept(buf, n);
       Dispatch(buf, jd_x);
     }
-    run.isPiece = n == kLineBytes && buf[n - 1] != '\n';
+    run.isPiece = buf[n - 1] != '\n';
     if (run.isStopped || run.isWriteFail) break;
   }
+  // A kept record that ends the file without its line end still gets one,
+  // so that the records after it stay records of their own.
+  if (run.isPiece && run.isPieceEcho) Out("\n", 1);
   run.iPattern++;
   return 0;
 }

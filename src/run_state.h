@@ -44,7 +44,7 @@ struct RunState {
   unsigned iLine_cnt;         // [0] segment records of this pass with distinct ends
   int iPattern;               // [0] pass counter: 0 finds chains, 1 marks them
   int stepcnt;                // [0] kind of the last significant record (1 hq, 2 hp ln, 3 seg)
-  int isPiece;                // [0] the next read continues a physical line
+  int isPiece;                // [0] the line read last has not ended: the next read continues it
   int isPieceEcho;            // [0] that physical line is being echoed
   double G_SCALE[kGroups];    // [1.0 each] scale factor per layer group
   int GROUP;                  // [0] current layer group

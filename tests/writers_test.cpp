@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -36,8 +37,13 @@ TEST(Marks, HaveTheirExactFormats) {
 
 TEST(Marks, HugeCoordinatesAreWrittenWhole) {
   std::string line = Written([] { Sen(-1e308, 1e308, 1e308, -1e308); });
-  EXPECT_EQ(4u * 323 + 2, line.size());  // "-" and 309 digits, ".", 12 decimals, blank
-  EXPECT_EQ('\n', line.back());
+  const char* p = line.c_str();
+  char* end;
+  for (double want : {-1e308, 1e308, 1e308, -1e308}) {
+    EXPECT_EQ(want, strtod(p, &end));
+    p = end;
+  }
+  EXPECT_STREQ(" \n", p);
 }
 
 struct Restore {
