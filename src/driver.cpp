@@ -77,8 +77,8 @@ void opt(const char* word) {
 
 // Copies the text file src line by line into dst, at most kRecordLimit + 1
 // lines. Returns the number of lines copied, or after saying which file
-// failed: kTcopyFailed when one could not be opened, kTcopyWriteFailed when
-// the copy could not be written.
+// failed: kTcopyFailed when one could not be opened, kTcopyBroken when the
+// source could not be read or the copy not written.
 unsigned Tcopy(const char* src, const char* dst) {
   FILE* in = fopen(src, "r");
   if (in == nullptr) {
@@ -93,17 +93,18 @@ unsigned Tcopy(const char* src, const char* dst) {
   }
   char buf[kLineBytes + 1];
   unsigned count = 0;
-  int failed = 0;
+  int unwritten = 0;
   size_t n;
   while (count <= kRecordLimit && (n = ReadLine(in, buf)) > 0) {
     count++;
-    failed |= fwrite(buf, 1, n, out) != n;
+    unwritten |= fwrite(buf, 1, n, out) != n;
   }
-  failed |= fclose(out) != 0;
+  unwritten |= fclose(out) != 0;
+  int unread = ferror(in);
   fclose(in);
-  if (!failed) return count;
-  fprintf(stderr, "Cannot write file: %s \n", dst);
-  return kTcopyWriteFailed;
+  if (unread) fprintf(stderr, "Cannot read file: %s \n", src);
+  if (!unread && unwritten) fprintf(stderr, "Cannot write file: %s \n", dst);
+  return unread || unwritten ? kTcopyBroken : count;
 }
 
 // Replaces the file to with the file from. Returns 0 on success.
@@ -131,14 +132,19 @@ static int CloseWork() {
   return failed;
 }
 
-// Says that the work file could not be written, drops what it holds and
-// returns the exit status 1.
-static int WriteFailed(const char* name) {
-  fprintf(stderr, "Cannot write file: %s \n", name);
+// Drops the work file after a failed read or write: what it holds is not a
+// result. Returns the exit status 1.
+static int Broken() {
   if (run.fpw != nullptr) fclose(run.fpw);
   run.fpw = nullptr;
   remove(kWork);
   return 1;
+}
+
+// Says that the file name could not be written. Returns the exit status 1.
+static int WriteFailed(const char* name) {
+  fprintf(stderr, "Cannot write file: %s \n", name);
+  return Broken();
 }
 
 // Leaves the work file holding only the overflow record: the host's records
@@ -173,6 +179,7 @@ static void SayChains() {
 // records. Returns 0, or 1 when the output stopped early.
 static int Passes(unsigned jd_xmax) {
   JW_PATTERN(jd_xmax, kRecordLimit);
+  if (run.isReadFail) return 1;
   SayChains();
   run.iLine_cnt = 0;
   rewind(run.fp);
@@ -180,7 +187,7 @@ static int Passes(unsigned jd_xmax) {
   run.outLines = 0;
   Cnout(1);
   JW_PATTERN(jd_xmax, kRecordLimit);
-  if (run.isStopped || run.isWriteFail) return 1;
+  if (run.isStopped || run.isWriteFail || run.isReadFail) return 1;
   if (run.isTest == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");
     Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(jd_xmax), run.stepcnt, 0);
@@ -207,7 +214,7 @@ int VeldranMain(int argc, char** argv) {
   RenameExchange();
   unsigned jd_xmax = Tcopy(kExchange, kWork);
   if (jd_xmax == kTcopyFailed) return -1;
-  if (jd_xmax == kTcopyWriteFailed) return WriteFailed(kWork);
+  if (jd_xmax == kTcopyBroken) return Broken();
   if (run.isTest == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
   run.fpw = fopen(kWork, "w");
   if (run.fpw == nullptr) {
@@ -224,6 +231,10 @@ int VeldranMain(int argc, char** argv) {
   int stopped = Passes(jd_xmax);
   fclose(run.fp);
   run.fp = nullptr;
+  if (run.isReadFail) {
+    fprintf(stderr, "Cannot read file: %s \n", kExchange);
+    return Broken();
+  }
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
   if (CloseWork()) return WriteFailed(kWork);

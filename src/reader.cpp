@@ -308,7 +308,10 @@ int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
   run.isPiece = 0;
   for (unsigned jd_x = 0; jd_x != jd_limit; jd_x++) {
     size_t n = ReadLine(run.fp, buf);
-    if (n == 0) break;
+    if (n == 0) {
+      run.isReadFail = ferror(run.fp) != 0;
+      break;
+    }
     if (run.isTest == 5) {
       Say("## ---- JW_PATTERN()  jwc_temp.txt processing --------\n");
       Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", jd_x, jd_xmax, jd_limit);

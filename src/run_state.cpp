@@ -16,6 +16,7 @@ const RunState kRunStart = {
     /* outLines */ 0,
     /* isStopped */ 0,
     /* isWriteFail */ 0,
+    /* isReadFail */ 0,
 
     /* ILINEx1, ILINEy1 */ 0.0,
     0.0,

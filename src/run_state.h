@@ -37,6 +37,7 @@ struct RunState {
   unsigned outLines;  // [0] line ends written since the second pass began
   int isStopped;      // [0] the output limit was reached: nothing more is written
   int isWriteFail;    // [0] a write to the work file failed
+  int isReadFail;     // [0] a read of the exchange file failed: the passes saw part of it
 
   // Record reader.
   double ILINEx1, ILINEy1;    // [0, 0] current segment, start point

@@ -9,8 +9,8 @@
 int VeldranMain(int argc, char** argv);
 unsigned Tcopy(const char* src, const char* dst);
 void opt(const char* word);
-const unsigned kTcopyFailed = ~0u;           // Tcopy could not open one of its files
-const unsigned kTcopyWriteFailed = ~0u - 1;  // Tcopy could not write its copy
+const unsigned kTcopyFailed = ~0u;      // Tcopy could not open one of its files
+const unsigned kTcopyBroken = ~0u - 1;  // Tcopy could not read or write all lines
 
 // Exchange-file reading (reader.cpp).
 size_t ReadLine(FILE* in, char* buf);
