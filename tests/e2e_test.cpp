@@ -7,9 +7,13 @@
 //   status    the exit status the command returns, e.g. 0, 1 or -1 (default 0)
 //   stdout    expected standard output (default empty)
 //   stderr    expected standard error (default empty)
-//   limits    "fsize N": the command may write files of at most N bytes
+//   limits    "fsize N": the command may write files of at most N bytes;
+//             "readonly-dir": the working directory is not writable (as root
+//             the command then runs as the unprivileged user nobody)
 // A file NAME.gen in before/ or after/ stands for the file NAME, made from
 // lines "COUNT TEXT": TEXT (with \n, \r, \t, \\ and \xHH escapes) COUNT times.
+// A folder there (git keeps it by a file ".keep" inside) stands for an empty
+// folder of that name.
 //
 // VELDRAN_BLESS=1 writes what the command did into the case instead of
 // comparing; read the result before committing it.
@@ -83,13 +87,17 @@ std::string Generate(const fs::path& path) {
   return out;
 }
 
+const char kDirectory[] = "<directory>";
+
 // Returns the files of a case's before/ or after/ folder, by name.
 std::vector<std::pair<std::string, std::string>> CaseFiles(const fs::path& dir) {
   std::vector<std::pair<std::string, std::string>> files;
   if (!fs::exists(dir)) return files;
   for (const auto& entry : fs::directory_iterator(dir)) {
     fs::path p = entry.path();
-    if (p.extension() == ".gen")
+    if (entry.is_directory())
+      files.emplace_back(p.filename().string(), kDirectory);
+    else if (p.extension() == ".gen")
       files.emplace_back(p.stem().string(), Generate(p));
     else
       files.emplace_back(p.filename().string(), ReadFile(p));
@@ -98,12 +106,12 @@ std::vector<std::pair<std::string, std::string>> CaseFiles(const fs::path& dir) 
   return files;
 }
 
-// Returns the regular files left in a directory, by name; a folder reads as
-// "<directory>".
+// Returns the files left in a directory, by name; a folder reads as
+// kDirectory.
 std::vector<std::pair<std::string, std::string>> DirFiles(const fs::path& dir) {
   std::vector<std::pair<std::string, std::string>> files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string bytes = entry.is_directory() ? "<directory>" : ReadFile(entry.path());
+    std::string bytes = entry.is_directory() ? kDirectory : ReadFile(entry.path());
     files.emplace_back(entry.path().filename().string(), bytes);
   }
   std::sort(files.begin(), files.end());
@@ -123,9 +131,27 @@ struct Outcome {
   std::string out, err;
 };
 
-// Runs the command in dir with args; fsize > 0 limits the size of the files
-// it may write. Returns its exit status (as the low byte) and its streams.
-Outcome RunCommand(const fs::path& dir, const std::vector<std::string>& args, long fsize) {
+struct Limits {
+  long fsize = 0;            // > 0: most bytes a file may grow to
+  bool readonlyDir = false;  // the working directory may not be written
+};
+
+// Returns the limits a case's limits file asks for.
+Limits ReadLimits(const std::string& text) {
+  Limits limits;
+  std::istringstream words(text);
+  std::string key;
+  while (words >> key) {
+    if (key == "fsize") words >> limits.fsize;
+    if (key == "readonly-dir") limits.readonlyDir = true;
+  }
+  return limits;
+}
+
+// Runs the command in dir with args under the limits. Returns its exit status
+// (as the low byte) and its streams.
+Outcome RunCommand(const fs::path& dir, const std::vector<std::string>& args,
+                   const Limits& limits) {
   fs::path outPath = dir.string() + ".stdout", errPath = dir.string() + ".stderr";
   const char* command = getenv("VELDRAN_COMMAND");
   std::string program = command != nullptr ? command : VELDRAN_COMMAND;
@@ -136,11 +162,15 @@ Outcome RunCommand(const fs::path& dir, const std::vector<std::string>& args, lo
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
-    if (fsize > 0) {
+    if (limits.fsize > 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, as on a full disk
-      rlimit limit = {static_cast<rlim_t>(fsize), static_cast<rlim_t>(fsize)};
+      rlim_t size = static_cast<rlim_t>(limits.fsize);
+      rlimit limit = {size, size};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    // Permissions stop nothing for root: become nobody.
+    if (limits.readonlyDir && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(125);
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -177,9 +207,15 @@ void Bless(const fs::path& dir, const fs::path& work, const Outcome& run) {
   if (!run.err.empty() || fs::exists(dir / "stderr")) WriteFile(dir / "stderr", run.err);
   fs::create_directories(dir / "after");
   for (const auto& entry : fs::directory_iterator(dir / "after"))
-    if (entry.path().extension() != ".gen") fs::remove(entry.path());
-  for (const auto& [name, bytes] : DirFiles(work))
-    if (!fs::exists(dir / "after" / (name + ".gen"))) WriteFile(dir / "after" / name, bytes);
+    if (entry.path().extension() != ".gen") fs::remove_all(entry.path());
+  for (const auto& [name, bytes] : DirFiles(work)) {
+    if (bytes == kDirectory) {
+      fs::create_directories(dir / "after" / name);
+      WriteFile(dir / "after" / name / ".keep", "");
+    } else if (!fs::exists(dir / "after" / (name + ".gen"))) {
+      WriteFile(dir / "after" / name, bytes);
+    }
+  }
 }
 
 class Case : public testing::TestWithParam<std::string> {};
@@ -189,15 +225,18 @@ TEST_P(Case, Run) {
   fs::path work = fs::path(VELDRAN_SCRATCH) / GetParam();
   fs::remove_all(work);
   fs::create_directories(work);
-  for (const auto& [name, bytes] : CaseFiles(dir / "before")) WriteFile(work / name, bytes);
+  for (const auto& [name, bytes] : CaseFiles(dir / "before")) {
+    if (bytes == kDirectory)
+      fs::create_directory(work / name);
+    else
+      WriteFile(work / name, bytes);
+  }
   std::vector<std::string> args = Lines(Optional(dir / "args", ""));
-  long fsize = 0;
-  std::istringstream limits(Optional(dir / "limits", ""));
-  std::string key;
-  while (limits >> key)
-    if (key == "fsize") limits >> fsize;
+  Limits limits = ReadLimits(Optional(dir / "limits", ""));
+  if (limits.readonlyDir) fs::permissions(work, fs::perms::owner_write, fs::perm_options::remove);
 
-  Outcome run = RunCommand(work, args, fsize);
+  Outcome run = RunCommand(work, args, limits);
+  fs::permissions(work, fs::perms::owner_write, fs::perm_options::add);
   if (getenv("VELDRAN_BLESS") != nullptr) return Bless(dir, work, run);
 
   int want = std::stoi(Optional(dir / "status", "0"));
