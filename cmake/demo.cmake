@@ -1,14 +1,29 @@
 # Runs the command the way the host does on an example drawing, in a scratch
-# directory, and prints the rewritten exchange file.
-#   cmake -DVELDRAN=<command> -DEXAMPLE=<file> -DWORK=<dir> [-DARGS=<a;b>] -P demo.cmake
+# directory, prints the rewritten exchange file and draws both as an SVG.
+#   cmake -DVELDRAN=<command> -DSVG=<veldran-svg> -DEXAMPLE=<file> -DWORK=<dir>
+#         [-DPICTURE=<svg file>] [-DQUIET=1] -P demo.cmake
+# The example's first line, "# veldran OPTIONS", gives its command line.
+file(STRINGS "${EXAMPLE}" first LIMIT_COUNT 1)
+string(REGEX REPLACE "^# veldran *" "" shown "${first}")
+separate_arguments(args UNIX_COMMAND "${shown}")
+if(NOT PICTURE)
+  set(PICTURE "${WORK}/preview.svg")
+endif()
+
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(COPY_FILE "${EXAMPLE}" "${WORK}/jwc_temp.txt")
-string(REPLACE ";" " " shown "${ARGS}")
-message("veldran ${shown}   (in ${WORK})")
-execute_process(COMMAND "${VELDRAN}" ${ARGS} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status)
-file(READ "${WORK}/JWC_TEMP.TXT" result)
-message("exit status ${status}; JWC_TEMP.TXT now holds:\n${result}")
+execute_process(COMMAND "${VELDRAN}" ${args} WORKING_DIRECTORY "${WORK}" RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the command failed")
+  message(FATAL_ERROR "veldran ${shown} failed with exit status ${status}")
+endif()
+execute_process(COMMAND "${SVG}" -o "${PICTURE}" "${EXAMPLE}" "${WORK}/JWC_TEMP.TXT"
+                RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "veldran-svg failed with exit status ${status}")
+endif()
+if(NOT QUIET)
+  file(READ "${WORK}/JWC_TEMP.TXT" result)
+  message("veldran ${shown}   (in ${WORK})\nJWC_TEMP.TXT now holds:\n${result}")
+  message("preview: ${PICTURE}")
 endif()

@@ -24,10 +24,12 @@ namespace {
 constexpr double kMaxCoordinate = 1e300;
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 constexpr const char* kUsage = "usage: veldran-svg [-o OUT.svg] BEFORE [AFTER]";
-constexpr const char* kFontFamily = "'Noto Sans CJK JP', 'Yu Gothic', Meiryo, sans-serif";
+constexpr const char* kFontFamily = "Noto Sans CJK JP, Yu Gothic, Meiryo, sans-serif";
 
 // Returns whether `c` separates the fields of a record.
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // Returns the blank-separated fields of `line`.
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -100,7 +102,9 @@ void ParseLine(std::string_view line, Records* records) {
   if (line.empty()) return;
   double v[4];
   if (IsBlank(line[0])) {
-    if (ParseReals(Fields(line), 0, 4, v)) records->segments.push_back({{v[0], v[1]}, {v[2], v[3]}});
+    if (ParseReals(Fields(line), 0, 4, v)) {
+      records->segments.push_back({{v[0], v[1]}, {v[2], v[3]}});
+    }
     return;
   }
   if (line.substr(0, 3) == "ch " || line.substr(0, 3) == "ch\t") return ParseText(line, records);
@@ -114,30 +118,44 @@ void ParseLine(std::string_view line, Records* records) {
 
 // Returns whether two coordinates agree within the rounding of a rewritten record.
 bool Near(double a, double b) {
-  return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)});
+  return std::fabs(a - b) <= 1e-9 * std::max({1.0, std::fabs(a), std::fabs(b)});
 }
 
 // Returns whether two records denote the same thing; a segment may be written either way round.
-bool Same(const Point& p, const Point& q) { return Near(p.x, q.x) && Near(p.y, q.y); }
+bool Same(const Point& p, const Point& q) {
+  return Near(p.x, q.x) && Near(p.y, q.y);
+}
 bool Same(const Segment& s, const Segment& t) {
   return (Same(s.a, t.a) && Same(s.b, t.b)) || (Same(s.a, t.b) && Same(s.b, t.a));
 }
-bool Same(const Circle& c, const Circle& d) { return Same(c.centre, d.centre) && Near(c.r, d.r); }
-bool Same(const Text& s, const Text& t) { return s.raw == t.raw && Same(s.at, t.at); }
+bool Same(const Circle& c, const Circle& d) {
+  return Same(c.centre, d.centre) && Near(c.r, d.r);
+}
+bool Same(const Text& s, const Text& t) {
+  return s.raw == t.raw && Same(s.at, t.at);
+}
 
 // Returns the coordinate a record is sorted by for matching.
-double SortKey(const Point& p) { return p.x; }
-double SortKey(const Segment& s) { return std::min(s.a.x, s.b.x); }
-double SortKey(const Circle& c) { return c.centre.x; }
-double SortKey(const Text& t) { return t.at.x; }
+double SortKey(const Point& p) {
+  return p.x;
+}
+double SortKey(const Segment& s) {
+  return std::min(s.a.x, s.b.x);
+}
+double SortKey(const Circle& c) {
+  return c.centre.x;
+}
+double SortKey(const Text& t) {
+  return t.at.x;
+}
 
 // Returns how far the sort keys of two matching records can lie apart.
 template <class T>
 double KeyWindow(const T& item) {
-  return 2e-6 * std::max(1.0, std::fabs(SortKey(item)));
+  return 2e-9 * std::max(1.0, std::fabs(SortKey(item)));
 }
 double KeyWindow(const Segment& s) {
-  return 2e-6 * std::max({1.0, std::fabs(s.a.x), std::fabs(s.b.x)});
+  return 2e-9 * std::max({1.0, std::fabs(s.a.x), std::fabs(s.b.x)});
 }
 
 // Returns the items of `after` left over when each item of `before` cancels one equal item.
@@ -163,10 +181,20 @@ std::vector<T> Unmatched(const std::vector<T>& before, const std::vector<T>& aft
   return left;
 }
 
-// Returns the length of the well-formed UTF-8 sequence at `s[i]`, or 0 if there is none.
+// Returns the length a UTF-8 sequence led by byte `b` has, or 0 if no sequence starts so.
+size_t Utf8SequenceLength(unsigned char b) {
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b < 0xE0) return 2;
+  if (b >= 0xE0 && b < 0xF0) return 3;
+  if (b >= 0xF0 && b < 0xF5) return 4;
+  return 0;
+}
+
+// Returns the length of the well-formed UTF-8 sequence at `s[i]` and sets `*code` to its code
+// point, or returns 0 if there is none (overlong forms and surrogates included).
 size_t Utf8Length(const std::string& s, size_t i, char32_t* code) {
   unsigned char b = static_cast<unsigned char>(s[i]);
-  size_t n = b < 0x80 ? 1 : b >= 0xC2 && b < 0xE0 ? 2 : b >= 0xE0 && b < 0xF0 ? 3 : b >= 0xF0 && b < 0xF5 ? 4 : 0;
+  size_t n = Utf8SequenceLength(b);
   if (n == 0 || i + n > s.size()) return 0;
   char32_t c = n == 1 ? b : b & (0x7F >> n);
   for (size_t k = 1; k < n; ++k) {
@@ -186,11 +214,26 @@ bool XmlAllows(char32_t c) {
 }
 
 #ifndef _WIN32
-// Returns a converter from CP932 to UTF-8, falling back to Shift_JIS; (iconv_t)-1 if neither.
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+
+// Returns a converter from CP932 to UTF-8, falling back to Shift_JIS; kNoConverter if neither.
 iconv_t OpenCp932() {
   iconv_t cd = iconv_open("UTF-8", "CP932");
-  if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("UTF-8", "SHIFT_JIS");
+  if (cd == kNoConverter) cd = iconv_open("UTF-8", "SHIFT_JIS");
   return cd;
+}
+
+// Returns `bytes` with each byte outside ASCII replaced, for a system without a converter.
+std::string AsciiOnly(const std::string& bytes) {
+  std::string out;
+  for (char c : bytes) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+    } else {
+      out += kReplacement;
+    }
+  }
+  return out;
 }
 #else
 // Returns the UTF-8 of the `n` CP932 bytes at `p`, or "" when they do not form one character.
@@ -240,6 +283,7 @@ Records MarksOf(const Records& before, const Records& after) {
 #ifndef _WIN32
 std::string Cp932ToUtf8(const std::string& bytes) {
   iconv_t cd = OpenCp932();
+  if (cd == kNoConverter) return AsciiOnly(bytes);
   std::string out;
   char* in = const_cast<char*>(bytes.data());
   size_t in_left = bytes.size();
@@ -247,19 +291,16 @@ std::string Cp932ToUtf8(const std::string& bytes) {
     char buffer[256];
     char* put = buffer;
     size_t put_left = sizeof buffer;
-    size_t done = cd == reinterpret_cast<iconv_t>(-1)
-                      ? static_cast<size_t>(-1)
-                      : iconv(cd, &in, &in_left, &put, &put_left);
+    size_t done = iconv(cd, &in, &in_left, &put, &put_left);
     out.append(buffer, put - buffer);
     if (done != static_cast<size_t>(-1) || errno == E2BIG) continue;
-    // Without a converter only ASCII passes; otherwise skip the byte that does not decode.
-    bool ascii = cd == reinterpret_cast<iconv_t>(-1) && static_cast<unsigned char>(*in) < 0x80;
-    out += ascii ? std::string(1, *in) : std::string(kReplacement);
+    // EILSEQ or EINVAL: the byte at `in` starts no character; replace it and go on after it.
+    out += kReplacement;
     ++in;
     --in_left;
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
-  if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  iconv_close(cd);
   return out;
 }
 #else
@@ -291,12 +332,23 @@ std::string XmlEscape(const std::string& utf8) {
       continue;
     }
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      default: out.append(utf8, i, n);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      default:
+        out.append(utf8, i, n);
     }
     i += n;
   }
@@ -305,11 +357,15 @@ std::string XmlEscape(const std::string& utf8) {
 
 namespace {
 
-// The box of the picture in SVG coordinates (y downwards).
+// A bounding box in SVG coordinates (y downwards).
 struct Box {
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+
   void Add(double x, double y) {
-    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
   }
   bool Empty() const { return x0 > x1; }
   double Width() const { return x1 - x0; }
@@ -321,23 +377,37 @@ struct Sizes {
   double font, host_stroke, tick_stroke, origin_stroke, dot;
 };
 
+// Where the view and the legend lie, and how large things are drawn.
+struct Layout {
+  Box view;
+  Sizes size;
+  double legend_x, legend_y;
+};
+
 struct LegendEntry {
   const char* label;
   const char* colour;
   size_t count;
 };
 
-// Returns the box of all geometry of both record sets, text anchors included, y flipped.
+constexpr double kLegendRow = 1.6;  // ems from one legend row to the next
+constexpr size_t kLegendRows = 5;
+
+// Returns the box of the host's segments and all marks, text anchors included, y flipped.
 Box GeometryBox(const Records& host, const Records& marks) {
   Box box;
-  for (const Records* r : {&host, &marks}) {
-    for (const Segment& s : r->segments) box.Add(s.a.x, -s.a.y), box.Add(s.b.x, -s.b.y);
-    for (const Point& p : r->points) box.Add(p.x, -p.y);
-    for (const Circle& c : r->circles) {
-      box.Add(c.centre.x - c.r, -c.centre.y - c.r), box.Add(c.centre.x + c.r, -c.centre.y + c.r);
+  for (const std::vector<Segment>* r : {&host.segments, &marks.segments}) {
+    for (const Segment& s : *r) {
+      box.Add(s.a.x, -s.a.y);
+      box.Add(s.b.x, -s.b.y);
     }
-    for (const Text& t : r->texts) box.Add(t.at.x, -t.at.y);
   }
+  for (const Point& p : marks.points) box.Add(p.x, -p.y);
+  for (const Circle& c : marks.circles) {
+    box.Add(c.centre.x - c.r, -c.centre.y - c.r);
+    box.Add(c.centre.x + c.r, -c.centre.y + c.r);
+  }
+  for (const Text& t : marks.texts) box.Add(t.at.x, -t.at.y);
   return box;
 }
 
@@ -345,8 +415,7 @@ Box GeometryBox(const Records& host, const Records& marks) {
 double UnitOf(const Box& box) {
   double unit = std::max(box.Width(), box.Height());
   if (unit > 0) return unit;
-  double far = std::max({std::fabs(box.x0), std::fabs(box.y0), 1.0});
-  return std::max(1.0, 1e-6 * far);
+  return std::max(1.0, 1e-6 * std::max(std::fabs(box.x0), std::fabs(box.y0)));
 }
 
 // Returns the sizes for a drawing of extent `unit`.
@@ -364,18 +433,68 @@ double TextEms(const std::string& utf8) {
   return ems;
 }
 
+// Returns the legend's entries with the number of elements drawn for each.
+std::vector<LegendEntry> LegendEntries(const Records& host, const Records& marks) {
+  return {{"host segments", kHostColour, host.segments.size()},
+          {"ticks", kTickColour, marks.segments.size()},
+          {"division points", kPointColour, marks.points.size()},
+          {"origin circles", kOriginColour, marks.circles.size()},
+          {"texts", kTextColour, marks.texts.size()}};
+}
+
+// Returns the label of a legend entry.
+std::string LegendLabel(const LegendEntry& entry) {
+  return std::string(entry.label) + " (" + std::to_string(entry.count) + ")";
+}
+
+// Returns the width of the legend in ems: swatch and widest label.
+double LegendEms(const Records& host, const Records& marks) {
+  double ems = 0;
+  for (const LegendEntry& e : LegendEntries(host, marks)) {
+    ems = std::max(ems, TextEms(LegendLabel(e)));
+  }
+  return ems + 2;
+}
+
+// Returns the layout: the drawing and its texts with a margin, and the legend below them.
+Layout LayoutFor(const Records& host, const Records& marks, const std::vector<std::string>& texts) {
+  Box box = GeometryBox(host, marks);
+  if (box.Empty()) {
+    box.Add(0, -100);
+    box.Add(100, 0);
+  }
+  double unit = UnitOf(box);
+  if (box.Width() == 0 && box.Height() == 0) {
+    box.Add(box.x0 - unit / 2, box.y0 - unit / 2);
+    box.Add(box.x1 + unit / 2, box.y1 + unit / 2);
+  }
+  Layout layout;
+  layout.size = SizesFor(unit);
+  double font = layout.size.font;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    box.Add(marks.texts[i].at.x + TextEms(texts[i]) * font, -marks.texts[i].at.y - font);
+  }
+  double margin = 0.05 * std::max(box.Width(), box.Height());
+  layout.legend_x = box.x0;
+  layout.legend_y = box.y1 + margin;
+  layout.view.Add(box.x0 - margin, box.y0 - margin);
+  layout.view.Add(std::max(box.x1, box.x0 + LegendEms(host, marks) * font) + margin,
+                  layout.legend_y + kLegendRows * kLegendRow * font + margin);
+  return layout;
+}
+
 // Returns `v` as the shortest SVG number that keeps 12 significant digits.
 std::string Num(double v) {
   char buffer[32];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v + 0.0,
-                                 std::chars_format::general, 12);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, v + 0.0, std::chars_format::general, 12);
   return ec == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 
 // Appends a line element of `cls` for segment `s`, flipping y.
 void AppendLine(std::string* svg, const char* cls, const Segment& s) {
-  *svg += "<line class=\"" + std::string(cls) + "\" x1=\"" + Num(s.a.x) + "\" y1=\"" +
-          Num(-s.a.y) + "\" x2=\"" + Num(s.b.x) + "\" y2=\"" + Num(-s.b.y) + "\"/>\n";
+  *svg += "<line class=\"" + std::string(cls) + "\" x1=\"" + Num(s.a.x) + "\" y1=\"" + Num(-s.a.y) +
+          "\" x2=\"" + Num(s.b.x) + "\" y2=\"" + Num(-s.b.y) + "\"/>\n";
 }
 
 // Appends a circle element of `cls` at SVG position (`cx`, `cy`).
@@ -398,8 +517,8 @@ void OpenStrokeGroup(std::string* svg, const char* colour, double width) {
 
 // Appends the opening of a group of texts in `colour` and size `font`.
 void OpenTextGroup(std::string* svg, const char* colour, double font) {
-  *svg += "<g fill=\"" + std::string(colour) + "\" font-size=\"" + Num(font) +
-          "\" font-family=\"" + XmlEscape(kFontFamily) + "\" xml:space=\"preserve\">\n";
+  *svg += "<g fill=\"" + std::string(colour) + "\" font-size=\"" + Num(font) + "\" font-family=\"" +
+          std::string(kFontFamily) + "\" xml:space=\"preserve\">\n";
 }
 
 // Appends the host's segments and the marks, texts last so that nothing hides them.
@@ -408,13 +527,15 @@ void AppendDrawing(std::string* svg, const Records& host, const Records& marks,
   OpenStrokeGroup(svg, kHostColour, size.host_stroke);
   for (const Segment& s : host.segments) AppendLine(svg, "host", s);
   *svg += "</g>\n";
+  // Points first: a tick is often shorter than a dot is wide, and must show.
+  *svg += "<g fill=\"" + std::string(kPointColour) + "\">\n";
+  for (const Point& p : marks.points) AppendCircle(svg, "point", p.x, -p.y, size.dot);
+  *svg += "</g>\n";
   OpenStrokeGroup(svg, kTickColour, size.tick_stroke);
   for (const Segment& s : marks.segments) AppendLine(svg, "tick", s);
   *svg += "</g>\n";
   OpenStrokeGroup(svg, kOriginColour, size.origin_stroke);
   for (const Circle& c : marks.circles) AppendCircle(svg, "origin", c.centre.x, -c.centre.y, c.r);
-  *svg += "</g>\n<g fill=\"" + std::string(kPointColour) + "\">\n";
-  for (const Point& p : marks.points) AppendCircle(svg, "point", p.x, -p.y, size.dot);
   *svg += "</g>\n";
   OpenTextGroup(svg, kTextColour, size.font);
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -423,93 +544,64 @@ void AppendDrawing(std::string* svg, const Records& host, const Records& marks,
   *svg += "</g>\n";
 }
 
-// Returns the legend's entries with the number of elements drawn for each.
-std::vector<LegendEntry> LegendEntries(const Records& host, const Records& marks) {
-  return {{"host segments", kHostColour, host.segments.size()},
-          {"ticks", kTickColour, marks.segments.size()},
-          {"division points", kPointColour, marks.points.size()},
-          {"origin circles", kOriginColour, marks.circles.size()},
-          {"texts", kTextColour, marks.texts.size()}};
-}
-
-// Returns the label of a legend entry.
-std::string LegendLabel(const LegendEntry& entry) {
-  return std::string(entry.label) + " (" + std::to_string(entry.count) + ")";
-}
-
-// Appends the legend's swatch for entry `i` whose row is centred on `y`.
-void AppendSwatch(std::string* svg, size_t i, double x, double y, const Sizes& size) {
-  const LegendEntry& e = LegendEntries({}, {})[i];
+// Appends the swatch of legend row `row` (in LegendEntries order) starting at (`x`, `y`).
+void AppendSwatch(std::string* svg, size_t row, const std::string& colour, double x, double y,
+                  const Sizes& size) {
   double f = size.font;
-  *svg += "<g class=\"legend-swatch\" ";
-  if (i < 2) {
-    *svg += "stroke=\"" + std::string(e.colour) + "\" stroke-width=\"" +
-            Num(i == 0 ? size.host_stroke : size.tick_stroke) + "\"><line x1=\"" + Num(x) +
-            "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 1.5 * f) + "\" y2=\"" + Num(y) + "\"/>";
-  } else if (i == 2 || i == 3) {
-    *svg += std::string(i == 2 ? "fill=\"" : "fill=\"none\" stroke=\"") + e.colour +
-            "\" stroke-width=\"" + Num(size.origin_stroke) + "\"><circle cx=\"" +
-            Num(x + 0.75 * f) + "\" cy=\"" + Num(y) + "\" r=\"" + Num(i == 2 ? size.dot : 0.4 * f) +
-            "\"/>";
-  } else {
-    *svg += "fill=\"" + std::string(e.colour) + "\"><text x=\"" + Num(x) + "\" y=\"" +
-            Num(y + 0.35 * f) + "\">Aa</text>";
+  *svg += "<g class=\"legend-swatch\">";
+  switch (row) {
+    case 0:
+    case 1:
+      *svg += "<line stroke=\"" + colour + "\" stroke-width=\"" +
+              Num(row == 0 ? size.host_stroke : size.tick_stroke) + "\" x1=\"" + Num(x) +
+              "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x + 1.5 * f) + "\" y2=\"" + Num(y) + "\"/>";
+      break;
+    case 2:
+      *svg += "<circle fill=\"" + colour + "\" cx=\"" + Num(x + 0.75 * f) + "\" cy=\"" + Num(y) +
+              "\" r=\"" + Num(size.dot) + "\"/>";
+      break;
+    case 3:
+      *svg += "<circle fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"" +
+              Num(size.origin_stroke) + "\" cx=\"" + Num(x + 0.75 * f) + "\" cy=\"" + Num(y) +
+              "\" r=\"" + Num(0.4 * f) + "\"/>";
+      break;
+    default:
+      *svg += "<text fill=\"" + colour + "\" x=\"" + Num(x) + "\" y=\"" + Num(y + 0.35 * f) +
+              "\">Aa</text>";
   }
   *svg += "</g>\n";
 }
 
-// Appends the legend with its top left corner at (`x`, `y`); returns its width.
-double AppendLegend(std::string* svg, const Records& host, const Records& marks, double x,
-                    double y, const Sizes& size) {
-  std::vector<LegendEntry> entries = LegendEntries(host, marks);
-  double f = size.font, width = 0;
+// Appends the legend, one row per colour, each naming what is drawn in it and how often.
+void AppendLegend(std::string* svg, const Records& host, const Records& marks,
+                  const Layout& layout) {
+  double f = layout.size.font;
   OpenTextGroup(svg, kTextColour, f);
   *svg += "<g class=\"legend\">\n";
+  std::vector<LegendEntry> entries = LegendEntries(host, marks);
   for (size_t i = 0; i < entries.size(); ++i) {
-    double row = y + (i + 0.5) * 1.6 * f;
-    AppendSwatch(svg, i, x, row, size);
-    std::string label = LegendLabel(entries[i]);
-    AppendText(svg, "legend-label", x + 2 * f, row + 0.35 * f, label);
-    width = std::max(width, (2 + TextEms(label)) * f);
+    double x = layout.legend_x, y = layout.legend_y + (i + 0.5) * kLegendRow * f;
+    AppendSwatch(svg, i, entries[i].colour, x, y, layout.size);
+    AppendText(svg, "legend-label", x + 2 * f, y + 0.35 * f, LegendLabel(entries[i]));
   }
   *svg += "</g>\n</g>\n";
-  return width;
-}
-
-// Returns the widest legend label's advance in ems.
-double LegendEms(const Records& host, const Records& marks) {
-  double ems = 0;
-  for (const LegendEntry& e : LegendEntries(host, marks)) ems = std::max(ems, TextEms(LegendLabel(e)));
-  return ems + 2;
 }
 
 }  // namespace
 
 std::string RenderSvg(const Records& host, const Records& marks) {
-  Records none;
-  Box box = GeometryBox(host.segments.empty() ? none : Records{host.segments, {}, {}, {}}, marks);
-  if (box.Empty()) box.Add(0, -100), box.Add(100, 0);
-  Sizes size = SizesFor(UnitOf(box));
   std::vector<std::string> texts;
-  for (const Text& t : marks.texts) {
-    texts.push_back(Cp932ToUtf8(t.raw));
-    box.Add(t.at.x + TextEms(texts.back()) * size.font, -t.at.y - size.font);
-  }
-  double margin = 0.05 * std::max(box.Width(), box.Height());
-  if (!(margin > 0)) margin = size.font;
-  double legend_top = box.y1 + margin, legend_height = 5 * 1.6 * size.font;
-  double right = std::max(box.x1 + margin, box.x0 + LegendEms(host, marks) * size.font);
-  Box view;
-  view.Add(box.x0 - margin, box.y0 - margin);
-  view.Add(right, legend_top + legend_height + margin);
+  for (const Text& t : marks.texts) texts.push_back(Cp932ToUtf8(t.raw));
+  Layout layout = LayoutFor(host, marks, texts);
+  const Box& v = layout.view;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + Num(view.x0) + " " +
-         Num(view.y0) + " " + Num(view.Width()) + " " + Num(view.Height()) + "\">\n";
+  svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + Num(v.x0) + " " + Num(v.y0) +
+         " " + Num(v.Width()) + " " + Num(v.Height()) + "\">\n";
   svg += "<title>veldran-svg preview</title>\n";
-  svg += "<rect class=\"paper\" x=\"" + Num(view.x0) + "\" y=\"" + Num(view.y0) + "\" width=\"" +
-         Num(view.Width()) + "\" height=\"" + Num(view.Height()) + "\" fill=\"#ffffff\"/>\n";
-  AppendDrawing(&svg, host, marks, texts, size);
-  AppendLegend(&svg, host, marks, box.x0, legend_top, size);
+  svg += "<rect class=\"paper\" x=\"" + Num(v.x0) + "\" y=\"" + Num(v.y0) + "\" width=\"" +
+         Num(v.Width()) + "\" height=\"" + Num(v.Height()) + "\" fill=\"#ffffff\"/>\n";
+  AppendDrawing(&svg, host, marks, texts, layout.size);
+  AppendLegend(&svg, host, marks, layout);
   svg += "</svg>\n";
   return svg;
 }
@@ -555,7 +647,7 @@ bool ReadFile(const std::string& path, std::string* bytes) {
   return std::fclose(f) == 0 && ok;
 }
 
-// Writes `svg` to file `path`, or to `out` when no path was given; returns the exit status.
+// Writes `svg` to the output file, or to `out` when none was given; returns the exit status.
 int WriteSvg(const Options& opt, const std::string& svg, std::ostream& out, std::ostream& err) {
   if (!opt.has_output) {
     out << svg;
