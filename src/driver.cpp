@@ -34,24 +34,23 @@ void opt(const char* word) {
   char letter = word[1];
   const char* value = letter != '\0' ? word + 2 : word + 1;
   int has = *value != '\0';
+  int whole = WholeNumber(value);
   if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
   switch (letter) {
     case 'a':
       if (has && atof(value) >= 0.5) run.Amp = atof(value);
       break;
     case 'd':
-      if (has && WholeNumber(value) >= 1 && WholeNumber(value) <= 500)
-        run.iDivN = WholeNumber(value);
+      if (has && whole >= 1 && whole <= 500) run.iDivN = whole;
       break;
     case 'm':
-      run.iMode = WholeNumber(value) >= 1 ? WholeNumber(value) : 1;
+      run.iMode = whole >= 1 ? whole : 1;
       break;
     case 'n':
-      if (has && (WholeNumber(value) == 0 || WholeNumber(value) == 1))
-        run.isNUM = WholeNumber(value);
+      if (has && (whole == 0 || whole == 1)) run.isNUM = whole;
       break;
     case 'p':
-      if (has && WholeNumber(value) >= 0) run.Period = WholeNumber(value);
+      if (has && whole >= 0) run.Period = whole;
       break;
     case 't':
       run.isTest = value[0] >= '1' && value[0] <= '6' ? value[0] - '0' : 0;

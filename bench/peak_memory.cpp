@@ -1,0 +1,67 @@
+// Peak memory of the command for a small and a large exchange file.
+//
+// The command streams the exchange file a line at a time and keeps the rest
+// in fixed-size tables, so its peak memory must not grow with the input. This
+// runs it on a 100-line and a 50000-line file of touching lines, prints both
+// peak resident set sizes and fails if the large one is more than a few pages
+// above the small one. Usage: peak_memory COMMAND SCRATCH_DIR
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+// Writes an exchange file of `lines` segment records going round a triangle.
+static void WriteDrawing(const fs::path& path, int lines) {
+  std::ofstream out(path, std::ios::binary);
+  const char* sides[] = {" 0 0 100 0\n", " 100 0 0 100\n", " 0 100 0 0\n"};
+  for (int i = 0; i < lines; i++) out << sides[i % 3];
+}
+
+// Runs the command in dir. Returns its peak resident set size in KiB, or -1.
+static long PeakKib(const std::string& command, const fs::path& dir) {
+  fflush(stdout);  // or the child would print what is still buffered
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (freopen("/dev/null", "w", stdout) == nullptr) _exit(126);
+    execl(command.c_str(), command.c_str(), "-p1000", "-n1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status;
+  rusage usage;
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
+  return usage.ru_maxrss;
+}
+
+static long Measure(const std::string& command, const fs::path& scratch, int lines) {
+  fs::path dir = scratch / std::to_string(lines);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  WriteDrawing(dir / "jwc_temp.txt", lines);
+  long kib = PeakKib(command, dir);
+  printf("%5d lines: peak resident set %ld KiB\n", lines, kib);
+  return kib;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    fprintf(stderr, "usage: peak_memory COMMAND SCRATCH_DIR\n");
+    return 2;
+  }
+  long small = Measure(argv[1], argv[2], 100);
+  long large = Measure(argv[1], argv[2], 50000);
+  if (small < 0 || large < 0) return 1;
+  const long kSlackKib = 64;  // allocator and page rounding, far below one line per record
+  if (large > small + kSlackKib) {
+    printf("peak memory grows with the input: %ld KiB more\n", large - small);
+    return 1;
+  }
+  return 0;
+}
