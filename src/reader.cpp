@@ -50,12 +50,23 @@ static int ScanInt(const char** p, int* v) {
   return 1;
 }
 
+static int IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 static int ScanHex(const char** p, int* v) {
+  const char* s = *p;
+  while (IsSpace(*s)) s++;
+  int minus = *s == '-';
+  if (*s == '-' || *s == '+') s++;
+  if (*s == '-' || *s == '+' || IsSpace(*s)) return 0;
   char* end;
-  unsigned long long x = strtoull(*p, &end, 16);
-  if (end == *p) return 0;
+  unsigned long long x = strtoull(s, &end, 16);
+  if (end == s) return 0;
   if (x > UINT32_MAX) x = UINT32_MAX;
-  *v = static_cast<int>(static_cast<uint32_t>(x));  // "ffffffff" is group -1
+  // A sign works on the 32 bits, as in "-5" for fffffffb; "ffffffff" is -1.
+  uint32_t bits = minus ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
+  *v = static_cast<int>(bits);
   *p = end;
   return 1;
 }
@@ -72,10 +83,6 @@ static int ScanInts(const char* p, int* v, int n) {
   int i = 0;
   while (i < n && ScanInt(&p, &v[i])) i++;
   return i;
-}
-
-static int IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 // Reads a text record's four numbers and its string, the string cut to 127
