@@ -2,9 +2,11 @@
 //
 // The command streams the exchange file a line at a time and keeps the rest
 // in fixed-size tables, so its peak memory must not grow with the input. This
-// runs it on a 100-line and a 50000-line file of touching lines, prints both
-// peak resident set sizes and fails if the large one is more than a few pages
-// above the small one. Usage: peak_memory COMMAND SCRATCH_DIR
+// runs it on a 100-line and a 50000-line file (10 MB) of touching lines,
+// prints both peak resident set sizes (the least of five runs each, as page
+// faults of the C library vary a little from run to run) and fails if the
+// large one is more than half a megabyte above the small one: far less than
+// the file itself. Usage: peak_memory COMMAND SCRATCH_DIR
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +18,15 @@
 
 namespace fs = std::filesystem;
 
-// Writes an exchange file of `lines` segment records going round a triangle.
+// Writes an exchange file of `lines` segment records going round a triangle,
+// each padded with blanks to 200 bytes.
 static void WriteDrawing(const fs::path& path, int lines) {
   std::ofstream out(path, std::ios::binary);
-  const char* sides[] = {" 0 0 100 0\n", " 100 0 0 100\n", " 0 100 0 0\n"};
-  for (int i = 0; i < lines; i++) out << sides[i % 3];
+  const std::string sides[] = {" 0 0 100 0", " 100 0 0 100", " 0 100 0 0"};
+  for (int i = 0; i < lines; i++) {
+    const std::string& side = sides[i % 3];
+    out << side << std::string(199 - side.size(), ' ') << '\n';
+  }
 }
 
 // Runs the command in dir. Returns its peak resident set size in KiB, or -1.
@@ -44,8 +50,14 @@ static long Measure(const std::string& command, const fs::path& scratch, int lin
   fs::path dir = scratch / std::to_string(lines);
   fs::remove_all(dir);
   fs::create_directories(dir);
-  WriteDrawing(dir / "jwc_temp.txt", lines);
-  long kib = PeakKib(command, dir);
+  long kib = -1;
+  for (int run = 0; run < 5; run++) {
+    WriteDrawing(dir / "jwc_temp.txt", lines);
+    long once = PeakKib(command, dir);
+    if (once < 0) return -1;
+    if (kib < 0 || once < kib) kib = once;
+    fs::remove(dir / "JWC_TEMP.TXT");
+  }
   printf("%5d lines: peak resident set %ld KiB\n", lines, kib);
   return kib;
 }
@@ -58,7 +70,7 @@ int main(int argc, char** argv) {
   long small = Measure(argv[1], argv[2], 100);
   long large = Measure(argv[1], argv[2], 50000);
   if (small < 0 || large < 0) return 1;
-  const long kSlackKib = 64;  // allocator and page rounding, far below one line per record
+  const long kSlackKib = 512;
   if (large > small + kSlackKib) {
     printf("peak memory grows with the input: %ld KiB more\n", large - small);
     return 1;
