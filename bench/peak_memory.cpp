@@ -67,8 +67,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: peak_memory COMMAND SCRATCH_DIR\n");
     return 2;
   }
-  long small = Measure(argv[1], argv[2], 100);
-  long large = Measure(argv[1], argv[2], 50000);
+  std::string command = fs::absolute(argv[1]).string();  // it runs in another directory
+  long small = Measure(command, argv[2], 100);
+  long large = Measure(command, argv[2], 50000);
   if (small < 0 || large < 0) return 1;
   const long kSlackKib = 512;
   if (large > small + kSlackKib) {

@@ -15,7 +15,8 @@
 int Out(const char* bytes, size_t n) {
   if (run.isStopped || run.isWriteFail) return 1;
   unsigned ends = 0;
-  for (size_t i = 0; i < n; i++) ends += bytes[i] == '\n';
+  const char* end = bytes + n;
+  for (const char* p = bytes; (p = static_cast<const char*>(memchr(p, '\n', end - p))); p++) ends++;
   if (run.outLines + ends > kRecordLimit) {
     run.isStopped = 1;
     return 1;
