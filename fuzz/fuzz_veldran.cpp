@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > skip) fwrite(data + skip, 1, size - skip, host);
   if (fclose(host) != 0) abort();
 
-  run = kRunStart;
+  run = RunState{};
   VeldranMain(argc, argv);
   if (run.fp != nullptr || run.fpw != nullptr) abort();  // every stream closed
   for (const char* name : kLeftovers) remove(name);

@@ -63,7 +63,8 @@ int PRE_LINE(unsigned a) {
   if (run.iRLcnt > 3) return 1;
   if (run.iLine_cnt <= 1) {
     run.iJDp = static_cast<int>(a);
-    run.iRensen = run.ipRensen = run.isGap = 0;
+    run.iRensen = run.ipRensen = 0;
+    run.isGap = false;
     KeepAsPrevious();
     run.iRLcnt = 0;
     run.LengT = 0;
@@ -72,7 +73,7 @@ int PRE_LINE(unsigned a) {
   if (a != static_cast<unsigned>(run.iJDp) + 1) {
     run.iRensen = 0;
     run.LengT = 0;
-    run.isGap = 1;
+    run.isGap = true;
     if (run.isTest == 2)
       Say("### skip jwc_temp data   jd_x(%d)<-- iJDp(%d)\n", static_cast<int>(a), run.iJDp);
   }
@@ -93,7 +94,7 @@ int PRE_LINE(unsigned a) {
   }
   run.ipRensen = run.iRensen;
   run.iJDp = static_cast<int>(a);
-  run.isGap = 0;
+  run.isGap = false;
   KeepAsPrevious();
   if (run.isTest == 2)
     Say("#  data(%d) iLine_cnt(%d)  iRensen(%d) LengT=%.6f\n", static_cast<int>(a),
@@ -242,7 +243,7 @@ static int ModeSetUp(int j, int c, double L, double* q, double* R) {
     *q = L / run.Period;
     if (*q < 1) return 4;
     if (floor(*q) > INT_MAX) {
-      run.isStopped = 1;  // more divisions than the output may hold
+      run.isStopped = true;  // more divisions than the output may hold
       return 1;
     }
     run.iDivN = static_cast<int>(floor(*q));

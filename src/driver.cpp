@@ -152,7 +152,7 @@ static int Overflow() {
   if (run.fpw != nullptr) fclose(run.fpw);
   run.fpw = fopen(kWork, "w");
   if (run.fpw == nullptr) return WriteFailed(kWork);
-  run.isStopped = run.isWriteFail = 0;
+  run.isStopped = run.isWriteFail = false;
   run.outLines = 0;
   // "he  " then the CP932 text for "too many elements".
   static const char kTooMany[] =

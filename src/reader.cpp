@@ -312,7 +312,7 @@ void PLreset() {}
 // it follows its record into the output, or is dropped with it. Returns 0.
 int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
   char buf[kLineBytes + 1];
-  run.isPiece = 0;
+  run.isPiece = false;
   for (unsigned jd_x = 0; jd_x != jd_limit; jd_x++) {
     size_t n = ReadLine(run.fp, buf);
     if (n == 0) {

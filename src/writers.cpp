@@ -18,11 +18,11 @@ int Out(const char* bytes, size_t n) {
   const char* end = bytes + n;
   for (const char* p = bytes; (p = static_cast<const char*>(memchr(p, '\n', end - p))); p++) ends++;
   if (run.outLines + ends > kRecordLimit) {
-    run.isStopped = 1;
+    run.isStopped = true;
     return 1;
   }
   if (fwrite(bytes, 1, n, run.fpw) != n) {
-    run.isWriteFail = 1;
+    run.isWriteFail = true;
     return 1;
   }
   run.outLines += ends;
@@ -43,7 +43,7 @@ static int OutFormat(const char* fmt, ...) {
   int n = vsnprintf(line, sizeof line, fmt, ap);
   va_end(ap);
   if (n < 0 || static_cast<size_t>(n) >= sizeof line) {
-    run.isWriteFail = 1;  // never cut a record short
+    run.isWriteFail = true;  // never cut a record short
     return 1;
   }
   return Out(line, static_cast<size_t>(n));

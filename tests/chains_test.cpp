@@ -22,7 +22,7 @@ std::string Drain(FILE* f) {
 // must hold any length the chain table can: one pitch of DBL_MAX in mode 2
 // writes it at the chain's first segment.
 TEST(SummaryText, IsComposedWholeForTheLargestLength) {
-  run = kRunStart;
+  run = RunState{};
   run.fpw = tmpfile();
   run.iMode = 2;
   run.Period = DBL_MAX;

@@ -66,7 +66,7 @@ const Row kRows[] = {
 class Options : public testing::TestWithParam<Row> {};
 
 TEST_P(Options, LeaveTheirSettings) {
-  run = kRunStart;
+  run = RunState{};
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   for (const char* word : GetParam().words) opt(word);
@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(Words, Options, testing::ValuesIn(kRows));
 
 // Runs the words through opt; returns what they printed, stdout then stderr.
 std::pair<std::string, std::string> Printed(std::vector<const char*> words) {
-  run = kRunStart;
+  run = RunState{};
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   for (const char* word : words) opt(word);

@@ -13,7 +13,7 @@ namespace {
 
 // Runs write against a fresh run state; returns the bytes it wrote.
 std::string Written(const std::function<void()>& write) {
-  run = kRunStart;
+  run = RunState{};
   run.fpw = tmpfile();
   write();
   std::string bytes;
