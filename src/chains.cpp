@@ -15,7 +15,17 @@ static int SamePoint(double xa, double ya, double xb, double yb) {
 
 // Returns the length of the segment from (x1, y1) to (x2, y2).
 static double Length(double x1, double y1, double x2, double y2) {
-  return sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
+  double squares = (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
+  // Tiny distinct ends whose squares underflow still have a length.
+  if (squares == 0 && (x1 != x2 || y1 != y2)) return std::hypot(x1 - x2, y1 - y2);
+  return sqrt(squares);
+}
+
+double GroupScale() {
+  if (run.GROUP < 0 || run.GROUP >= kGroups) return 1.0;
+  double s = run.G_SCALE[run.GROUP];
+  // A scale that is no size at all would draw marks of no size, or nan.
+  return std::isfinite(s) && s > 0 ? s : 1.0;
 }
 
 // Returns 1 when the current segment has the ends of (x1, y1)-(x2, y2), in
@@ -251,6 +261,7 @@ static int ModeSetUp(int j, int c, double L, double* q, double* R) {
     return 0;
   }
   if (run.iMode != 3) return 1;
+  if (!(L > 0)) return 4;  // no length to cut into parts
   if (j == c) run.Period = L / run.iDivN;
   return run.iDivN < 1.9 && j >= c ? 4 : 0;
 }
@@ -266,7 +277,7 @@ int VELDRAN(unsigned j) {
   // A doubled line inside a chain is marked once.
   if (jj > c && SameEnds(run.wILINEx1, run.wILINEy1, run.wILINEx2, run.wILINEy2)) return 0;
   if (run.isTest == 4) Say("###  VELDRAN() start jd(%d)/jdP(%d) iRLcntP= %d\n", jj, c, k);
-  double s = run.GROUP >= 0 && run.GROUP < kGroups ? run.G_SCALE[run.GROUP] : 1.0;
+  double s = GroupScale();
   double h = s * run.Amp;
   double q, R;
   int set = ModeSetUp(jj, c, L, &q, &R);

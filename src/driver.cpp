@@ -2,6 +2,7 @@
 // it, and putting the result in its place. Nothing here ends the process: the
 // exit status is returned to the entry point.
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +10,7 @@
 #include <windows.h>
 #endif
 
+#include "numbers.h"
 #include "run_state.h"
 #include "veldran.h"
 
@@ -37,9 +39,12 @@ void opt(const char* word) {
   int whole = WholeNumber(value);
   if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
   switch (letter) {
-    case 'a':
-      if (has && atof(value) >= 0.5) run.Amp = atof(value);
+    case 'a': {
+      const char* p = value;
+      double a;
+      if (ScanReal(&p, &a) && std::isfinite(a) && a >= 0.5) run.Amp = a;
       break;
+    }
     case 'd':
       if (has && whole >= 1 && whole <= 500) run.iDivN = whole;
       break;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "numbers.h"
 #include "run_state.h"
 #include "veldran.h"
 
@@ -23,66 +24,6 @@ size_t ReadLine(FILE* in, char* buf) {
   }
   buf[n] = '\0';
   return n;
-}
-
-// ---------------------------------------------------------------- values
-// Each reads one value after optional white space, stores it and advances *p;
-// it returns 1, or 0 when nothing converts (leaving the field as it was).
-
-static int ScanReal(const char** p, double* v) {
-  char* end;
-  double x = strtod(*p, &end);
-  if (end == *p) return 0;
-  *v = x;
-  *p = end;
-  return 1;
-}
-
-static int ScanInt(const char** p, int* v) {
-  char* end;
-  long long x = strtoll(*p, &end, 10);
-  if (end == *p) return 0;
-  // Out-of-range text saturates instead of wrapping, the same on every system.
-  if (x > INT32_MAX) x = INT32_MAX;
-  if (x < INT32_MIN) x = INT32_MIN;
-  *v = static_cast<int>(x);
-  *p = end;
-  return 1;
-}
-
-static int IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-static int ScanHex(const char** p, int* v) {
-  const char* s = *p;
-  while (IsSpace(*s)) s++;
-  int minus = *s == '-';
-  if (*s == '-' || *s == '+') s++;
-  if (*s == '-' || *s == '+' || IsSpace(*s)) return 0;
-  char* end;
-  unsigned long long x = strtoull(s, &end, 16);
-  if (end == s) return 0;
-  if (x > UINT32_MAX) x = UINT32_MAX;
-  // A sign works on the 32 bits, as in "-5" for fffffffb; "ffffffff" is -1.
-  uint32_t bits = minus ? 0u - static_cast<uint32_t>(x) : static_cast<uint32_t>(x);
-  *v = static_cast<int>(bits);
-  *p = end;
-  return 1;
-}
-
-// Reads up to n reals into v[0..n-1]. Returns how many converted.
-static int ScanReals(const char* p, double* v, int n) {
-  int i = 0;
-  while (i < n && ScanReal(&p, &v[i])) i++;
-  return i;
-}
-
-// Reads up to n whole numbers into v[0..n-1]. Returns how many converted.
-static int ScanInts(const char* p, int* v, int n) {
-  int i = 0;
-  while (i < n && ScanInt(&p, &v[i])) i++;
-  return i;
 }
 
 // Reads a text record's four numbers and its string, the string cut to 127

@@ -21,6 +21,7 @@ void PLreset();
 // Chain division (chains.cpp).
 int PRE_LINE(unsigned a);
 int VELDRAN(unsigned j);
+double GroupScale();  // scale of the layer group in force; 1.0 where there is none
 
 // Output records (writers.cpp).
 int Out(const char* bytes, size_t n);
