@@ -242,16 +242,22 @@ static void LaterSegment(int j, double L, double s, double h, double R) {
         run.Period_zan);
 }
 
+// Keeps why the current chain gets no mark. Returns 4, the refusal.
+static int Refused(int reason) {
+  run.iNoMark = reason;
+  return 4;
+}
+
 // Sets the pitch and part count of chain length L for the mode in force.
 // Returns 0 to go on, 4 when the chain is refused, 1 when this record gets
 // nothing else (modes without marks, or a stopped run).
 static int ModeSetUp(int j, int c, double L, double* q, double* R) {
   *q = *R = 0;
-  if (!std::isfinite(L)) return 4;
+  if (!std::isfinite(L)) return Refused(kNoLength);
   if (run.iMode == 1 || run.iMode == 2) {
     if (!(run.Period > 0)) return 4;
     *q = L / run.Period;
-    if (*q < 1) return 4;
+    if (*q < 1) return Refused(kShortChain);
     if (floor(*q) > INT_MAX) {
       run.isStopped = true;  // more divisions than the output may hold
       return 1;
@@ -261,7 +267,7 @@ static int ModeSetUp(int j, int c, double L, double* q, double* R) {
     return 0;
   }
   if (run.iMode != 3) return 1;
-  if (!(L > 0)) return 4;  // no length to cut into parts
+  if (!(L > 0)) return Refused(kNoLength);  // no length to cut into parts
   if (j == c) run.Period = L / run.iDivN;
   return run.iDivN < 1.9 && j >= c ? 4 : 0;
 }

@@ -154,6 +154,7 @@ static int WriteFailed(const char* name) {
 // Leaves the work file holding only the overflow record: the host's records
 // stay as they are. Returns the exit status 1.
 static int Overflow() {
+  NoteOverLimit(run.isStopped);
   if (run.fpw != nullptr) fclose(run.fpw);
   run.fpw = fopen(kWork, "w");
   if (run.fpw == nullptr) return WriteFailed(kWork);
@@ -212,6 +213,8 @@ static int Passes(unsigned jd_xmax) {
 // Runs the command on the exchange file in the working directory. Returns the
 // exit status: 0 after a complete run, 1 or -1 after a failure.
 int VeldranMain(int argc, char** argv) {
+  int status;
+  if (AnswerRequest(argc, argv, &status)) return status;  // --help, --version: no file touched
   for (int i = 1; i < argc; i++)
     if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
   if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
@@ -242,10 +245,10 @@ int VeldranMain(int argc, char** argv) {
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
   if (CloseWork()) return WriteFailed(kWork);
-  if (run.isTest != 0) return 0;
-  if (ReplaceFile(kWork, kExchange) != 0) {
+  if (run.isTest == 0 && ReplaceFile(kWork, kExchange) != 0) {
     fprintf(stderr, "Cannot write file: %s \n", kExchange);
     return 1;
   }
+  NoteNothingMarked();
   return 0;
 }

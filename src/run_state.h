@@ -17,6 +17,14 @@ enum {
   kUnmet = 20            // a first-seen attribute no record has set yet
 };
 
+// Why a complete run wrote no mark, as far as the drawing tells it.
+enum {
+  kNoChain,     // no two touching segments make a chain
+  kShortChain,  // the first chain is shorter than the pitch
+  kNoLength,    // the first chain's length is not finite or is 0
+  kShortPaths   // path mode: every path is shorter than the pitch
+};
+
 struct RunState {
   // Settings from the command line.
   int iMode = 1;          // division mode: 1 pitch, 2 remainder first, 3 equal parts
@@ -36,6 +44,8 @@ struct RunState {
   bool isStopped = false;    // the output limit was reached: nothing more is written
   bool isWriteFail = false;  // a write to the work file failed
   bool isReadFail = false;   // a read of the exchange file failed: the passes saw part of it
+  unsigned marks = 0;        // marks written: ticks, points, circles, numbers, summary texts
+  int iNoMark = kNoChain;    // why no mark was written, where the drawing is the reason
 
   // Record reader.
   double ILINEx1 = 0, ILINEy1 = 0;  // current segment, start point

@@ -38,4 +38,11 @@ void MojiOutD1(double x, double y, int number);
 void Cnout(int number);
 void IniZokusei();
 
+// What the command tells its user (usage.cpp).
+enum { kAskNothing, kAskHelp, kAskVersion };
+int AskedFor(const char* word);  // what one whole argument asks for
+int AnswerRequest(int argc, char** argv, int* status);
+void NoteNothingMarked();  // at the end of a complete run that wrote no mark
+void NoteOverLimit(int inResult);
+
 #endif

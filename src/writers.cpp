@@ -61,22 +61,27 @@ void Say(const char* fmt, ...) {
 // ---------------------------------------------------------------- marks
 
 void Sen(double x1, double y1, double x2, double y2) {
+  run.marks++;
   OutFormat(" %.12f %.12f %.12f %.12f \n", x1, y1, x2, y2);
 }
 
 void Ten(double x, double y) {
+  run.marks++;
   OutFormat("pt %.12f %.12f \n", x, y);
 }
 
 void Kci(double x, double y, double radius) {
+  run.marks++;
   OutFormat("ci %.12f %.12f %.12f \n", x, y, radius);
 }
 
 void MojiOutS(double x, double y, const char* text) {
+  run.marks++;
   OutFormat("ch %.6f %.6f 3 0 \"%s\n", x, y, text);
 }
 
 void MojiOutD1(double x, double y, int number) {
+  run.marks++;
   OutFormat("ch %.6f %.6f 3 0 \"%d\n", x, y, number);
 }
 

@@ -113,4 +113,14 @@ TEST(OptionMessages, TraceLineFollowsEveryWordFromLevelThreeOn) {
   EXPECT_EQ(std::make_pair(std::string(), std::string()), Printed({"-t2", "-p5"}));
 }
 
+// Only these whole words ask for the usage or the version; every other word,
+// -h among them, stays an option word as the host may pass it.
+TEST(Requests, OnlyTheWholeWordsAsk) {
+  for (const char* word : {"--help", "-?", "/?"}) EXPECT_EQ(kAskHelp, AskedFor(word)) << word;
+  EXPECT_EQ(kAskVersion, AskedFor("--version"));
+  for (const char* word : {"-h", "/h", "-H", "-help", "--HELP", "--help=1", "--helpx", "-?x", "/??",
+                           "?", "--", "--versio", "--version2", "-v", "/version", ""})
+    EXPECT_EQ(kAskNothing, AskedFor(word)) << word;
+}
+
 }  // namespace

@@ -1,0 +1,93 @@
+// What the command tells its user: the usage and the version on request, and
+// one line on standard error whenever a run does not do what was asked of it.
+// Every text is plain ASCII, so that any console shows it.
+#include <cstdio>
+#include <cstring>
+
+#include "run_state.h"
+#include "veldran.h"
+
+#ifndef VELDRAN_VERSION
+#define VELDRAN_VERSION "unknown"
+#endif
+
+static const char kUsage[] =
+    "Usage: veldran [options]\n"
+    "Marks off the chains of touching line segments that the drawing program wrote\n"
+    "into jwc_temp.txt in the working folder: a point and a tick at every division,\n"
+    "numbers, an origin circle and a summary text. The result is JWC_TEMP.TXT.\n"
+    "\n"
+    "Options (a letter and its value in one word, after - or /; default in brackets):\n"
+    "  -mN  mode: 1 pitches from the start, 2 remainder first, 3 equal parts [1]\n"
+    "  -pN  pitch in drawing units, a whole number [150]\n"
+    "  -dN  number of equal parts in mode 3, 1 to 500 [2]\n"
+    "  -aX  tick size: half-length = layer group scale x X, X 0.5 or more [1.0]\n"
+    "  -nN  1 numbers the divisions, 0 does not [0]\n"
+    "  -rN  1 path mode: lines and arcs in any order, every path; 0 chains [0]\n"
+    "  -tN  diagnostic level 1 to 6; the result stays in JWC_TEMP.$$$ [0]\n"
+    "  --help, -?, /?  this text    --version  the version\n"
+    "\n"
+    "Example: veldran -m1 -p1000 -n1   (a point every 1000 units, numbered)\n"
+    "The manual: README.md, in Japanese README.ja.md, shipped with the command.\n";
+
+// ---------------------------------------------------------------- requests
+
+int AskedFor(const char* word) {
+  if (strcmp(word, "--help") == 0 || strcmp(word, "-?") == 0 || strcmp(word, "/?") == 0)
+    return kAskHelp;
+  if (strcmp(word, "--version") == 0) return kAskVersion;
+  return kAskNothing;
+}
+
+// Prints the usage or the version when an argument asks for one. Returns 1
+// and the exit status in *status when it did, else 0.
+int AnswerRequest(int argc, char** argv, int* status) {
+  int asked = kAskNothing;
+  for (int i = 1; i < argc && asked == kAskNothing; i++) asked = AskedFor(argv[i]);
+  if (asked == kAskNothing) return 0;
+  if (asked == kAskHelp)
+    fputs(kUsage, stdout);
+  else
+    fputs("veldran " VELDRAN_VERSION "\n", stdout);
+  *status = 0;
+  if (fflush(stdout) != 0 || ferror(stdout)) {
+    fputs("Cannot write standard output \n", stderr);
+    *status = 1;
+  }
+  return 1;
+}
+
+// ---------------------------------------------------------------- notes
+
+// Returns why the run wrote no mark: the settings first, as they rule out
+// any mark whatever the drawing holds, then what the walk found.
+static const char* NoMarkReason() {
+  static char mode[64];
+  if (run.iMode > 3) {
+    snprintf(mode, sizeof mode, "mode %d marks nothing (the modes are 1 to 3)", run.iMode);
+    return mode;
+  }
+  if (run.iMode != 3 && !(run.Period > 0)) return "the pitch is 0";
+  if (run.iMode == 3 && run.iDivN < 2) return "1 part makes no division";
+  switch (run.iNoMark) {
+    case kShortChain:
+      return "the first chain is shorter than the pitch";
+    case kNoLength:
+      return "the first chain has no finite length";
+    case kShortPaths:
+      return "every path is shorter than the pitch";
+  }
+  return "no two touching segments make a chain";
+}
+
+void NoteNothingMarked() {
+  if (run.marks == 0) fprintf(stderr, "Nothing marked: %s \n", NoMarkReason());
+}
+
+void NoteOverLimit(int inResult) {
+  unsigned limit = kRecordLimit;
+  if (inResult)
+    fprintf(stderr, "Nothing marked: the result would pass %u lines \n", limit);
+  else
+    fprintf(stderr, "Nothing marked: the exchange file has more than %u lines \n", limit);
+}
