@@ -7,6 +7,7 @@
 #         [-DEMULATOR=<wine>] -P check-package.cmake
 cmake_minimum_required(VERSION 3.25)
 
+get_filename_component(WORK "${WORK}" ABSOLUTE)
 set(unpacked "${WORK}/unzipped")
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${unpacked}")
@@ -23,10 +24,14 @@ endforeach()
 # zip. Links are [text](target) and ![text](target); an anchor after # is not a file.
 foreach(manual README.md README.ja.md)
   file(READ "${unpacked}/${manual}" text)
-  string(REGEX MATCHALL "\\]\\([^) ]+\\)" links "${text}")
+  # Brackets and semicolons would take CMake's lists apart: the link openings get a marker
+  # first, and every bracket and semicolon left becomes a blank.
+  string(REPLACE "](" "@LINK@" text "${text}")
+  string(REGEX REPLACE "[][;]" " " text "${text}")
+  string(REGEX MATCHALL "@LINK@[^) ]+" links "${text}")
   set(count 0)
   foreach(link IN LISTS links)
-    string(REGEX REPLACE "^\\]\\(([^)#]*).*$" "\\1" target "${link}")
+    string(REGEX REPLACE "^@LINK@([^#]*).*$" "\\1" target "${link}")
     if(target STREQUAL "" OR target MATCHES "^[a-zA-Z][a-zA-Z0-9+.-]*:")
       continue()
     endif()
@@ -67,7 +72,9 @@ endif()
 execute_process(COMMAND ${EMULATOR} "${unpacked}/veldran-svg.exe" -o preview.svg
                         ../unzipped/examples/mode3_beam.txt JWC_TEMP.TXT
                 WORKING_DIRECTORY "${drawing}" RESULT_VARIABLE status ERROR_VARIABLE err)
-file(READ "${drawing}/preview.svg" picture)
+if(status EQUAL 0)
+  file(READ "${drawing}/preview.svg" picture)
+endif()
 if(NOT status EQUAL 0 OR NOT picture MATCHES "class=\"tick\"")
   message(FATAL_ERROR "veldran-svg on the marked example: status ${status}\n${err}")
 endif()
