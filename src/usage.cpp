@@ -32,6 +32,8 @@ static const char kUsage[] =
 
 // ---------------------------------------------------------------- requests
 
+// Returns kAskHelp or kAskVersion when the whole word asks for one, else
+// kAskNothing.
 int AskedFor(const char* word) {
   if (strcmp(word, "--help") == 0 || strcmp(word, "-?") == 0 || strcmp(word, "/?") == 0)
     return kAskHelp;
@@ -80,10 +82,13 @@ static const char* NoMarkReason() {
   return "no two touching segments make a chain";
 }
 
+// Says why, when the complete run wrote no mark at all.
 void NoteNothingMarked() {
   if (run.marks == 0) fprintf(stderr, "Nothing marked: %s \n", NoMarkReason());
 }
 
+// Says that the run stopped at the line limit: of the exchange file, or with
+// inResult of the result the marks would make.
 void NoteOverLimit(int inResult) {
   unsigned limit = kRecordLimit;
   if (inResult)
