@@ -23,6 +23,14 @@ struct Circle {
   double r = 0;
 };
 
+// A circular arc, counterclockwise in drawing coordinates; angles in degrees.
+struct Arc {
+  Point centre;
+  double r = 0;
+  double start = 0;  // in [0, 360)
+  double sweep = 0;  // in (0, 360): a whole turn is a Circle
+};
+
 struct Text {
   Point at;         // start of the baseline
   std::string raw;  // CP932 bytes as read
@@ -33,6 +41,7 @@ struct Records {
   std::vector<Segment> segments;
   std::vector<Point> points;
   std::vector<Circle> circles;
+  std::vector<Arc> arcs;
   std::vector<Text> texts;
 };
 
@@ -43,19 +52,27 @@ inline constexpr const char* kPointColour = "#0000ff";
 inline constexpr const char* kOriginColour = "#ff00ff";
 inline constexpr const char* kTextColour = "#000000";
 
-// Returns the records of an exchange file's bytes; unknown or malformed lines are left out.
+// What stands for a character that cannot be shown: U+FFFD in UTF-8.
+inline constexpr const char* kReplacement = "\xEF\xBF\xBD";
+
+// Returns the records of an exchange file's bytes, each line read as the command reads it;
+// records that are not drawn, or cannot be, are left out.
 Records ParseRecords(const std::string& bytes);
 
 // Returns the records of `after` that have no counterpart in `before`: the command's marks.
 Records MarksOf(const Records& before, const Records& after);
 
-// Returns CP932 bytes as UTF-8; undecodable bytes become U+FFFD.
+// Returns the point of `arc` that lies `degrees` on from its start.
+Point PointOnArc(const Arc& arc, double degrees);
+
+// Returns CP932 bytes as well-formed UTF-8; undecodable bytes become U+FFFD.
 std::string Cp932ToUtf8(const std::string& bytes);
 
-// Returns UTF-8 text escaped for XML content or attributes; what XML forbids becomes U+FFFD.
+// Returns well-formed UTF-8 text (as Cp932ToUtf8 gives it) escaped for XML content or
+// attributes; the control characters XML forbids become U+FFFD.
 std::string XmlEscape(const std::string& utf8);
 
-// Returns the SVG document of the host's segments with the marks drawn on top.
+// Returns the SVG document of the host's drawing with the marks drawn on top.
 std::string RenderSvg(const Records& host, const Records& marks);
 
 // Runs the tool on `argv`; returns the exit status (0 done, 1 file error, 2 bad usage).

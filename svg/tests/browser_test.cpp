@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "svg_preview.h"
+#include "test_files.h"
 
 #ifndef _WIN32
 #include <stdlib.h>
@@ -37,23 +37,12 @@ std::string Which(const std::string& name) {
   return FirstLine("command -v " + name + " 2>/dev/null");
 }
 
-// Returns the bytes of file `path`.
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
 // Writes `svg` to `svg_path` and screenshots it to `png_path`; returns Chromium's log on
 // failure, "" on success.
 std::string Screenshot(const std::string& chromium, const std::string& svg,
                        const std::string& svg_path, const std::string& png_path) {
-  std::ofstream file(svg_path, std::ios::binary);
-  file << svg;
-  file.close();
-  if (!file) return "cannot write " + svg_path;
-  std::string profile = testing::TempDir() + "veldran-svg-chromium-XXXXXX";
+  if (!test_files::WriteBytes(svg_path, svg)) return "cannot write " + svg_path;
+  std::string profile = svg_path + "-chromium-XXXXXX";
   if (mkdtemp(profile.data()) == nullptr) return "cannot make a profile directory";
   std::string log = profile + ".log";
   std::string command = "timeout 50 '" + chromium +
@@ -64,11 +53,26 @@ std::string Screenshot(const std::string& chromium, const std::string& svg,
                         "' --window-size=800,600 'file://" + svg_path + "' >'" + log + "' 2>&1";
   std::remove(png_path.c_str());
   int status = std::system(command.c_str());
-  std::string output = Slurp(log);
+  std::string output = test_files::BytesOf(log);
   std::filesystem::remove_all(profile);
   std::remove(log.c_str());
-  if (status != 0 || Slurp(png_path).empty()) return "chromium failed:\n" + output;
+  if (status != 0 || test_files::BytesOf(png_path).empty()) return "chromium failed:\n" + output;
   return "";
+}
+
+// Returns `svg` with the first use of `colour` (a group of the drawing: the legend comes after
+// the drawing) painted white.
+std::string Whitened(std::string svg, const char* colour) {
+  size_t at = svg.find(std::string("\"") + colour + "\"");
+  if (at != std::string::npos) svg.replace(at + 1, 7, "#ffffff");
+  return svg;
+}
+
+// Returns `svg` with its view narrowed to `view_box` ("x y width height").
+std::string Zoomed(std::string svg, const std::string& view_box) {
+  size_t at = svg.find("viewBox=\"") + 9;
+  svg.replace(at, svg.find('"', at) - at, view_box);
+  return svg;
 }
 
 // Returns the number of pixels of `png_path` near the colours host, tick and point.
@@ -93,30 +97,52 @@ TEST(Browser, ScreenshotShowsTheMarks) {
   if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
   if (python.empty()) GTEST_SKIP() << "python3 is not installed";
   std::string fixtures = VELDRAN_SVG_TESTS + std::string("/fixtures/");
-  Records host = ParseRecords(Slurp(fixtures + "before.txt"));
-  Records marks = MarksOf(host, ParseRecords(Slurp(fixtures + "after.txt")));
-  // The baseline is the same picture with the drawing's ticks and points painted white; the
-  // legend, drawn after the drawing, keeps its colours.
-  std::string marked_svg = RenderSvg(host, marks), baseline_svg = marked_svg;
-  for (const char* colour : {kTickColour, kPointColour}) {
-    size_t at = baseline_svg.find(std::string("\"") + colour + "\"");
-    ASSERT_NE(at, std::string::npos) << colour;
-    baseline_svg.replace(at + 1, 7, "#ffffff");
-  }
-  std::string dir = testing::TempDir();
-  ASSERT_EQ(Screenshot(chromium, baseline_svg, dir + "veldran-svg-baseline.svg",
-                       dir + "veldran-svg-baseline.png"),
-            "");
-  ASSERT_EQ(Screenshot(chromium, marked_svg, dir + "veldran-svg-marks.svg",
-                       dir + "veldran-svg-marks.png"),
-            "");
-  std::vector<long> plain = CountColours(python, dir + "veldran-svg-baseline.png");
-  std::vector<long> marked = CountColours(python, dir + "veldran-svg-marks.png");
+  Records host = ParseRecords(test_files::BytesOf(fixtures + "before.txt"));
+  Records marks = MarksOf(host, ParseRecords(test_files::BytesOf(fixtures + "after.txt")));
+  // Seen as the user zooms in on the division at (150, 0): the default ticks are a few
+  // pixels long in the whole view. The baseline is the same picture with the drawing's ticks
+  // and points painted white.
+  std::string marked_svg = Zoomed(RenderSvg(host, marks), "140 -10 20 20");
+  std::string baseline_svg = Whitened(Whitened(marked_svg, kTickColour), kPointColour);
+  ASSERT_NE(baseline_svg, marked_svg);
+  std::string dir = test_files::ScratchDir();
+  ASSERT_EQ(Screenshot(chromium, baseline_svg, dir + "baseline.svg", dir + "baseline.png"), "");
+  ASSERT_EQ(Screenshot(chromium, marked_svg, dir + "marks.svg", dir + "marks.png"), "");
+  std::vector<long> plain = CountColours(python, dir + "baseline.png");
+  std::vector<long> marked = CountColours(python, dir + "marks.png");
   std::cout << "host, tick, point pixels: " << marked[0] << " " << marked[1] << " " << marked[2]
             << " (without ticks and points: " << plain[1] << " " << plain[2] << ")\n";
-  EXPECT_GT(marked[0], 200) << "host segments missing";
-  EXPECT_GT(marked[1], plain[1] + 4) << "ticks missing";
-  EXPECT_GT(marked[2], plain[2] + 15) << "division points missing";
+  EXPECT_GT(marked[0], 2000) << "host segments missing";
+  EXPECT_GT(marked[1], plain[1] + 400) << "ticks missing";
+  EXPECT_GT(marked[2], plain[2] + 100) << "division points missing";
+#endif
+}
+
+// A quarter arc of half a circle's radius, drawn in the same view as the circle, inks about an
+// eighth of what the circle inks: not the other three quarters, not nothing.
+TEST(Browser, AnArcShowsAsItsPartOfTheCircle) {
+#ifdef _WIN32
+  GTEST_SKIP() << "headless Chromium is only driven on POSIX hosts";
+#else
+  std::string chromium = Which("chromium"), python = Which("python3");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+  if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+  std::string with_arc = RenderSvg(ParseRecords("ci 0 0 100\nci 0 0 50 0 90 1 0\n"), Records());
+  std::string circle = RenderSvg(ParseRecords("ci 0 0 100\n"), Records());
+  std::string legend = Whitened(with_arc, kHostColour);
+  std::string dir = test_files::ScratchDir();
+  std::vector<long> n;
+  for (const std::string* svg : {&with_arc, &circle, &legend}) {
+    std::string name = dir + std::to_string(n.size());
+    ASSERT_EQ(Screenshot(chromium, *svg, name + ".svg", name + ".png"), "");
+    n.push_back(CountColours(python, name + ".png")[0]);
+  }
+  double arc = n[0] - n[1], whole = n[1] - n[2];
+  std::cout << "host pixels: circle and arc " << n[0] << ", circle " << n[1] << ", legend " << n[2]
+            << "\n";
+  ASSERT_GT(whole, 200) << "circle missing";
+  EXPECT_GT(arc / whole, 0.08);
+  EXPECT_LT(arc / whole, 0.2);
 #endif
 }
 

@@ -1,5 +1,6 @@
 # Runs the built veldran-svg and checks its exit statuses and messages.
-# Variables: TOOL (the program), EMULATOR (to run a cross-built one; may be empty), FIXTURES.
+# Variables: TOOL (the program), EMULATOR (to run a cross-built one; may be empty), FIXTURES,
+# VERSION (the project's).
 
 # Runs the tool with the remaining arguments; fails unless it exits with `status` and standard
 # error matches `error_regex`.
@@ -22,4 +23,23 @@ expect_run(2 "^usage: veldran-svg [^\n]*\r?\n$" a b c)
 expect_run(0 "^$" ${FIXTURES}/before.txt ${FIXTURES}/after.txt)
 if(NOT out MATCHES "^<\\?xml .*class=\"tick\".*</svg>\r?\n$")
   message(FATAL_ERROR "veldran-svg wrote no picture to standard output:\n${out}")
+endif()
+
+# One file: the picture, and a note that nothing tells the marks apart.
+expect_run(0 "^veldran-svg: no AFTER file given[^\n]*\r?\n$" ${FIXTURES}/after.txt)
+if(NOT out MATCHES "^<\\?xml .*</svg>\r?\n$")
+  message(FATAL_ERROR "veldran-svg wrote no picture for one file:\n${out}")
+endif()
+
+# The help and the version, on standard output.
+foreach(word --help -? /?)
+  expect_run(0 "^$" ${word})
+  if(NOT out MATCHES "^usage: veldran-svg [^\n]*\r?\n.*--version")
+    message(FATAL_ERROR "veldran-svg ${word} printed [${out}]")
+  endif()
+endforeach()
+expect_run(0 "^$" --version)
+string(REPLACE "." "\\." version_regex "${VERSION}")
+if(NOT out MATCHES "^veldran-svg ${version_regex}\r?\n$")
+  message(FATAL_ERROR "veldran-svg --version printed [${out}], expected ${VERSION}")
 endif()

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 #include <tuple>
 
+#include "test_files.h"
 #include "xml_check.h"
 
 // Source literals below are UTF-8, as the tool's output is.
@@ -18,15 +18,15 @@ namespace {
 
 using xml_check::Element;
 
+const double kPi = 3.14159265358979323846;
 const char kSummaryUtf8[] = "線長(375.000000) = (2 x 150.000000) + (75.000000)";
 
 // Returns the bytes of fixture `name`.
 std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(VELDRAN_SVG_FIXTURES) + "/" + name, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  EXPECT_TRUE(in.good()) << name;
-  return bytes.str();
+  std::string bytes;
+  EXPECT_TRUE(test_files::ReadBytes(std::string(VELDRAN_SVG_FIXTURES) + "/" + name, &bytes))
+      << name;
+  return bytes;
 }
 
 // Returns the elements of `svg`, failing the test when it is not well-formed XML.
@@ -98,67 +98,96 @@ TEST(XmlEscape, EscapesMarkupAndReplacesWhatXmlForbids) {
   const std::pair<std::string, std::string> kCases[] = {
       {"a<b>&\"'", "a&lt;b&gt;&amp;&quot;&apos;"},
       {"tab\tkept", "tab\tkept"},
-      {"\x01|\r|\n|\x7F", "\uFFFD|\uFFFD|\uFFFD|\x7F"},
-      {"\xEF\xBF\xBE", "\uFFFD"},              // U+FFFE
-      {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong '/'
-      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {std::string("\x01|\r|\n|\x7F|\0", 9), "\uFFFD|\uFFFD|\uFFFD|\x7F|\uFFFD"},
       {"線長", "線長"},
   };
   for (const auto& [in, out] : kCases) EXPECT_EQ(XmlEscape(in), out) << in;
 }
 
-TEST(ParseRecords, KeepsOnlyWellFormedRecords) {
+// The preview trusts its decoder to give well-formed UTF-8; the XML check, with a decoder of
+// its own, holds it to that for every byte and every pair of bytes a text can carry.
+TEST(XmlEscape, AnyCp932TextBecomesWellFormedXml) {
+  std::string all;
+  for (int lead = 0; lead < 256; ++lead) {
+    for (int trail = 0; trail < 256; ++trail) {
+      all += static_cast<char>(lead);
+      all += static_cast<char>(trail);
+      all += ' ';
+    }
+  }
+  std::string doc = "<t>" + XmlEscape(Cp932ToUtf8(all)) + "</t>";
+  std::vector<Element> elements;
+  EXPECT_EQ(xml_check::Parse(doc, &elements), "");
+}
+
+// Segments are read as the command reads them (see the same-reading test); these are the
+// other records drawn and what keeps a record from being drawn.
+TEST(ParseRecords, KeepsOnlyRecordsThatCanBeDrawn) {
   struct Case {
     const char* line;
-    size_t segments, points, circles, texts;
+    size_t segments, points, circles, arcs, texts;
   };
   const Case kCases[] = {
-      {" 0.000000000000 1.000000000000 0.000000000000 -1.000000000000 ", 1, 0, 0, 0},
-      {" 0 1 2 3\r", 1, 0, 0, 0},
-      {"\t1\t2.5\t-3e2\t+4.", 1, 0, 0, 0},
-      {" 1 2 3 4 more", 1, 0, 0, 0},
-      {"0 1 2 3", 0, 0, 0, 0},  // no leading blank
-      {" 1 2 3", 0, 0, 0, 0},
-      {" 1 2 x 4", 0, 0, 0, 0},
-      {" nan 0 1 1", 0, 0, 0, 0},
-      {" inf 0 1 1", 0, 0, 0, 0},
-      {" 1e999 0 1 1", 0, 0, 0, 0},
-      {" 1e301 0 1 1", 0, 0, 0, 0},
-      {" 0x10 0 1 1", 0, 0, 0, 0},
-      {" 1,5 0 1 1", 0, 0, 0, 0},
-      {"pt 150.000000000000 0.000000000000 ", 0, 1, 0, 0},
-      {"pt 1", 0, 0, 0, 0},
-      {"pt1 2 3", 0, 0, 0, 0},
-      {"ci 0.000000000000 0.000000000000 1.500000000000 ", 0, 0, 1, 0},
-      {"ci 0 0 1.5 0 360 1 1", 0, 0, 1, 0},
-      {"ci 0 0", 0, 0, 0, 0},
-      {"ci 0 0 0", 0, 0, 0, 0},
-      {"ci 0 nan 1", 0, 0, 0, 0},
-      {"ch 200.000000 100.500000 3 0 \"2", 0, 0, 0, 1},
-      {"ch 1 2 3 0 \"", 0, 0, 0, 1},
-      {"ch 1 2 3 0 no quote", 0, 0, 0, 0},
-      {"ch 1 2 \"too few numbers", 0, 0, 0, 0},
-      {"ch 1 inf 3 0 \"x", 0, 0, 0, 0},
-      {"", 0, 0, 0, 0},
-      {"# 1 2 3 4", 0, 0, 0, 0},
-      {"cn1", 0, 0, 0, 0},
-      {"lg0", 0, 0, 0, 0},
-      {"hs 0 0 1 1", 0, 0, 0, 0},
-      {"bz 0 0 1 1 2 2 3 3", 0, 0, 0, 0},
-      {"\xFF\x81", 0, 0, 0, 0},
+      {" 0.000000000000 1.000000000000 0.000000000000 -1.000000000000 ", 1, 0, 0, 0, 0},
+      {" 0 1 2 3\r", 1, 0, 0, 0, 0},
+      {"\t1\t2.5\t-3e2\t+4.", 0, 0, 0, 0, 0},  // a tab first: no segment record
+      {" 0x10 0 1 1", 1, 0, 0, 0, 0},
+      {" 1 2 3", 0, 0, 0, 0, 0},
+      {" 3 3 3 3", 0, 0, 0, 0, 0},
+      {" nan 0 1 1", 0, 0, 0, 0, 0},
+      {" 1e301 0 1 1", 0, 0, 0, 0, 0},
+      {"pt 150.000000000000 0.000000000000 ", 0, 1, 0, 0, 0},
+      {"pt 1", 0, 0, 0, 0, 0},
+      {"pt1 2 3", 0, 1, 0, 0, 0},  // the values start right after "pt"
+      {"pt 0x1p3 +2junk", 0, 1, 0, 0, 0},
+      {"pt inf 0", 0, 0, 0, 0, 0},
+      {"ci 0.000000000000 0.000000000000 1.500000000000 ", 0, 0, 1, 0, 0},
+      {"ci 0 0 1.5 0 360 1 1", 0, 0, 1, 0, 0},  // a whole turn
+      {"ci 0 0 1.5 45 45 1 0", 0, 0, 1, 0, 0},  // equal angles: a whole turn
+      {"ci 0 0 1.5 0 720 1 0", 0, 0, 1, 0, 0},
+      {"ci 0 0 1.5 0 90 1 0", 0, 0, 0, 1, 0},
+      {"ci 0 0 1.5 350 10 1 0", 0, 0, 0, 1, 0},  // across 0
+      {"ci 0 0 1.5 0 90 1.0000000005 0", 0, 0, 0, 1, 0},
+      {"ci 0 0 1.5 0 90 1.000001 0", 0, 0, 0, 0, 0},  // an arc of an ellipse
+      {"ci 0 0 1.5 0 90 0.5 30", 0, 0, 0, 0, 0},
+      {"ci 0 0 -1.5 0 90 1 0", 0, 0, 0, 0, 0},
+      {"ci 0 0 1.5 0 90 1 inf", 0, 0, 0, 0, 0},
+      {"ci 0 0 1.5 0", 0, 0, 0, 0, 0},  // neither a circle nor an arc
+      {"ci 0 0 1.5 0 90 1", 0, 0, 0, 0, 0},
+      {"ci 0 0", 0, 0, 0, 0, 0},
+      {"ci 0 0 0", 0, 0, 0, 0, 0},
+      {"ci 0 nan 1", 0, 0, 0, 0, 0},
+      {"ch 200.000000 100.500000 3 0 \"2", 0, 0, 0, 0, 1},
+      {"ch 1 2 3 0 \"", 0, 0, 0, 0, 1},
+      {"ch 1 2 3 0\"x", 0, 0, 0, 0, 1},
+      {"cs 1 2 3 0 \"x", 0, 0, 0, 0, 1},  // any text record
+      {"ch 1 2 3 0 no quote", 0, 0, 0, 0, 0},
+      {"ch 1 2 3 0 x \"x", 0, 0, 0, 0, 0},
+      {"ch 1 2 \"too few numbers", 0, 0, 0, 0, 0},
+      {"ch 1 inf 3 0 \"x", 0, 0, 0, 0, 0},
+      {"", 0, 0, 0, 0, 0},
+      {"# 1 2 3 4", 0, 0, 0, 0, 0},
+      {"cn1", 0, 0, 0, 0, 0},
+      {"cc 1 2 3 0 \"x", 0, 0, 0, 0, 0},
+      {"lg0", 0, 0, 0, 0, 0},
+      {"hs 0 0 1 1", 0, 0, 0, 0, 0},
+      {"bz 0 0 1 1 2 2 3 3", 0, 0, 0, 0, 0},
+      {"\xFF\x81", 0, 0, 0, 0, 0},
   };
   for (const Case& c : kCases) {
     Records r = ParseRecords(c.line);
     EXPECT_EQ(r.segments.size(), c.segments) << c.line;
     EXPECT_EQ(r.points.size(), c.points) << c.line;
     EXPECT_EQ(r.circles.size(), c.circles) << c.line;
+    EXPECT_EQ(r.arcs.size(), c.arcs) << c.line;
     EXPECT_EQ(r.texts.size(), c.texts) << c.line;
   }
 }
 
 TEST(ParseRecords, ReadsValuesAndTextBytesAcrossLineEnds) {
   Records r = ParseRecords(
-      " 1.5 -2 3 4e1\r\npt 5 6\nci 7 8 -9 0 90\r\nch 1 2 3 0 \"a\"b \x90\xFC\r\n 1 1 1 1");
+      " 1.5 -2 3 4e1\r\npt 5 6\nci 7 8 -9\r\nch 1 2 3 0 \"a\"b \x90\xFC\r\n 1 1 1 2\n"
+      "ci 1 2 3 10 350 1 -20\nci 1 2 3 350 10 1 1e3");
   ASSERT_EQ(r.segments.size(), 2u);
   EXPECT_EQ(r.segments[0].a.x, 1.5);
   EXPECT_EQ(r.segments[0].a.y, -2);
@@ -172,16 +201,26 @@ TEST(ParseRecords, ReadsValuesAndTextBytesAcrossLineEnds) {
   EXPECT_EQ(r.texts[0].at.x, 1);
   EXPECT_EQ(r.texts[0].at.y, 2);
   EXPECT_EQ(r.texts[0].raw, "a\"b \x90\xFC");
+  ASSERT_EQ(r.arcs.size(), 2u);
+  EXPECT_EQ(r.arcs[0].centre.y, 2);
+  EXPECT_EQ(r.arcs[0].r, 3);
+  EXPECT_EQ(r.arcs[0].start, 350);  // 10 - 20 degrees
+  EXPECT_EQ(r.arcs[0].sweep, 340);
+  EXPECT_EQ(r.arcs[1].start, 350 + 1000 - 3 * 360);
+  EXPECT_EQ(r.arcs[1].sweep, 20);
 }
 
 TEST(MarksOf, LeavesOutTheHostsRecordsHoweverRewritten) {
-  Records before = ParseRecords(" 0.0 0.0 200.0 0.0\n 200 0 200 175\npt 5 5\nch 1 1 3 0 \"a\n");
+  Records before = ParseRecords(
+      " 0.0 0.0 200.0 0.0\n 200 0 200 175\npt 5 5\nch 1 1 3 0 \"a\nci 9 9 4 350 10 1 0\n");
   Records after = ParseRecords(
       " 0.000000000001 0.000000000000 200.000000000000 0.000000000000 \n"  // rounded anew
       " 200 175 200 0\n"                                                   // reversed
       " 0 1 0 -1\n"                                                        // a tick
       " 0 0 200 0\n"  // a second copy of a host segment is a mark
-      "pt 5 5\npt 6 6\nci 0 0 1.5\nch 1 1 3 0 \"a\nch 1 1 3 0 \"b\n");
+      "pt 5 5\npt 6 6\nci 0 0 1.5\nch 1 1 3 0 \"a\nch 1 1 3 0 \"b\n"
+      "ci 9 9 4 -10 10 1 0\n"  // the host's arc, its start written on the other side of 0
+      "ci 9 9 4 350 20 1 0\n");
   Records marks = MarksOf(before, after);
   ASSERT_EQ(marks.segments.size(), 2u);
   EXPECT_EQ(marks.segments[0].a.y, 1);
@@ -189,6 +228,8 @@ TEST(MarksOf, LeavesOutTheHostsRecordsHoweverRewritten) {
   ASSERT_EQ(marks.points.size(), 1u);
   EXPECT_EQ(marks.points[0].x, 6);
   EXPECT_EQ(marks.circles.size(), 1u);
+  ASSERT_EQ(marks.arcs.size(), 1u);
+  EXPECT_EQ(marks.arcs[0].sweep, 30);
   ASSERT_EQ(marks.texts.size(), 1u);
   EXPECT_EQ(marks.texts[0].raw, "b");
 }
@@ -248,8 +289,8 @@ TEST(RenderSvg, LegendNamesEveryColourWithItsCount) {
   std::vector<std::string> labels;
   for (const Element& e : OfClass(svg, "legend-label")) labels.push_back(e.text);
   EXPECT_EQ(labels,
-            (std::vector<std::string>{"host segments (2)", "ticks (4)", "division points (2)",
-                                      "origin circles (1)", "texts (3)"}));
+            (std::vector<std::string>{"host segments (2)", "host arcs and circles (0)", "ticks (4)",
+                                      "division points (2)", "origin circles (1)", "texts (3)"}));
   std::set<std::string> colours;
   for (const Element& e : svg) {
     for (const char* paint : {"fill", "stroke"}) {
@@ -304,10 +345,93 @@ TEST(RenderSvg, AnyInputGivesAValidPictureWithAFiniteView) {
     for (double x : v) EXPECT_TRUE(std::isfinite(x)) << input;
     EXPECT_GT(v[2], 0) << input;
     EXPECT_GT(v[3], 0) << input;
-    EXPECT_EQ(OfClass(svg, "legend-label").size(), 5u) << input;
+    EXPECT_EQ(OfClass(svg, "legend-label").size(), 6u) << input;
   }
   std::vector<Element> svg = ParseSvg(Render("", "ch 0 0 3 0 \"<&\x01]]>\"\n"));
   EXPECT_EQ(OfClass(svg, "text")[0].text, "<&\uFFFD]]>\"");
+}
+
+// Returns the numbers of an arc path's "d": start, radii, flags and end of each half.
+std::vector<double> PathNumbers(const Element& path) {
+  std::string d = path.attributes.count("d") ? path.attributes.at("d") : "";
+  for (char& c : d) c = c == 'M' || c == 'A' ? ' ' : c;
+  std::istringstream in(d);
+  std::vector<double> numbers;
+  for (double v; in >> v;) numbers.push_back(v);
+  return numbers;
+}
+
+TEST(RenderSvg, DrawsHostArcsCounterclockwiseFromStartToEnd) {
+  Records host = ParseRecords(
+      "ci 0 0 10 350 10 1 0\n"   // across 0: through (10, 0)
+      "ci 100 0 10 0 90 1 90\n"  // turned by a quarter: from (100, 10) to (90, 0)
+      "ci 50 50 5 30 30 1 0\nci 60 60 5\nci 0 0 10 0 90 0.5 0\n");
+  std::vector<Element> svg = ParseSvg(RenderSvg(host, Records()));
+  EXPECT_EQ(OfClass(svg, "host-circle").size(), 2u);
+  std::vector<Element> arcs = OfClass(svg, "host-arc");
+  ASSERT_EQ(arcs.size(), 2u);
+  const double c10 = 10 * std::cos(10 * kPi / 180), s10 = 10 * std::sin(10 * kPi / 180);
+  const double r45 = 10 * std::sqrt(0.5);
+  // SVG points (y down): start, middle, end; each half with radii r, no rotation, the small
+  // arc and the sweep flag 0, which is counterclockwise with y up.
+  const double kPoints[2][6] = {{c10, s10, 10, 0, c10, -s10}, {100, -10, 100 - r45, -r45, 90, 0}};
+  for (int k = 0; k < 2; ++k) {
+    std::vector<double> n = PathNumbers(arcs[k]);
+    ASSERT_EQ(n.size(), 16u) << arcs[k].attributes["d"];
+    const double* p = kPoints[k];
+    const double kExpected[16] = {p[0], p[1], 10, 10, 0, 0, 0,    p[2],
+                                  p[3], 10,   10, 0,  0, 0, p[4], p[5]};
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(n[i], kExpected[i], 1e-9) << k << " " << i;
+  }
+}
+
+TEST(RenderSvg, ViewHoldsTheWidestPointsOfAnArc) {
+  // From 135 to 225 degrees: the ends lie at x = -7.07, the arc reaches x = -10 between them.
+  Records host = ParseRecords("ci 0 0 10 135 225 1 0\n");
+  std::vector<double> v = ViewBox(ParseSvg(RenderSvg(host, Records())));
+  double height = 20 * std::sqrt(0.5), margin = 0.05 * height;
+  EXPECT_NEAR(v[0], -10 - margin, 1e-9);
+  EXPECT_NEAR(v[1], -height / 2 - margin, 1e-9);  // not the whole circle's top
+}
+
+// Returns the stroke width that element `i` of `svg` inherits from its group.
+double StrokeOf(const std::vector<Element>& svg, size_t i) {
+  int parent = svg[i].parent;
+  return parent < 0 ? NAN : Number(svg[parent], "stroke-width");
+}
+
+// Every tick shows past both sides of its dot, drawn over it, and the dot on both sides of the
+// tick, whatever the ticks' size against the drawing's; dots keep a size seen in the whole view
+// where the ticks leave room for it.
+TEST(RenderSvg, EveryTickShowsAcrossItsDot) {
+  const std::pair<double, bool> kTicks[] = {{40.0, true}, {1.0, false}, {0.01, false}};
+  for (auto [half, seen_whole] : kTicks) {
+    Records host, marks;
+    host.segments = {{{0, 0}, {1000, 0}}};
+    for (double x = 100; x < 1000; x += 100) {
+      marks.points.push_back({x, 0});
+      marks.segments.push_back({{x, half}, {x, -half}});
+    }
+    std::vector<Element> svg = ParseSvg(RenderSvg(host, marks));
+    std::vector<double> radii, strokes;
+    for (size_t i = 0; i < svg.size(); ++i) {
+      // Dots come first, so that each tick lies over its dot.
+      if (!OfClass({svg[i]}, "point").empty()) {
+        radii.push_back(Number(svg[i], "r"));
+        EXPECT_TRUE(strokes.empty());
+      }
+      if (!OfClass({svg[i]}, "tick").empty()) strokes.push_back(StrokeOf(svg, i));
+    }
+    ASSERT_EQ(radii.size(), 9u);
+    ASSERT_EQ(strokes.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+      EXPECT_GE(half, 1.5 * radii[i]) << half;
+      EXPECT_LE(strokes[i], 1.2 * radii[i]) << half;
+      if (seen_whole) {
+        EXPECT_GE(radii[i], 0.002 * ViewBox(svg)[2]);
+      }
+    }
+  }
 }
 
 // Returns the status of SvgMain on `args`, with what it wrote to standard output and error.
@@ -330,19 +454,45 @@ size_t LineCount(const std::string& s) {
 }
 
 TEST(SvgMain, WritesThePictureToTheOutputFile) {
-  std::string svg_path = testing::TempDir() + "veldran_svg_main.svg", out, err;
+  std::string svg_path = test_files::ScratchDir() + "preview.svg", out, err, written;
   std::string before = std::string(VELDRAN_SVG_FIXTURES) + "/before.txt";
   std::string after = std::string(VELDRAN_SVG_FIXTURES) + "/after.txt";
   ASSERT_EQ(RunTool({"-o", svg_path, before, after}, &out, &err), 0) << err;
   EXPECT_EQ(out + err, "");
-  std::ifstream in(svg_path, std::ios::binary);
-  std::stringstream written;
-  written << in.rdbuf();
-  EXPECT_EQ(written.str(), Render(Fixture("before.txt"), Fixture("after.txt")));
-  ASSERT_EQ(RunTool({before}, &out, &err), 0) << err;
-  EXPECT_EQ(OfClass(ParseSvg(out), "host").size(), 2u);
-  EXPECT_EQ(OfClass(ParseSvg(out), "tick").size(), 0u);
-  std::remove(svg_path.c_str());
+  ASSERT_TRUE(test_files::ReadBytes(svg_path, &written));
+  EXPECT_EQ(written, Render(Fixture("before.txt"), Fixture("after.txt")));
+}
+
+// Given one file, nothing tells the marks from the drawing: all is grey, and a note says why.
+TEST(SvgMain, OneFileIsDrawnAsTheHostsWithANote) {
+  std::string after = std::string(VELDRAN_SVG_FIXTURES) + "/after.txt", out, err;
+  ASSERT_EQ(RunTool({after}, &out, &err), 0) << err;
+  std::vector<Element> svg = ParseSvg(out);
+  EXPECT_EQ(OfClass(svg, "host").size(), 6u);
+  EXPECT_EQ(OfClass(svg, "host-circle").size(), 1u);
+  EXPECT_EQ(OfClass(svg, "tick").size() + OfClass(svg, "point").size(), 0u);
+  EXPECT_EQ(LineCount(err), 1u);
+  EXPECT_EQ(err.rfind("veldran-svg: no AFTER file", 0), 0u) << err;
+  EXPECT_TRUE(std::all_of(err.begin(), err.end(), [](char c) { return c > 0 && c < 0x7F; }));
+}
+
+TEST(SvgMain, HelpAndVersionGoToStandardOutput) {
+  for (const char* word : {"--help", "-?", "/?", "-h"}) {
+    std::string out, err;
+    EXPECT_EQ(RunTool({word}, &out, &err), 0) << word;
+    EXPECT_EQ(err, "") << word;
+    EXPECT_EQ(out.rfind("usage: veldran-svg [-o OUT.svg] BEFORE [AFTER]\n", 0), 0u) << word;
+    for (const char* named : {"--version", "Example:", "README.md"}) {
+      EXPECT_NE(out.find(named), std::string::npos) << named;
+    }
+  }
+  std::string out, err;
+  EXPECT_EQ(RunTool({"--version"}, &out, &err), 0);
+  EXPECT_EQ(out + err, std::string("veldran-svg ") + VELDRAN_VERSION + "\n");
+  // Only the whole words: anything else that starts with "-" is bad usage.
+  for (const char* word : {"--help=1", "-??", "--versions", "-v"}) {
+    EXPECT_EQ(RunTool({word, "a"}, &out, &err), 2) << word;
+  }
 }
 
 TEST(SvgMain, FileErrorsGiveOneLineAndStatusOne) {
