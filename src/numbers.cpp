@@ -1,46 +1,152 @@
 // Numbers in the exchange file's text and the kinds of its records.
 #include "numbers.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
-#include <cstdlib>
+#include <system_error>
+
+// ---------------------------------------------------------------- text
+
+int IsSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+static int IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Returns the value of hexadecimal digit c, or -1.
+static int HexDigit(char c) {
+  if (IsDigit(c)) return c - '0';
+  char lower = static_cast<char>(c | 0x20);
+  return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// Returns the end of the run of bytes that a number could be made of; it
+// stops at the first byte that none can hold, a NUL among them.
+static const char* TokenEnd(const char* s) {
+  while (IsDigit(*s) || ((*s | 0x20) >= 'a' && (*s | 0x20) <= 'z') || *s == '.' || *s == '+' ||
+         *s == '-' || *s == '(' || *s == ')' || *s == '_')
+    s++;
+  return s;
+}
+
+// Skips the white space and one sign before a number. Returns 1 for a minus
+// and sets *s after it, or returns -1 when a second sign or a blank follows.
+static int Sign(const char** s) {
+  const char* t = *s;
+  while (IsSpace(*t)) t++;
+  int minus = *t == '-';
+  if (*t == '-' || *t == '+') t++;
+  *s = t;
+  return *t == '-' || *t == '+' || IsSpace(*t) ? -1 : minus;
+}
+
+// ---------------------------------------------------------------- reals
+
+// Returns 1 when the digits from s to end (a point among them) and the
+// exponent after them stand for a value above 1: for text out of range, that
+// it overflows rather than underflows. A hexadecimal digit counts 4 bits.
+static int AboveOne(const char* s, const char* end, int hex) {
+  long long places = 0;  // places of the leading digit above the point, or below it
+  int seen = 0, point = 0;
+  for (; s < end; s++) {
+    if (*s == '.' && !point) {
+      point = 1;
+      continue;
+    }
+    if (!(hex ? HexDigit(*s) >= 0 : IsDigit(*s))) break;
+    seen |= *s != '0';
+    if (seen && !point) places++;
+    if (!seen && point) places--;
+  }
+  long long exponent = 0;
+  if (s < end && (*s | 0x20) == (hex ? 'p' : 'e')) {
+    s++;
+    int minus = *s == '-';
+    if (*s == '-' || *s == '+') s++;
+    for (; s < end && IsDigit(*s); s++)
+      if (exponent < 1000000000) exponent = exponent * 10 + (*s - '0');
+    if (minus) exponent = -exponent;
+  }
+  return seen && places * (hex ? 4 : 1) + exponent > 0;
+}
+
+// Reads the unsigned real from s to end, decimal or after "0x" hexadecimal,
+// an infinity or a nan. Returns the end of what was read, or s.
+static const char* Unsigned(const char* s, const char* end, double* v) {
+  std::chars_format format = std::chars_format::general;
+  const char* digits = s;
+  if (s[0] == '0' && (s[1] | 0x20) == 'x') {
+    // "0x" counts only before a hexadecimal digit; else the "0" is the value.
+    if (HexDigit(s[2]) >= 0 || (s[2] == '.' && HexDigit(s[3]) >= 0)) {
+      format = std::chars_format::hex;
+      digits = s + 2;
+    } else {
+      *v = 0;
+      return s + 1;
+    }
+  }
+  std::from_chars_result r = std::from_chars(digits, end, *v, format);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large is infinite, too small the zero it rounds to.
+    *v = AboveOne(digits, r.ptr, format == std::chars_format::hex) ? HUGE_VAL : 0.0;
+  } else if (r.ec != std::errc()) {
+    return s;
+  }
+  return r.ptr;
+}
 
 // ---------------------------------------------------------------- values
 // Each reads one value after optional white space, stores it and advances *p;
 // it returns 1, or 0 when nothing converts (leaving the field as it was).
 
 int ScanReal(const char** p, double* v) {
-  char* end;
-  double x = strtod(*p, &end);
-  if (end == *p) return 0;
-  *v = x;
+  const char* s = *p;
+  int minus = Sign(&s);
+  if (minus < 0) return 0;
+  double x;
+  const char* end = Unsigned(s, TokenEnd(s), &x);
+  if (end == s) return 0;
+  *v = minus ? -x : x;
   *p = end;
   return 1;
+}
+
+// Reads the digits of base 10 or 16 at s into *x, saturating at 2^33.
+// Returns their end.
+static const char* Digits(const char* s, int base, uint64_t* x) {
+  uint64_t value = 0;
+  for (int d; (d = HexDigit(*s)) >= 0 && d < base; s++)
+    value = value < (uint64_t{1} << 33) ? value * base + d : value;
+  *x = value;
+  return s;
 }
 
 int ScanInt(const char** p, int* v) {
-  char* end;
-  long long x = strtoll(*p, &end, 10);
-  if (end == *p) return 0;
+  const char* s = *p;
+  int minus = Sign(&s);
+  uint64_t x;
+  const char* end = minus < 0 ? s : Digits(s, 10, &x);
+  if (end == s) return 0;
   // Out-of-range text saturates instead of wrapping, the same on every system.
-  if (x > INT32_MAX) x = INT32_MAX;
-  if (x < INT32_MIN) x = INT32_MIN;
-  *v = static_cast<int>(x);
+  int64_t signed_x = minus ? -static_cast<int64_t>(x) : static_cast<int64_t>(x);
+  if (signed_x > INT32_MAX) signed_x = INT32_MAX;
+  if (signed_x < INT32_MIN) signed_x = INT32_MIN;
+  *v = static_cast<int>(signed_x);
   *p = end;
   return 1;
-}
-
-int IsSpace(char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 int ScanHex(const char** p, int* v) {
   const char* s = *p;
-  while (IsSpace(*s)) s++;
-  int minus = *s == '-';
-  if (*s == '-' || *s == '+') s++;
-  if (*s == '-' || *s == '+' || IsSpace(*s)) return 0;
-  char* end;
-  unsigned long long x = strtoull(s, &end, 16);
+  int minus = Sign(&s);
+  if (minus < 0) return 0;
+  // A "0x" before a hexadecimal digit is the value's prefix.
+  if (s[0] == '0' && (s[1] | 0x20) == 'x' && HexDigit(s[2]) >= 0) s += 2;
+  uint64_t x;
+  const char* end = Digits(s, 16, &x);
   if (end == s) return 0;
   if (x > UINT32_MAX) x = UINT32_MAX;
   // A sign works on the 32 bits, as in "-5" for fffffffb; "ffffffff" is -1.

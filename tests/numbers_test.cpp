@@ -259,6 +259,11 @@ const Written kWritten[] = {
 
 TEST(Numbers, RealsOnEverySystem) {
   for (const Written& w : kWritten) EXPECT_EQ(CompareReal(w.text, w.value, w.used), "") << w.text;
+  // Out of range only when each hexadecimal digit counts four bits.
+  std::string big = "0x1" + std::string(399, '0') + "p-500";
+  std::string tiny = "0x0." + std::string(399, '0') + "1p500";
+  EXPECT_EQ(CompareReal(big.c_str(), HUGE_VAL, static_cast<int>(big.size())), "");
+  EXPECT_EQ(CompareReal(tiny.c_str(), 0.0, static_cast<int>(tiny.size())), "");
 }
 
 const char* const kWholes[] = {
@@ -317,6 +322,9 @@ const char* const kHexes[] = {
 };
 
 TEST(Numbers, WholeAndHexadecimalAsTheCLibraryReadsThem) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "the reference is the GNU C library's strtoll and strtoull";
+#endif
   for (const char* s : kWholes) {
     int want = -7, got = -7;
     EXPECT_EQ(NewInt(s, &got), RefInt(s, &want)) << s;
@@ -326,6 +334,23 @@ TEST(Numbers, WholeAndHexadecimalAsTheCLibraryReadsThem) {
     int want = -7, got = -7;
     EXPECT_EQ(NewHex(s, &got), RefHex(s, &want)) << s;
     EXPECT_EQ(got, want) << s;
+  }
+}
+
+// Hexadecimal readings written out for every system ("0x" alone is read as
+// "0" by the GNU C library and as nothing by some others).
+TEST(Numbers, HexadecimalOnEverySystem) {
+  const struct {
+    const char* text;
+    int value, used;
+  } rows[] = {
+      {"0x", 0, 1},        {"0xg", 0, 1},        {"0x1f", 31, 4},       {"-5", -5, 2},
+      {"ffffffff", -1, 8}, {"100000000", -1, 9}, {"-100000000", 1, 10}, {"+-5", -7, 0},
+  };
+  for (const auto& row : rows) {
+    int got = -7;
+    EXPECT_EQ(NewHex(row.text, &got), row.used) << row.text;
+    EXPECT_EQ(got, row.value) << row.text;
   }
 }
 
