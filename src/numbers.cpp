@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 // ---------------------------------------------------------------- text
@@ -168,6 +169,86 @@ int ScanInts(const char* p, int* v, int n) {
   int i = 0;
   while (i < n && ScanInt(&p, &v[i])) i++;
   return i;
+}
+
+// ---------------------------------------------------------------- writing
+
+// Writes the next conversion of fmt (after its "%") at p, before end.
+// Returns the end of what it wrote, or nullptr when it does not fit or fmt
+// holds a conversion not listed in the header. Sets *fmt after it.
+static char* Convert(char* p, char* end, const char** fmt, va_list* ap) {
+  const char* f = *fmt;
+  int decimals = 6;
+  if (*f == '.')
+    for (decimals = 0; IsDigit(*++f);) decimals = decimals * 10 + (*f - '0');
+  *fmt = f + 1;
+  std::to_chars_result r;
+  switch (*f) {
+    case 'd':
+      r = std::to_chars(p, end, va_arg(*ap, int));
+      break;
+    case 'u':
+      r = std::to_chars(p, end, va_arg(*ap, unsigned));
+      break;
+    case 'x':
+      r = std::to_chars(p, end, va_arg(*ap, unsigned), 16);
+      break;
+    case 'f':
+      r = std::to_chars(p, end, va_arg(*ap, double), std::chars_format::fixed, decimals);
+      break;
+    case 's': {
+      const char* text = va_arg(*ap, const char*);
+      size_t n = strlen(text);
+      if (n > static_cast<size_t>(end - p)) return nullptr;
+      memcpy(p, text, n);
+      return p + n;
+    }
+    case '%':
+      r = {p + 1, p < end ? std::errc() : std::errc::value_too_large};
+      if (p < end) *p = '%';
+      break;
+    default:
+      return nullptr;
+  }
+  return r.ec == std::errc() ? r.ptr : nullptr;
+}
+
+int FormatList(char* line, size_t size, const char* fmt, va_list ap) {
+  if (size == 0) return -1;
+  char* p = line;
+  char* end = line + size - 1;  // room for the closing NUL
+  va_list args;
+  va_copy(args, ap);
+  while (p != nullptr && *fmt != '\0') {
+    const char* mark = strchr(fmt, '%');
+    size_t n = mark != nullptr ? static_cast<size_t>(mark - fmt) : strlen(fmt);
+    if (n > static_cast<size_t>(end - p)) {
+      p = nullptr;
+      break;
+    }
+    memcpy(p, fmt, n);
+    p += n;
+    fmt += n;
+    if (*fmt == '%') {
+      fmt++;
+      p = Convert(p, end, &fmt, &args);
+    }
+  }
+  va_end(args);
+  if (p == nullptr) {
+    line[0] = '\0';
+    return -1;
+  }
+  *p = '\0';
+  return static_cast<int>(p - line);
+}
+
+int Format(char* line, size_t size, const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  int n = FormatList(line, size, fmt, ap);
+  va_end(ap);
+  return n;
 }
 
 // ---------------------------------------------------------------- kinds

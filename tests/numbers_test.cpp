@@ -458,4 +458,86 @@ TEST(Numbers, LongMantissasAsTheCLibraryReadsThem) {
   }
 }
 
+// ---------------------------------------------------------------- numbers out
+
+// Returns what Format writes for one real with the given decimals.
+std::string Fixed(double x, int decimals) {
+  char fmt[8], line[512];
+  snprintf(fmt, sizeof fmt, "%%.%df", decimals);
+  int n = Format(line, sizeof line, fmt, x);
+  return n < 0 ? "(no fit)" : std::string(line, static_cast<size_t>(n));
+}
+
+std::string Printed(double x, int decimals) {
+  char line[512];
+  snprintf(line, sizeof line, "%.*f", decimals, x);
+  return line;
+}
+
+// Reals with an edge in their writing, each written exactly as the GNU C
+// library's printf writes it: signed zeros and values that round to them,
+// the infinities and nans, halfway cases, the largest and smallest values.
+TEST(Numbers, WrittenOnEverySystem) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } rows[] = {
+      {-0.0, 12, "-0.000000000000"},
+      {-1e-20, 12, "-0.000000000000"},
+      {0.0, 6, "0.000000"},
+      {HUGE_VAL, 12, "inf"},
+      {-HUGE_VAL, 6, "-inf"},
+      {NAN, 12, "nan"},
+      {-NAN, 12, "-nan"},
+      {0.5, 0, "0"},
+      {1.5, 0, "2"},
+      {2.5, 0, "2"},
+      {0.125, 2, "0.12"},
+      {0.375, 2, "0.38"},
+      {5e-13, 12, "0.000000000000"},
+      {5.000001e-13, 12, "0.000000000001"},
+      {0.1, 12, "0.100000000000"},
+      {1e23, 1, "99999999999999991611392.0"},
+      {123456.7890125, 6, "123456.789012"},
+      {0x1p-1074, 12, "0.000000000000"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(Fixed(row.value, row.decimals), row.text) << row.text;
+}
+
+TEST(Numbers, RecordsWrittenAsPrintfWritesThem) {
+  char line[256];
+  EXPECT_EQ(Format(line, sizeof line, " %.12f %.12f \n", 1.0, -2.5), 33);
+  EXPECT_STREQ(line, " 1.000000000000 -2.500000000000 \n");
+  EXPECT_GT(Format(line, sizeof line, "lg%x ly%x lt%d %u%% %s", 0xfffffffbu, 20u, -2147483647 - 1,
+                   4294967295u, "\x90\xFC"),
+            0);
+  EXPECT_STREQ(line, "lgfffffffb ly14 lt-2147483648 4294967295% \x90\xFC");
+  EXPECT_EQ(Format(line, sizeof line, "%f", 1.25), 8);
+  EXPECT_STREQ(line, "1.250000");
+  // What does not fit is not cut short.
+  EXPECT_EQ(Format(line, 8, "%.6f", 12.5), -1);
+  EXPECT_EQ(Format(line, 10, "%.6f", 12.5), 9);
+  EXPECT_EQ(Format(line, 9, "abc%s", "defghi"), -1);
+  EXPECT_EQ(Format(line, sizeof line, "%.12f", 1e308), -1);
+}
+
+TEST(Numbers, RandomRealsWrittenAsPrintfWritesThem) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "the reference is the GNU C library's printf";
+#endif
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 200000; i++) {
+    double x;
+    uint64_t bits = rng();
+    if (i % 2) bits = (bits & 0x800fffffffffffffu) | (uint64_t{rng() % 200 + 923} << 52);
+    memcpy(&x, &bits, sizeof x);
+    // Values in the drawing's range, and then halfway cases at the last place.
+    int decimals = i % 3 == 0 ? 6 : i % 3 == 1 ? 12 : static_cast<int>(rng() % 18);
+    if (i % 5 == 0)
+      x = std::ldexp(static_cast<double>(rng() % 100000), -static_cast<int>(rng() % 20));
+    ASSERT_EQ(Fixed(x, decimals), Printed(x, decimals)) << "%." << decimals << "f of " << x;
+  }
+}
+
 }  // namespace
