@@ -74,6 +74,25 @@ static int AboveOne(const char* s, const char* end, int hex) {
   return seen && places * (hex ? 4 : 1) + exponent > 0;
 }
 
+// Reads the usual text of a drawing's coordinates: at most 15 digits with or
+// without a point, and no exponent. Returns its end, or s for other text.
+// Such a value is a whole number below 2^53 over a power of ten that is
+// exact as a double, so one division rounds it correctly: the value strtod
+// and from_chars give.
+static const char* Plain(const char* s, double* v) {
+  static const double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  uint64_t m = 0;
+  int digits = 0, decimals = 0;
+  const char* p = s;
+  for (; IsDigit(*p); p++, digits++) m = m * 10 + static_cast<unsigned>(*p - '0');
+  if (*p == '.')
+    for (p++; IsDigit(*p); p++, digits++, decimals++) m = m * 10 + static_cast<unsigned>(*p - '0');
+  if (digits == 0 || digits > 15 || (*p | 0x20) == 'e') return s;
+  *v = static_cast<double>(m) / kTens[decimals];
+  return p;
+}
+
 // Reads the unsigned real from s to end, decimal or after "0x" hexadecimal,
 // an infinity or a nan. Returns the end of what was read, or s.
 static const char* Unsigned(const char* s, const char* end, double* v) {
@@ -108,7 +127,9 @@ int ScanReal(const char** p, double* v) {
   int minus = Sign(&s);
   if (minus < 0) return 0;
   double x;
-  const char* end = Unsigned(s, TokenEnd(s), &x);
+  int hex = s[0] == '0' && (s[1] | 0x20) == 'x';
+  const char* end = hex ? s : Plain(s, &x);
+  if (end == s) end = Unsigned(s, TokenEnd(s), &x);
   if (end == s) return 0;
   *v = minus ? -x : x;
   *p = end;

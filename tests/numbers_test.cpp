@@ -435,6 +435,27 @@ TEST(Numbers, RandomTextAsTheCLibraryReadsIt) {
   }
 }
 
+// Coordinates as drawings hold them: up to 18 digits, a point anywhere.
+TEST(Numbers, CoordinatesAsTheCLibraryReadsThem) {
+#ifndef __GLIBC__
+  GTEST_SKIP() << "the reference is the GNU C library's strtod";
+#endif
+  std::mt19937_64 rng(3);
+  for (int i = 0; i < 300000; i++) {
+    std::string text = i % 2 ? "-" : "";
+    int digits = static_cast<int>(rng() % 18) + 1;
+    int point = static_cast<int>(rng() % (digits + 2));
+    for (int d = 0; d < digits; d++) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + rng() % 10);
+    }
+    text += " ";
+    double want = 0;
+    int used = RefReal(text.c_str(), &want);
+    ASSERT_EQ(CompareReal(text.c_str(), want, used), "") << text;
+  }
+}
+
 // Long mantissas near the halfway points between doubles, where a reader
 // that stops early rounds the wrong way.
 TEST(Numbers, LongMantissasAsTheCLibraryReadsThem) {
