@@ -240,19 +240,15 @@ int FormatList(char* line, size_t size, const char* fmt, va_list ap) {
   char* end = line + size - 1;  // room for the closing NUL
   va_list args;
   va_copy(args, ap);
+  // The text between conversions is a few bytes: copied a byte at a time.
   while (p != nullptr && *fmt != '\0') {
-    const char* mark = strchr(fmt, '%');
-    size_t n = mark != nullptr ? static_cast<size_t>(mark - fmt) : strlen(fmt);
-    if (n > static_cast<size_t>(end - p)) {
-      p = nullptr;
-      break;
-    }
-    memcpy(p, fmt, n);
-    p += n;
-    fmt += n;
     if (*fmt == '%') {
       fmt++;
       p = Convert(p, end, &fmt, &args);
+    } else if (p == end) {
+      p = nullptr;
+    } else {
+      *p++ = *fmt++;
     }
   }
   va_end(args);
