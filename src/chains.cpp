@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "numbers.h"
 #include "run_state.h"
 #include "veldran.h"
 
@@ -144,8 +145,8 @@ static void Tick(double x, double y, const Step& t) {
 static void Summary(double x, double y, double L, double R) {
   // Room for three numbers of 1e308 with 6 decimals.
   char text[1536];
-  snprintf(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, run.iDivN,
-           run.Period, R);
+  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, run.iDivN,
+         run.Period, R);
   MojiOutS(x, y, text);
 }
 

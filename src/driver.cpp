@@ -95,11 +95,12 @@ unsigned Tcopy(const char* src, const char* dst) {
     fclose(in);
     return kTcopyFailed;
   }
+  LineReader lines = {in};
   char buf[kLineBytes + 1];
   unsigned count = 0;
   int unwritten = 0;
   size_t n;
-  while (count <= kRecordLimit && (n = ReadLine(in, buf)) > 0) {
+  while (count <= kRecordLimit && (n = ReadLine(&lines, buf)) > 0) {
     count++;
     unwritten |= fwrite(buf, 1, n, out) != n;
   }

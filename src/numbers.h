@@ -1,7 +1,11 @@
-// Numbers in the exchange file's text, and the kind of a record by its
-// leading characters: one reading, shared by the command and its preview.
+// Numbers in the exchange file's text and out into it, and the kind of a
+// record by its leading characters: one reading, shared by the command and
+// its preview.
 #ifndef VELDRAN_NUMBERS_H
 #define VELDRAN_NUMBERS_H
+
+#include <cstdarg>
+#include <cstddef>
 
 // Each reads one value after optional white space, stores it and advances *p;
 // it returns 1, or 0 when nothing converts (leaving the field as it was).
@@ -15,6 +19,17 @@ int ScanInts(const char* p, int* v, int n);
 
 // Returns 1 for the white space that the readings skip.
 int IsSpace(char c);
+
+// Writes fmt into line (size bytes) with its conversions %d, %u, %x, %s, %f
+// and %.Nf filled in, the same bytes as printf writes in the C locale on
+// every system ("-0.000000", "inf", "-nan"). Returns the length, or -1 when
+// the text would not fit (line then holds no finished text).
+int FormatList(char* line, size_t size, const char* fmt, va_list ap);
+int Format(char* line, size_t size, const char* fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 3, 4)))
+#endif
+    ;
 
 // What a record is, told by its leading characters.
 enum RecordKind {

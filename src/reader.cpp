@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "numbers.h"
 #include "run_state.h"
@@ -11,16 +12,28 @@
 
 // ---------------------------------------------------------------- lines
 
+// Fills the reader's block with the next bytes of its file. Returns 0 at the
+// end of the file or on a read error (which the file's error flag keeps).
+static int Refill(LineReader* r) {
+  r->at = 0;
+  r->end = fread(r->block, 1, sizeof r->block, r->in);
+  return r->end > 0;
+}
+
 // Reads one line unit: at most kLineBytes bytes, up to and including the line
 // end, into buf (which holds kLineBytes + 1). Returns the number of bytes
 // read, 0 at the end of the file or on a read error. NUL bytes are kept.
-size_t ReadLine(FILE* in, char* buf) {
+size_t ReadLine(LineReader* r, char* buf) {
   size_t n = 0;
-  while (n < kLineBytes) {
-    int c = getc(in);
-    if (c == EOF) break;
-    buf[n++] = static_cast<char>(c);
-    if (c == '\n') break;
+  while (n < kLineBytes && (r->at < r->end || Refill(r))) {
+    const char* from = r->block + r->at;
+    size_t room = kLineBytes - n < r->end - r->at ? kLineBytes - n : r->end - r->at;
+    const char* nl = static_cast<const char*>(memchr(from, '\n', room));
+    size_t take = nl != nullptr ? static_cast<size_t>(nl - from) + 1 : room;
+    memcpy(buf + n, from, take);
+    n += take;
+    r->at += take;
+    if (nl != nullptr) break;
   }
   buf[n] = '\0';
   return n;
@@ -252,14 +265,18 @@ void PLreset() {}
 // A piece that continues a long physical line is never a record of its own:
 // it follows its record into the output, or is dropped with it. Returns 0.
 int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
-  char buf[kLineBytes + 1];
+  LineReader lines = {run.fp};
+  // NUL bytes follow each line unit, so that a record handler reading at a
+  // fixed place past the end of a short record finds nothing there.
+  char buf[kLineBytes + kPastEnd];
   run.isPiece = false;
   for (unsigned jd_x = 0; jd_x != jd_limit; jd_x++) {
-    size_t n = ReadLine(run.fp, buf);
+    size_t n = ReadLine(&lines, buf);
     if (n == 0) {
       run.isReadFail = ferror(run.fp) != 0;
       break;
     }
+    memset(buf + n, 0, kPastEnd);
     if (run.isTest == 5) {
       Say("## ---- JW_PATTERN()  jwc_temp.txt processing --------\n");
       Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", jd_x, jd_xmax, jd_limit);

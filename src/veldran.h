@@ -13,7 +13,16 @@ const unsigned kTcopyFailed = ~0u;      // Tcopy could not open one of its files
 const unsigned kTcopyBroken = ~0u - 1;  // Tcopy could not read or write all lines
 
 // Exchange-file reading (reader.cpp).
-size_t ReadLine(FILE* in, char* buf);
+// A text file read a block at a time and handed out a line unit at a time;
+// `LineReader lines = {file};` starts one.
+const size_t kReadBlock = 65536;  // bytes one read of the file asks for
+const size_t kPastEnd = 8;        // NUL bytes after a line unit that record handlers may look into
+struct LineReader {
+  FILE* in = nullptr;           // the file read
+  size_t at = 0, end = 0;       // the unread bytes of block: from at to end
+  char block[kReadBlock] = {};  // the last block read
+};
+size_t ReadLine(LineReader* r, char* buf);
 int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit);
 void LINE_PRO(unsigned jd_x);
 void PLreset();

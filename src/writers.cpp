@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "numbers.h"
 #include "run_state.h"
 #include "veldran.h"
 
@@ -40,9 +41,9 @@ static int OutFormat(const char* fmt, ...) {
   char line[4096];
   va_list ap;
   va_start(ap, fmt);
-  int n = vsnprintf(line, sizeof line, fmt, ap);
+  int n = FormatList(line, sizeof line, fmt, ap);
   va_end(ap);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof line) {
+  if (n < 0) {
     run.isWriteFail = true;  // never cut a record short
     return 1;
   }
@@ -52,10 +53,12 @@ static int OutFormat(const char* fmt, ...) {
 // Prints a diagnostic line on standard output, unless the run has stopped.
 void Say(const char* fmt, ...) {
   if (run.isStopped || run.isWriteFail) return;
+  char line[4096];
   va_list ap;
   va_start(ap, fmt);
-  vprintf(fmt, ap);
+  int n = FormatList(line, sizeof line, fmt, ap);
   va_end(ap);
+  if (n > 0) fwrite(line, 1, static_cast<size_t>(n), stdout);
 }
 
 // ---------------------------------------------------------------- marks
