@@ -6,10 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
+#include "files.h"
 #include "numbers.h"
 #include "run_state.h"
 #include "veldran.h"
@@ -79,60 +76,27 @@ void opt(const char* word) {
 
 // ---------------------------------------------------------------- files
 
-// Copies the text file src line by line into dst, at most kRecordLimit + 1
-// lines. Returns the number of lines copied, or after saying which file
-// failed: kTcopyFailed when one could not be opened, kTcopyBroken when the
-// source could not be read or the copy not written.
-unsigned Tcopy(const char* src, const char* dst) {
-  FILE* in = fopen(src, "r");
-  if (in == nullptr) {
-    fprintf(stderr, "Cannot open file: %s \n", src);
-    return kTcopyFailed;
+// Gives the host's file its upper-case name through two intermediate names,
+// each renaming replacing what an earlier run left. Returns 0, or 1 after
+// saying where the host's records are: moved back to the host's name.
+static int RenameExchange() {
+  static const char* const kNames[] = {kHostName, kStep1Name, kStep2Name, kExchange};
+  int moved = MoveOver(kHostName, kStep1Name);
+  if (moved == kMoveMissing) return 0;  // the host's file may already be JWC_TEMP.TXT
+  if (moved != 0) return CannotFile("rename", kHostName, 1);
+  for (int k = 1; k < 3; k++) {
+    if (MoveOver(kNames[k], kNames[k + 1]) == 0) continue;
+    const char* at = MoveOver(kNames[k], kHostName) == 0 ? kHostName : kNames[k];
+    return CannotFile("rename", at, 1);
   }
-  FILE* out = fopen(dst, "w");
-  if (out == nullptr) {
-    fprintf(stderr, "Cannot open file: %s \n", dst);
-    fclose(in);
-    return kTcopyFailed;
-  }
-  LineReader lines = {in};
-  char buf[kLineBytes + 1];
-  unsigned count = 0;
-  int unwritten = 0;
-  size_t n;
-  while (count <= kRecordLimit && (n = ReadLine(&lines, buf)) > 0) {
-    count++;
-    unwritten |= fwrite(buf, 1, n, out) != n;
-  }
-  unwritten |= fclose(out) != 0;
-  int unread = ferror(in);
-  fclose(in);
-  if (unread) fprintf(stderr, "Cannot read file: %s \n", src);
-  if (!unread && unwritten) fprintf(stderr, "Cannot write file: %s \n", dst);
-  return unread || unwritten ? kTcopyBroken : count;
+  return 0;
 }
 
-// Replaces the file to with the file from. Returns 0 on success.
-static int ReplaceFile(const char* from, const char* to) {
-#ifdef _WIN32
-  // The C runtime's rename will not replace an existing file here.
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? 0 : -1;
-#else
-  return rename(from, to);
-#endif
-}
-
-// Gives the host's file its upper-case name through two intermediate names.
-static void RenameExchange() {
-  if (rename(kHostName, kStep1Name) != 0) return;
-  rename(kStep1Name, kStep2Name);
-  rename(kStep2Name, kExchange);
-}
-
-// Closes the work file. Returns 0, or 1 when its last writes failed.
-static int CloseWork() {
+// Closes the work file; with modeOf, as the result that replaces that file.
+// Returns 0, or 1 when its last writes failed.
+static int CloseWork(const char* modeOf) {
   int failed = run.isWriteFail || ferror(run.fpw);
-  failed |= fclose(run.fpw) != 0;
+  failed |= CloseFile(run.fpw, modeOf);
   run.fpw = nullptr;
   return failed;
 }
@@ -148,7 +112,7 @@ static int Broken() {
 
 // Says that the file name could not be written. Returns the exit status 1.
 static int WriteFailed(const char* name) {
-  fprintf(stderr, "Cannot write file: %s \n", name);
+  CannotFile("write", name, 1);
   return Broken();
 }
 
@@ -157,7 +121,7 @@ static int WriteFailed(const char* name) {
 static int Overflow() {
   NoteOverLimit(run.isStopped);
   if (run.fpw != nullptr) fclose(run.fpw);
-  run.fpw = fopen(kWork, "w");
+  run.fpw = OpenFresh(kWork);
   if (run.fpw == nullptr) return WriteFailed(kWork);
   run.isStopped = run.isWriteFail = false;
   run.outLines = 0;
@@ -168,7 +132,7 @@ static int Overflow() {
   char line[64];
   int n = snprintf(line, sizeof line, kTooMany, static_cast<unsigned>(kRecordLimit));
   Out(line, static_cast<size_t>(n));
-  return CloseWork() ? WriteFailed(kWork) : 1;
+  return CloseWork(nullptr) ? WriteFailed(kWork) : 1;
 }
 
 // ---------------------------------------------------------------- the run
@@ -211,45 +175,64 @@ static int Passes(unsigned jd_xmax) {
   return run.isStopped || run.isWriteFail;
 }
 
-// Runs the command on the exchange file in the working directory. Returns the
-// exit status: 0 after a complete run, 1 or -1 after a failure.
-int VeldranMain(int argc, char** argv) {
-  int status;
-  if (AnswerRequest(argc, argv, &status)) return status;  // --help, --version: no file touched
-  for (int i = 1; i < argc; i++)
-    if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
-  if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
-  RenameExchange();
+// Runs the command on the exchange file in the locked working folder. Returns
+// the exit status: 0 after a complete run, 1 or -1 after a failure.
+static int RunInFolder() {
+  if (RenameExchange() != 0) return 1;
   unsigned jd_xmax = Tcopy(kExchange, kWork);
   if (jd_xmax == kTcopyFailed) return -1;
   if (jd_xmax == kTcopyBroken) return Broken();
   if (run.isTest == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
-  run.fpw = fopen(kWork, "w");
-  if (run.fpw == nullptr) {
-    fprintf(stderr, "Cannot open file: %s \n", kWork);
-    return 1;
-  }
+  run.fpw = OpenFresh(kWork);
+  if (run.fpw == nullptr) return CannotFile("open", kWork, 1);
   if (jd_xmax > kRecordLimit) return Overflow();
-  run.fp = fopen(kExchange, "r");
+  run.fp = OpenRegular(kExchange);
   if (run.fp == nullptr) {
-    fprintf(stderr, "Cannot open file: %s \n", kExchange);
-    CloseWork();
-    return 1;
+    CloseWork(nullptr);
+    return CannotFile("open", kExchange, 1);
   }
   int stopped = Passes(jd_xmax);
   fclose(run.fp);
   run.fp = nullptr;
   if (run.isReadFail) {
-    fprintf(stderr, "Cannot read file: %s \n", kExchange);
+    CannotFile("read", kExchange, 1);
     return Broken();
   }
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
-  if (CloseWork()) return WriteFailed(kWork);
-  if (run.isTest == 0 && ReplaceFile(kWork, kExchange) != 0) {
-    fprintf(stderr, "Cannot write file: %s \n", kExchange);
-    return 1;
+  // Only a result on the disk may take the place of the host's records.
+  if (CloseWork(run.isTest == 0 ? kExchange : nullptr)) return WriteFailed(kWork);
+  if (run.isTest == 0) {
+    if (MoveOver(kWork, kExchange) != 0) return CannotFile("write", kExchange, 1);
+    SyncFolder();
   }
   NoteNothingMarked();
   return 0;
+}
+
+// Returns status, or 1 when the diagnostic lines could not all be written.
+static int StdoutChecked(int status) {
+  if (fflush(stdout) == 0 && !ferror(stdout)) return status;
+  fputs("Cannot write standard output \n", stderr);
+  return status == 0 ? 1 : status;
+}
+
+// Runs the command on the exchange file in the working directory. Returns the
+// exit status: 0 after a complete run, 1 or -1 after a failure.
+int VeldranMain(int argc, char** argv) {
+  if (!StdStreamsValid()) return 1;
+  clearerr(stdout);
+  int status;
+  if (AnswerRequest(argc, argv, &status)) return status;  // --help, --version: no file touched
+  for (int i = 1; i < argc; i++)
+    if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
+  if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
+  intptr_t lock = LockFolder();
+  if (lock == kFolderBusy) {
+    fputs("Busy: another run is working in this folder \n", stderr);
+    return StdoutChecked(1);
+  }
+  status = RunInFolder();
+  UnlockFolder(lock);
+  return StdoutChecked(status);
 }

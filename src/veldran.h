@@ -7,10 +7,7 @@
 
 // Command driver (driver.cpp).
 int VeldranMain(int argc, char** argv);
-unsigned Tcopy(const char* src, const char* dst);
 void opt(const char* word);
-const unsigned kTcopyFailed = ~0u;      // Tcopy could not open one of its files
-const unsigned kTcopyBroken = ~0u - 1;  // Tcopy could not read or write all lines
 
 // Exchange-file reading (reader.cpp).
 // A text file read a block at a time and handed out a line unit at a time;

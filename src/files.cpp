@@ -1,0 +1,250 @@
+// The files of a run, on POSIX systems and on Windows: the lock of the
+// working folder, replacing renames, the work file made fresh, only files
+// read, and the result put on the disk before it takes the host's file's
+// place.
+#include "files.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include "run_state.h"
+#include "veldran.h"
+
+// ---------------------------------------------------------------- messages
+
+int CannotFile(const char* doing, const char* name, int status) {
+  fprintf(stderr, "Cannot %s file: %s \n", doing, name);
+  return status;
+}
+
+#ifdef _WIN32
+
+// ---------------------------------------------------------------- Windows
+
+// The lock file: opened without sharing, it keeps a second run out; the
+// system deletes it when the run ends, however it ends.
+static const char kLockName[] = "JWC_LOCK.$$$";
+
+// A scanner or an indexer that opens a file just written holds it for a
+// moment: such failures are tried again for about a second.
+static const int kRetryMs = 50;
+static const int kRetryLimitMs = 1000;
+
+// Returns 1 for a failure that another program's brief hold on a file explains.
+static int Transient(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
+}
+
+// Returns 1 when name is a folder, which no retry makes a file.
+static int IsFolder(const char* name) {
+  DWORD attributes = GetFileAttributesA(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int StdStreamsValid() {
+  static const DWORD kStd[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  FILE* const streams[3] = {stdin, stdout, stderr};
+  for (int k = 0; k < 3; k++) {
+    HANDLE h = GetStdHandle(kStd[k]);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
+    if (freopen("NUL", k == 0 ? "r" : "w", streams[k]) == nullptr) return 0;
+  }
+  return 1;
+}
+
+intptr_t LockFolder() {
+  HANDLE h = CreateFileA(kLockName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<intptr_t>(h);
+  return GetLastError() == ERROR_SHARING_VIOLATION ? kFolderBusy : kFolderUnlocked;
+}
+
+void UnlockFolder(intptr_t lock) {
+  if (lock >= 0) CloseHandle(reinterpret_cast<HANDLE>(lock));
+}
+
+int MoveOver(const char* from, const char* to) {
+  for (int waited = 0;; waited += kRetryMs) {
+    if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return kMoveMissing;
+    if (!Transient(error) || IsFolder(to) || waited >= kRetryLimitMs) return kMoveFailed;
+    Sleep(kRetryMs);
+  }
+}
+
+FILE* OpenRegular(const char* name) {
+  FILE* f = fopen(name, "r");
+  if (f == nullptr) return nullptr;
+  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) == FILE_TYPE_DISK) return f;
+  fclose(f);
+  return nullptr;
+}
+
+// Removes the entry name and creates it anew. Returns the handle, or
+// INVALID_HANDLE_VALUE.
+static HANDLE CreateFresh(const char* name) {
+  for (int waited = 0;; waited += kRetryMs) {
+    DeleteFileA(name);
+    HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    DWORD error = GetLastError();
+    // A name still held by another program is gone only when it lets go.
+    if ((!Transient(error) && error != ERROR_FILE_EXISTS) || waited >= kRetryLimitMs) return h;
+    Sleep(kRetryMs);
+  }
+}
+
+FILE* OpenFresh(const char* name) {
+  if (IsFolder(name)) return nullptr;
+  HANDLE h = CreateFresh(name);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  // A text stream like fopen's "w": every line end written as CR LF.
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  FILE* f = _fdopen(fd, "w");
+  if (f == nullptr) _close(fd);
+  return f;
+}
+
+int CloseFile(FILE* f, const char* modeOf) {
+  int failed = 0;
+  if (modeOf != nullptr) {
+    // Windows keeps no permission bits to carry over.
+    failed = fflush(f) != 0;
+    failed |= !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
+  }
+  failed |= fclose(f) != 0;
+  return failed;
+}
+
+// Windows puts a folder's entries on the disk itself.
+void SyncFolder() {}
+
+#else
+
+// ---------------------------------------------------------------- POSIX
+
+int StdStreamsValid() {
+  for (int fd = 0; fd < 3; fd++) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor: this one, as the ones below it are open.
+    int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (got != fd) {
+      if (got >= 0) close(got);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// The lock is on the folder itself, so no file appears in it; the system
+// lets go of it when the run ends, however it ends.
+intptr_t LockFolder() {
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return kFolderUnlocked;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  int busy = errno == EWOULDBLOCK;
+  close(fd);
+  return busy ? kFolderBusy : kFolderUnlocked;
+}
+
+void UnlockFolder(intptr_t lock) {
+  if (lock >= 0) close(static_cast<int>(lock));
+}
+
+int MoveOver(const char* from, const char* to) {
+  if (rename(from, to) == 0) return 0;
+  return errno == ENOENT ? kMoveMissing : kMoveFailed;
+}
+
+FILE* OpenRegular(const char* name) {
+  // Without blocking: a FIFO would wait here for a writer that never comes.
+  int fd = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  // A folder passes: reading it fails, and says so.
+  int file = fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+  FILE* f = file && fcntl(fd, F_SETFL, 0) == 0 ? fdopen(fd, "r") : nullptr;
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+FILE* OpenFresh(const char* name) {
+  struct stat st;
+  // The entry goes, not what it points at: a planted link leads nowhere.
+  if (lstat(name, &st) == 0 && !S_ISDIR(st.st_mode)) unlink(name);
+  int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = fdopen(fd, "w");
+  if (f == nullptr) close(fd);
+  return f;
+}
+
+int CloseFile(FILE* f, const char* modeOf) {
+  int failed = 0;
+  if (modeOf != nullptr) {
+    failed = fflush(f) != 0;
+    struct stat st;
+    // The result is the host's file anew: it keeps who may read and write it
+    // (where the file system keeps no such bits, it stays as it was made).
+    if (stat(modeOf, &st) == 0) fchmod(fileno(f), st.st_mode & 0777);
+    failed |= fsync(fileno(f)) != 0;
+  }
+  failed |= fclose(f) != 0;
+  return failed;
+}
+
+void SyncFolder() {
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+#endif
+
+// ---------------------------------------------------------------- line copy
+
+unsigned Tcopy(const char* src, const char* dst) {
+  FILE* in = OpenRegular(src);
+  if (in == nullptr) {
+    CannotFile("open", src, 0);
+    return kTcopyFailed;
+  }
+  FILE* out = OpenFresh(dst);
+  if (out == nullptr) {
+    CannotFile("open", dst, 0);
+    fclose(in);
+    return kTcopyFailed;
+  }
+  LineReader lines = {in};
+  char buf[kLineBytes + 1];
+  unsigned count = 0;
+  int unwritten = 0;
+  size_t n;
+  while (count <= kRecordLimit && (n = ReadLine(&lines, buf)) > 0) {
+    count++;
+    unwritten |= fwrite(buf, 1, n, out) != n;
+  }
+  unwritten |= CloseFile(out, nullptr);
+  int unread = ferror(in);
+  fclose(in);
+  if (unread) CannotFile("read", src, 0);
+  if (!unread && unwritten) CannotFile("write", dst, 0);
+  return unread || unwritten ? kTcopyBroken : count;
+}

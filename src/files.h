@@ -1,0 +1,58 @@
+// The files of a run: the host's exchange file, the work file and the folder
+// they lie in. Every name is taken in the working folder, and nothing is ever
+// written outside it.
+#ifndef VELDRAN_FILES_H
+#define VELDRAN_FILES_H
+
+#include <cstdint>
+#include <cstdio>
+
+const unsigned kTcopyFailed = ~0u;      // Tcopy could not open one of its files
+const unsigned kTcopyBroken = ~0u - 1;  // Tcopy could not read or write all lines
+
+const int kMoveMissing = 1;  // MoveOver found no file to move
+const int kMoveFailed = 2;   // MoveOver could not move it
+
+const intptr_t kFolderUnlocked = -1;  // LockFolder could not lock, and the run goes on
+const intptr_t kFolderBusy = -2;      // LockFolder: another run is working here
+
+// Prints "Cannot DOING file: NAME \n" on standard error. Returns status.
+int CannotFile(const char* doing, const char* name, int status);
+
+// Makes descriptors 0, 1 and 2 valid, on the null device where one is closed,
+// so that no file opened later takes the place of a standard stream. Returns
+// 1, or 0 when that could not be done.
+int StdStreamsValid();
+
+// Takes the one lock of the working folder for this run. Returns the lock for
+// UnlockFolder, kFolderBusy, or kFolderUnlocked.
+intptr_t LockFolder();
+void UnlockFolder(intptr_t lock);
+
+// Renames from to to, replacing whatever file to names. Returns 0,
+// kMoveMissing or kMoveFailed.
+int MoveOver(const char* from, const char* to);
+
+// Opens name for reading as a text stream. Returns nullptr when it cannot be
+// opened or is no file (a FIFO or a device); a folder opens where the system
+// lets it.
+FILE* OpenRegular(const char* name);
+
+// Creates name anew for writing as a text stream, whatever entry that is not
+// a folder held the name before. Returns nullptr when it cannot.
+FILE* OpenFresh(const char* name);
+
+// Closes f. With modeOf, first gives it the permission bits of the file
+// modeOf names and puts its bytes on the disk. Returns 0, or 1 when anything
+// failed.
+int CloseFile(FILE* f, const char* modeOf);
+
+// Puts the folder's entries on the disk; a failure changes nothing.
+void SyncFolder();
+
+// Copies the text file src line by line into the fresh file dst, at most
+// kRecordLimit + 1 lines. Returns the number of lines copied, kTcopyFailed or
+// kTcopyBroken.
+unsigned Tcopy(const char* src, const char* dst);
+
+#endif
