@@ -51,13 +51,30 @@ static int IsFolder(const char* name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// Puts the standard stream k, started without a handle, on the null device.
+// Returns 1, or 0 when it cannot.
+static int NullStream(int k, FILE* stream) {
+  const char* mode = k == 0 ? "r" : "w";
+  if (freopen("NUL", mode, stream) != nullptr) return 1;
+  // Some runtimes will not reopen a stream they started without a handle:
+  // its descriptor gets the null device, and the stream that descriptor.
+  int fd = _open("NUL", k == 0 ? _O_RDONLY : _O_WRONLY);
+  if (fd < 0) return 0;
+  int moved = fd == k || _dup2(fd, k) == 0;
+  if (fd != k) _close(fd);
+#ifndef _UCRT
+  if (moved) stream->_file = k;
+#endif
+  return moved;
+}
+
 int StdStreamsValid() {
   static const DWORD kStd[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   FILE* const streams[3] = {stdin, stdout, stderr};
   for (int k = 0; k < 3; k++) {
     HANDLE h = GetStdHandle(kStd[k]);
     if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
-    if (freopen("NUL", k == 0 ? "r" : "w", streams[k]) == nullptr) return 0;
+    if (!NullStream(k, streams[k])) return 0;
   }
   return 1;
 }

@@ -12,11 +12,19 @@
 //             the command then runs as the unprivileged user nobody);
 //             "hold NAME": the file NAME is kept open for reading during the
 //             run, as by another program (on Windows sharing read, write and
-//             delete)
+//             delete);
+//             "closed STREAM": the command starts with stdin, stdout or stderr
+//             closed; "stdout-readonly": its standard output cannot be
+//             written; "posix-only REASON": the case cannot run on Windows,
+//             and is skipped there saying REASON
 // A file NAME.gen in before/ or after/ stands for the file NAME, made from
 // lines "COUNT TEXT": TEXT (with \n, \r, \t, \\ and \xHH escapes) COUNT times.
 // A folder there (git keeps it by a file ".keep" inside) stands for an empty
-// folder of that name.
+// folder of that name. NAME.symlink holding TARGET stands for a symbolic link
+// NAME (in after/ its TARGET is compared too), NAME.hardlink holding TARGET
+// for a hard link (before/ only), an empty NAME.fifo for a FIFO. A TARGET
+// "outside/X" is X in the case's folder outside/, copied beside the working
+// directory; afterwards that folder must hold exactly what outside/ holds.
 //
 // On Windows (the cross build, run under Wine) the harness runs the same
 // cases and expects what the Windows C runtime makes of them:
@@ -46,6 +54,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -140,6 +149,75 @@ void SortByName(Files* files) {
   });
 }
 
+// ---------------------------------------------------------------- entries
+// Links and FIFOs, which git cannot keep in a case, stand in it as small files
+// and compare as these texts followed by the link's target.
+
+const char kSymlink[] = "<symlink>";
+const char kHardlink[] = "<hardlink>";
+const char kFifo[] = "<fifo>";
+
+bool IsEntryFile(const fs::path& p) {
+  return p.extension() == ".symlink" || p.extension() == ".hardlink" || p.extension() == ".fifo";
+}
+
+// Returns the name and compared text of a .symlink, .hardlink or .fifo file.
+std::pair<std::string, std::string> CaseEntry(const fs::path& p) {
+  std::string target = ReadFile(p);
+  target = target.substr(0, target.find('\n'));
+  std::string kind = p.extension() == ".fifo"      ? kFifo
+                     : p.extension() == ".symlink" ? kSymlink
+                                                   : kHardlink;
+  return {p.stem().string(), kind + target};
+}
+
+// The folder beside the working directory that "outside/" targets name.
+fs::path OutsideOf(const fs::path& work) {
+  return work.string() + ".outside";
+}
+
+// Returns a case's link target as a path the system can follow from work.
+fs::path RealTarget(const fs::path& work, const std::string& target) {
+  return target.rfind("outside/", 0) == 0 ? OutsideOf(work) / target.substr(8) : fs::path(target);
+}
+
+// Returns the text a link or FIFO in dir compares as; "" for other entries.
+std::string EntryText(const fs::path& dir, const fs::directory_entry& entry) {
+  if (entry.is_fifo()) return kFifo;
+  if (!entry.is_symlink()) return "";
+  std::string target = fs::read_symlink(entry.path()).string();
+  std::string outside = OutsideOf(dir).string() + "/";
+  if (target.rfind(outside, 0) == 0) target = "outside/" + target.substr(outside.size());
+  return kSymlink + target;
+}
+
+// Makes the entry name in work that a case's text stands for. Returns false
+// for a file's text.
+bool MakeEntry(const fs::path& work, const std::string& name, const std::string& text) {
+  auto is = [&](const std::string& kind) { return text.rfind(kind, 0) == 0; };
+  fs::path path = work / name;
+  if (is(kSymlink))
+    fs::create_symlink(RealTarget(work, text.substr(sizeof kSymlink - 1)), path);
+  else if (is(kHardlink))
+    fs::create_hard_link(RealTarget(work, text.substr(sizeof kHardlink - 1)), path);
+#ifndef _WIN32
+  else if (is(kFifo))
+    EXPECT_EQ(0, mkfifo(path.c_str(), 0644)) << "cannot make the FIFO " << name;
+#endif
+  else
+    return false;
+  return true;
+}
+
+// Writes the case file that stands for an entry's text into folder.
+bool BlessEntry(const fs::path& folder, const std::string& name, const std::string& text) {
+  auto is = [&](const std::string& kind) { return text.rfind(kind, 0) == 0; };
+  if (is(kFifo)) return WriteFile(folder / (name + ".fifo"), ""), true;
+  if (is(kSymlink))
+    return WriteFile(folder / (name + ".symlink"), text.substr(sizeof kSymlink - 1) + "\n"), true;
+  return false;
+}
+
 Files CaseFiles(const fs::path& dir) {
   Files files;
   if (!fs::exists(dir)) return files;
@@ -149,6 +227,8 @@ Files CaseFiles(const fs::path& dir) {
       files.emplace_back(p.filename().string(), kDirectory);
     else if (p.extension() == ".gen")
       files.emplace_back(p.stem().string(), Generate(p));
+    else if (IsEntryFile(p))
+      files.push_back(CaseEntry(p));
     else
       files.emplace_back(p.filename().string(), ReadFile(p));
   }
@@ -161,7 +241,8 @@ Files CaseFiles(const fs::path& dir) {
 Files DirFiles(const fs::path& dir) {
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string bytes = entry.is_directory() ? kDirectory : ReadFile(entry.path());
+    std::string bytes = EntryText(dir, entry);
+    if (bytes.empty()) bytes = entry.is_directory() ? kDirectory : ReadFile(entry.path());
     files.emplace_back(entry.path().filename().string(), bytes);
   }
   SortByName(&files);
@@ -182,9 +263,12 @@ struct Outcome {
 };
 
 struct Limits {
-  long fsize = 0;                 // > 0: most bytes a file may grow to
-  bool readonlyDir = false;       // the working directory may not be written
-  std::vector<std::string> hold;  // files kept open during the run
+  long fsize = 0;                   // > 0: most bytes a file may grow to
+  bool readonlyDir = false;         // the working directory may not be written
+  std::vector<std::string> hold;    // files kept open during the run
+  std::vector<std::string> closed;  // standard streams closed at the start
+  bool stdoutReadonly = false;      // standard output cannot be written
+  std::string posixOnly;            // why the case cannot run on Windows
 };
 
 // Returns the limits a case's limits file asks for.
@@ -196,6 +280,9 @@ Limits ReadLimits(const std::string& text) {
     if (key == "fsize") words >> limits.fsize;
     if (key == "readonly-dir") limits.readonlyDir = true;
     if (key == "hold") limits.hold.emplace_back(), words >> limits.hold.back();
+    if (key == "closed") limits.closed.emplace_back(), words >> limits.closed.back();
+    if (key == "stdout-readonly") limits.stdoutReadonly = true;
+    if (key == "posix-only") std::getline(words >> std::ws, limits.posixOnly);
   }
   return limits;
 }
@@ -241,7 +328,8 @@ struct Held {
 
 // Runs the command in dir with args, its streams redirected into files.
 // Returns its exit code and its streams.
-Outcome RunCommand(const fs::path& dir, const std::vector<std::string>& args, const Limits&) {
+Outcome RunCommand(const fs::path& dir, const std::vector<std::string>& args,
+                   const Limits& limits) {
   fs::path outPath = dir.string() + ".stdout", errPath = dir.string() + ".stderr";
   std::string program = fs::path(CommandPath()).make_preferred().string();
   std::string line = Quoted(program);
@@ -257,13 +345,22 @@ Outcome RunCommand(const fs::path& dir, const std::vector<std::string>& args, co
   start.hStdInput = create(L"NUL", GENERIC_READ, OPEN_EXISTING);
   start.hStdOutput = create(outPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
   start.hStdError = create(errPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+  if (limits.stdoutReadonly) {
+    CloseHandle(start.hStdOutput);
+    start.hStdOutput = create(outPath.c_str(), GENERIC_READ, CREATE_ALWAYS);
+  }
+  HANDLE* streams[] = {&start.hStdInput, &start.hStdOutput, &start.hStdError};
+  for (const auto& name : limits.closed) {
+    HANDLE* h = streams[name == "stdin" ? 0 : name == "stdout" ? 1 : 2];
+    CloseHandle(*h);
+    *h = nullptr;
+  }
   PROCESS_INFORMATION child = {};
   BOOL started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                 fs::path(dir).make_preferred().string().c_str(), &start, &child);
   DWORD error = GetLastError();
-  CloseHandle(start.hStdInput);
-  CloseHandle(start.hStdOutput);
-  CloseHandle(start.hStdError);
+  for (HANDLE* h : streams)
+    if (*h != nullptr) CloseHandle(*h);
   Outcome run = {-1000, "", ""};
   if (!started) {
     ADD_FAILURE() << "cannot start " << program << " (error " << error << ")";
@@ -305,6 +402,8 @@ Outcome RunCommand(const fs::path& dir, const std::vector<std::string>& args,
     int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
+    if (limits.stdoutReadonly) dup2(::open("/dev/null", O_RDONLY), 1);
+    for (const auto& name : limits.closed) close(name == "stdin" ? 0 : name == "stdout" ? 1 : 2);
     if (limits.fsize > 0) {
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails, as on a full disk
       rlim_t size = static_cast<rlim_t>(limits.fsize);
@@ -404,6 +503,7 @@ void BlessAfter(const fs::path& after, const fs::path& work) {
   for (const auto& entry : fs::directory_iterator(after))
     if (entry.path().extension() != ".gen") fs::remove_all(entry.path());
   for (const auto& [name, bytes] : DirFiles(work)) {
+    if (BlessEntry(after, name, bytes)) continue;
     if (bytes == kDirectory) {
       fs::create_directories(after / name);
       WriteFile(after / name / ".keep", "");
@@ -440,16 +540,23 @@ class Case : public testing::TestWithParam<std::string> {};
 TEST_P(Case, Run) {
   fs::path dir = fs::path(VELDRAN_CASES) / GetParam();
   fs::path work = fs::path(VELDRAN_SCRATCH) / GetParam();
+  Limits limits = ReadLimits(Optional(ForSystem(dir, "limits"), ""));
+  if (kWindows && !limits.posixOnly.empty()) GTEST_SKIP() << "posix-only: " << limits.posixOnly;
   fs::remove_all(work);
   fs::create_directories(work);
+  fs::remove_all(OutsideOf(work));
+  for (const auto& [name, bytes] : CaseFiles(dir / "outside")) {
+    fs::create_directories(OutsideOf(work));
+    WriteFile(OutsideOf(work) / name, bytes);
+  }
   for (const auto& [name, bytes] : CaseFiles(dir / "before")) {
+    if (MakeEntry(work, name, bytes)) continue;
     if (bytes == kDirectory)
       fs::create_directory(work / name);
     else
       WriteFile(work / name, bytes);
   }
   std::vector<std::string> args = Lines(Optional(dir / "args", ""));
-  Limits limits = ReadLimits(Optional(ForSystem(dir, "limits"), ""));
   if (kWindows) {
     ASSERT_EQ(0, limits.fsize)
         << "Windows cannot limit file sizes: the case needs a limits.windows";
@@ -476,6 +583,9 @@ TEST_P(Case, Run) {
   ASSERT_EQ(wantNames, gotNames) << "files left in the directory";
   for (size_t i = 0; i < wantFiles.size(); i++)
     ExpectSame(wantFiles[i].first, wantFiles[i].second, gotFiles[i].second);
+  if (fs::exists(dir / "outside")) {
+    EXPECT_EQ(CaseFiles(dir / "outside"), DirFiles(OutsideOf(work))) << "written outside";
+  }
 }
 
 std::vector<std::string> CaseNames() {
