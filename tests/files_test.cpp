@@ -1,0 +1,308 @@
+// The built command's files under another run, a system-call trace and the
+// host's permission bits: what the case table cannot show, as it runs one
+// command at a time and looks only at what is left.
+#include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  ASSERT_TRUE(out.flush()) << "cannot write " << path;
+}
+
+// Returns an empty working folder of the test's own name.
+fs::path Folder(const std::string& name) {
+  fs::path dir = fs::path(VELDRAN_SCRATCH) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+// Returns every file in dir by name, with its bytes.
+std::map<std::string, std::string> Listing(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir))
+    files[entry.path().filename().string()] = ReadFile(entry.path());
+  return files;
+}
+
+// An exchange file whose run takes a while: a chain, then many comments.
+std::string BusyDrawing() {
+  std::string text = "hq\n 0 0 200 0\n 200 0 200 175\n";
+  for (int i = 0; i < 40000; i++) text += "# comment kept through both passes\n";
+  return text;
+}
+
+const char kWork[] = "JWC_TEMP.$$$";
+#ifdef _WIN32
+const char kBusy[] = "Busy: another run is working in this folder \r\n";  // a text stream
+#else
+const char kBusy[] = "Busy: another run is working in this folder \n";
+#endif
+
+// ---------------------------------------------------------------- processes
+
+#ifdef _WIN32
+
+struct Child {
+  PROCESS_INFORMATION info = {};
+};
+
+// Starts the command in dir, its standard error into the file err.
+Child Start(const fs::path& dir, const fs::path& err) {
+  SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+  STARTUPINFOW start = {};
+  start.cb = sizeof start;
+  start.dwFlags = STARTF_USESTDHANDLES;
+  start.hStdError = CreateFileW(err.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  Child child;
+  std::wstring program = fs::path(VELDRAN_COMMAND).make_preferred().wstring();
+  std::wstring line = L"\"" + program + L"\"";
+  EXPECT_TRUE(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                             dir.c_str(), &start, &child.info))
+      << "cannot start the command";
+  CloseHandle(start.hStdError);
+  return child;
+}
+
+bool Running(const Child& child) {
+  return WaitForSingleObject(child.info.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+void Pause(const Child& child) {
+  SuspendThread(child.info.hThread);
+  // Asking for its registers waits until the thread has stopped.
+  CONTEXT registers = {};
+  registers.ContextFlags = CONTEXT_CONTROL;
+  GetThreadContext(child.info.hThread, &registers);
+}
+
+void Resume(const Child& child) {
+  ResumeThread(child.info.hThread);
+}
+
+int Wait(const Child& child) {
+  WaitForSingleObject(child.info.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(child.info.hProcess, &code);
+  CloseHandle(child.info.hThread);
+  CloseHandle(child.info.hProcess);
+  return static_cast<int>(code);
+}
+
+#else
+
+struct Child {
+  pid_t pid = -1;
+  int status = -1;  // set once it has ended
+};
+
+Child Start(const fs::path& dir, const fs::path& err) {
+  Child child;
+  child.pid = fork();
+  if (child.pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, 2);
+    execl(VELDRAN_COMMAND, VELDRAN_COMMAND, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return child;
+}
+
+void Ended(Child* child, int wstatus) {
+  child->status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+bool Running(Child& child) {
+  int wstatus;
+  if (child.status < 0 && waitpid(child.pid, &wstatus, WNOHANG) == child.pid)
+    Ended(&child, wstatus);
+  return child.status < 0;
+}
+
+// Stops the child and waits until it has stopped (or ended).
+void Pause(Child& child) {
+  kill(child.pid, SIGSTOP);
+  int wstatus;
+  if (waitpid(child.pid, &wstatus, WUNTRACED) == child.pid && !WIFSTOPPED(wstatus))
+    Ended(&child, wstatus);
+}
+
+void Resume(const Child& child) {
+  kill(child.pid, SIGCONT);
+}
+
+int Wait(Child& child) {
+  while (Running(child)) usleep(1000);
+  return child.status;
+}
+
+#endif
+
+// Runs the command in dir to its end. Returns its status; *err gets its
+// standard error.
+int RunToEnd(const fs::path& dir, std::string* err) {
+  fs::path errPath = dir.string() + ".stderr";
+  Child child = Start(dir, errPath);
+  int status = Wait(child);
+  *err = ReadFile(errPath);
+  return status;
+}
+
+// Starts the command in dir and stops it while it works there: the work file
+// exists and the host's file is not yet replaced. Returns false when the run
+// ended before it could be caught.
+bool StartAndCatch(const fs::path& dir, Child* child) {
+  *child = Start(dir, dir.string() + ".first.stderr");
+  while (Running(*child)) {
+    if (!fs::exists(dir / kWork)) continue;
+    Pause(*child);
+    // Still there once stopped: the run has not replaced the host's file.
+    if (fs::exists(dir / kWork)) return true;
+    Resume(*child);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- two runs
+
+TEST(TwoRuns, TheSecondIsRefusedAndTheFirstLeavesTheOneResult) {
+  fs::path alone = Folder("two_runs_alone");
+  WriteFile(alone / "jwc_temp.txt", BusyDrawing());
+  std::string err;
+  ASSERT_EQ(0, RunToEnd(alone, &err)) << err;
+  std::string result = ReadFile(alone / "JWC_TEMP.TXT");
+
+  fs::path dir = Folder("two_runs");
+  Child first;
+  bool caught = false;
+  for (int attempt = 0; attempt < 20 && !caught; attempt++) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteFile(dir / "jwc_temp.txt", BusyDrawing());
+    caught = StartAndCatch(dir, &first);
+    if (!caught) Wait(first);
+  }
+  ASSERT_TRUE(caught) << "the first run always ended before it could be stopped";
+
+  auto before = Listing(dir);
+  std::string secondErr;
+  int second = RunToEnd(dir, &secondErr);
+  auto after = Listing(dir);
+  Resume(first);
+  int firstStatus = Wait(first);
+
+  EXPECT_EQ(1, second) << "the second run";
+  EXPECT_EQ(kBusy, secondErr);
+  EXPECT_TRUE(before == after) << "the second run touched the folder";
+  EXPECT_EQ(0, firstStatus) << ReadFile(dir.string() + ".first.stderr");
+  auto left = Listing(dir);
+  ASSERT_EQ(1u, left.size()) << "only the result is left";
+  EXPECT_TRUE(left.begin()->second == result) << "the result is the first run's alone";
+}
+
+#ifndef _WIN32
+
+// ---------------------------------------------------------------- trace
+
+// Runs a shell command line. Returns true when it succeeded.
+bool Ran(const std::string& line) {
+  return std::system(line.c_str()) == 0;
+}
+
+TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
+  if (!Ran("command -v strace >/dev/null 2>&1")) GTEST_SKIP() << "strace is not installed";
+  fs::path dir = Folder("trace");
+  WriteFile(dir / "jwc_temp.txt", "hq\n 0 0 200 0\n 200 0 200 175\n");
+  fs::path trace = dir.string() + ".trace", err = dir.string() + ".strace-err";
+  std::string line = "cd '" + dir.string() + "' && strace -f -o '" + trace.string() +
+                     "' -e trace=openat,open,fsync,fdatasync,rename,renameat,renameat2,close '" +
+                     VELDRAN_COMMAND + "' 2>'" + err.string() + "'";
+  if (!Ran(line) || !fs::exists(dir / "JWC_TEMP.TXT"))
+    GTEST_SKIP() << "tracing is not allowed here: " << ReadFile(err);
+
+  // Each step, in the order it must come: the work file made fresh for the
+  // passes, synced, closed, renamed over the exchange file, the folder synced.
+  std::istringstream lines(ReadFile(trace));
+  std::string fd, dirFd, text;
+  int step = 0;
+  std::smatch m;
+  const std::regex fresh(R"(open(at)?\(.*"JWC_TEMP\.\$\$\$", [^)]*O_EXCL[^)]*\) = (\d+))");
+  const std::regex folder(R"(open(at)?\(.*"\.", [^)]*O_DIRECTORY[^)]*\) = (\d+))");
+  const std::regex replace(R"(rename(at2?)?\(.*"JWC_TEMP\.\$\$\$", .*"JWC_TEMP\.TXT".*\) = 0)");
+  // strace pads the result to a column: "fsync(4)      = 0".
+  auto succeeded = [&](const std::string& call) {
+    return text.find(" " + call + " ") != std::string::npos && text.size() > 4 &&
+           text.compare(text.size() - 4, 4, " = 0") == 0;
+  };
+  while (std::getline(lines, text)) {
+    if (std::regex_search(text, m, fresh)) fd = m[2], step = 1;
+    if (std::regex_search(text, m, folder)) dirFd = m[2];
+    if (step == 1 && succeeded("fsync(" + fd + ")")) step = 2;
+    if (step == 2 && succeeded("close(" + fd + ")")) step = 3;
+    if (step == 3 && std::regex_search(text, replace)) step = 4;
+    if (step == 4 && succeeded("fsync(" + dirFd + ")")) step = 5;
+  }
+  EXPECT_EQ(5, step) << "steps seen in order: 1 made, 2 synced, 3 closed, 4 renamed, 5 folder "
+                        "synced; trace in "
+                     << trace;
+}
+
+// ---------------------------------------------------------------- permissions
+
+TEST(Permissions, TheResultKeepsTheBitsOfTheHostsFile) {
+  fs::path dir = Folder("permissions");
+  WriteFile(dir / "jwc_temp.txt", "hq\n 0 0 200 0\n 200 0 200 175\n");
+  // Bits no umask gives a new file.
+  ASSERT_EQ(0, chmod((dir / "jwc_temp.txt").c_str(), 0604));
+  std::string err;
+  ASSERT_EQ(0, RunToEnd(dir, &err)) << err;
+  struct stat st;
+  ASSERT_EQ(0, stat((dir / "JWC_TEMP.TXT").c_str(), &st));
+  EXPECT_EQ(0604u, st.st_mode & 0777u);
+  EXPECT_NE(std::string::npos, ReadFile(dir / "JWC_TEMP.TXT").find("cn1 ")) << "the result";
+}
+
+#else
+
+TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
+  GTEST_SKIP() << "no system-call tracer on Windows";
+}
+
+TEST(Permissions, TheResultKeepsTheBitsOfTheHostsFile) {
+  GTEST_SKIP() << "Windows files have no permission bits to keep";
+}
+
+#endif
+
+}  // namespace
