@@ -245,9 +245,11 @@ TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
   fs::path dir = Folder("trace");
   WriteFile(dir / "jwc_temp.txt", "hq\n 0 0 200 0\n 200 0 200 175\n");
   fs::path trace = dir.string() + ".trace", err = dir.string() + ".strace-err";
-  std::string line = "cd '" + dir.string() + "' && strace -f -o '" + trace.string() +
-                     "' -e trace=openat,open,fsync,fdatasync,rename,renameat,renameat2,close '" +
-                     VELDRAN_COMMAND + "' 2>'" + err.string() + "'";
+  // The leak checker of a sanitized build cannot work under a tracer.
+  std::string line =
+      "cd '" + dir.string() + "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o '" +
+      trace.string() + "' -e trace=openat,open,fsync,fdatasync,rename,renameat,renameat2,close '" +
+      VELDRAN_COMMAND + "' 2>'" + err.string() + "'";
   if (!Ran(line) || !fs::exists(dir / "JWC_TEMP.TXT"))
     GTEST_SKIP() << "tracing is not allowed here: " << ReadFile(err);
 
