@@ -270,7 +270,10 @@ static int ModeSetUp(int j, int c, double L, double* q, double* R) {
   if (run.iMode != 3) return 1;
   if (!(L > 0)) return Refused(kNoLength);  // no length to cut into parts
   if (j == c) run.Period = L / run.iDivN;
-  return run.iDivN < 1.9 && j >= c ? 4 : 0;
+  if (run.iDivN < 1.9 && j >= c) return 4;
+  // Parts too small for a double would walk in steps of nothing.
+  if (j >= c && !(run.Period > 0)) return Refused(kNoLength);
+  return 0;
 }
 
 // Marks off segment record j of the second pass. Returns 4 when the current

@@ -75,7 +75,7 @@ static const char* NoMarkReason() {
     case kShortChain:
       return "the first chain is shorter than the pitch";
     case kNoLength:
-      return "the first chain has no finite length";
+      return "the first chain has no length that can be divided";
     case kShortPaths:
       return "every path is shorter than the pitch";
   }
