@@ -29,12 +29,13 @@ struct Piece {
 // End e of piece e / 2: e even is its first end, odd its second. The tables
 // live for the run outside the run state, which is rebuilt on the stack.
 static Piece gPiece[kRecordLimit];
-struct Cell {
-  long long key;  // grid cell of an end
-  int e;
-};
-static Cell gCell[2 * kRecordLimit];
-static int gCellAt[2 * kRecordLimit + 1];  // first entry in gCell of each occupied cell
+// Sort keys: what is sorted by in the high bits, an end or piece below.
+typedef unsigned long long Key;
+enum { kItemBits = 17 };
+static_assert(2 * kRecordLimit <= 1 << kItemBits, "an end's number fits below a key");
+static Key gKey[2 * kRecordLimit];
+static Key gSpare[2 * kRecordLimit];       // the sort's second buffer
+static int gCellAt[2 * kRecordLimit + 1];  // first entry in gKey of each occupied cell
 static int gRoot[2 * kRecordLimit];        // ends joined into one touching point
 static int gDegree[2 * kRecordLimit];      // piece ends at a touching point
 static int gFirstAt[2 * kRecordLimit];     // first piece end met at a point, or -1
@@ -165,6 +166,31 @@ static void Bounds() {
   gHalfTol = kTouch * gHalfDiag;
 }
 
+static int Item(Key k) {
+  return static_cast<int>(k & ((Key{1} << kItemBits) - 1));
+}
+
+// Sorts keys[0..n) by their bits from kItemBits up to `bits`, 11 bits a
+// pass, each pass stable, so keys equal there keep their order: linear in n.
+static void RadixSort(Key* keys, int n, int bits) {
+  static int count[1 << 11];
+  if (n == 0) return;
+  Key *from = keys, *to = gSpare;
+  for (int shift = kItemBits; shift < bits; shift += 11) {
+    std::fill(count, count + (1 << 11), 0);
+    for (int i = 0; i < n; i++) count[from[i] >> shift & 2047]++;
+    if (count[from[0] >> shift & 2047] == n) continue;  // one digit for all
+    for (int d = 0, sum = 0; d < (1 << 11); d++) {
+      int c = count[d];
+      count[d] = sum;
+      sum += c;
+    }
+    for (int i = 0; i < n; i++) to[count[from[i] >> shift & 2047]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + n, keys);
+}
+
 static int Find(int e) {
   while (gRoot[e] != e) e = gRoot[e] = gRoot[gRoot[e]];
   return e;
@@ -178,28 +204,30 @@ static void Join(int a, int b) {
 
 // Returns the grid cell of end e. Cells are so small that ends in one cell
 // always touch, and ends that touch lie at most two cells apart.
-static long long CellOf(int e) {
+static Key CellOf(int e) {
   const double size = kTouch / std::sqrt(2.0);
   double u = 0, v = 0;  // the end's place in the box, 0 to 1 along the diagonal
   if (gHalfDiag > 0) {
     u = (EndX(e) / 2 - gMinX / 2) / gHalfDiag;
     v = (EndY(e) / 2 - gMinY / 2) / gHalfDiag;
   }
-  long long gx = static_cast<long long>(std::min(std::max(u / size, 0.0), 2e6));
-  long long gy = static_cast<long long>(std::min(std::max(v / size, 0.0), 2e6));
+  Key gx = static_cast<Key>(std::min(std::max(u / size, 0.0), 2e6));
+  Key gy = static_cast<Key>(std::min(std::max(v / size, 0.0), 2e6));
   return gx << 21 | gy;
 }
 
-// Joins cells a and b (first entries in gCell) when any end of one touches
-// any end of the other.
+// Joins the cells that start at entries a and b of gKey when any end of one
+// touches any end of the other.
 static void JoinCells(int a, int aEnd, int b, int bEnd) {
-  if (Find(gCell[a].e) == Find(gCell[b].e)) return;
+  if (Find(Item(gKey[a])) == Find(Item(gKey[b]))) return;
   for (int i = a; i < aEnd; i++)
-    for (int j = b; j < bEnd; j++)
-      if (Close(EndX(gCell[i].e), EndY(gCell[i].e), EndX(gCell[j].e), EndY(gCell[j].e))) {
-        Join(gCell[i].e, gCell[j].e);
+    for (int j = b; j < bEnd; j++) {
+      int ei = Item(gKey[i]), ej = Item(gKey[j]);
+      if (Close(EndX(ei), EndY(ei), EndX(ej), EndY(ej))) {
+        Join(ei, ej);
         return;
       }
+    }
 }
 
 // Joins every two piece ends that touch, transitively, through a grid of
@@ -209,29 +237,28 @@ static void Touching() {
   int ends = 0;
   for (int e = 0; e < 2 * run.iPieceCnt; e++) {
     gRoot[e] = e;
-    if (gPiece[e / 2].kind != kLoop) gCell[ends++] = Cell{CellOf(e), e};
+    if (gPiece[e / 2].kind != kLoop) gKey[ends++] = CellOf(e) << kItemBits | e;
   }
-  std::sort(gCell, gCell + ends, [](const Cell& a, const Cell& b) {
-    return a.key < b.key || (a.key == b.key && a.e < b.e);
-  });
+  RadixSort(gKey, ends, 42 + kItemBits);
   int cells = 0;
   for (int i = 0; i < ends; i++) {
-    if (i == 0 || gCell[i].key != gCell[i - 1].key)
+    if (i == 0 || gKey[i] >> kItemBits != gKey[i - 1] >> kItemBits)
       gCellAt[cells++] = i;
     else
-      Join(gCell[i - 1].e, gCell[i].e);
+      Join(Item(gKey[i - 1]), Item(gKey[i]));
   }
   gCellAt[cells] = ends;
   static const int kDx[] = {0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
   static const int kDy[] = {1, 2, -2, -1, 0, 1, 2, -2, -1, 0, 1, 2};
+  Key* cell = gSpare;  // each occupied cell's key, free after the sort
+  for (int c = 0; c < cells; c++) cell[c] = gKey[gCellAt[c]] >> kItemBits;
   int cursor[12] = {};
   for (int c = 0; c < cells; c++) {
-    long long key = gCell[gCellAt[c]].key;
     for (int k = 0; k < 12; k++) {
-      long long want = key + (static_cast<long long>(kDx[k]) << 21) + kDy[k];
+      Key want = cell[c] + (static_cast<Key>(kDx[k]) << 21) + static_cast<Key>(kDy[k]);
       int& n = cursor[k];
-      while (n < cells && gCell[gCellAt[n]].key < want) n++;
-      if (n < cells && gCell[gCellAt[n]].key == want)
+      while (n < cells && cell[n] < want) n++;
+      if (n < cells && cell[n] == want)
         JoinCells(gCellAt[c], gCellAt[c + 1], gCellAt[n], gCellAt[n + 1]);
     }
   }
@@ -244,11 +271,57 @@ static int SameCircle(const Piece& a, const Piece& b) {
   return Close(a.cx, a.cy, b.cx, b.cy) && fabs(a.r / 2 - b.r / 2) <= gHalfTol;
 }
 
+// Drops the lines and arcs recorded again: lines by their two points either
+// way round, arcs by theirs in order and their circle. Keys sort by points,
+// then record, so the earliest record of a group stays. Returns the repeats.
+static int RepeatedPieces(int keyed) {
+  RadixSort(gKey, keyed, 35 + kItemBits);
+  int repeats = 0, kept = 0;
+  for (int n = 0; n < keyed; n++) {
+    if (n == 0 || gKey[n] >> kItemBits != gKey[n - 1] >> kItemBits) kept = 0;
+    Piece& p = gPiece[Item(gKey[n])];
+    int m = 0;
+    while (m < kept && p.kind == kArc && !SameCircle(p, gPiece[gSorted[m]])) m++;
+    if (m < kept) {
+      p.gone = true;
+      repeats++;
+    } else {
+      gSorted[kept++] = Item(gKey[n]);  // the group's distinct pieces so far
+    }
+  }
+  return repeats;
+}
+
+// Drops the loops recorded again, found among neighbours by centre x; of two
+// the later record goes. Returns the repeats.
+static int RepeatedLoops(int loops) {
+  std::sort(gSorted, gSorted + loops, [](int i, int j) {
+    return gPiece[i].cx < gPiece[j].cx || (gPiece[i].cx == gPiece[j].cx && i < j);
+  });
+  int repeats = 0, kept = 0;
+  for (int n = 0; n < loops; n++) {
+    int i = gSorted[n], m = kept - 1;
+    const Piece& p = gPiece[i];
+    while (m >= 0 && p.cx / 2 - gPiece[gSorted[m]].cx / 2 <= gHalfTol &&
+           !SameCircle(p, gPiece[gSorted[m]]))
+      m--;
+    if (m < 0 || p.cx / 2 - gPiece[gSorted[m]].cx / 2 > gHalfTol) {
+      gSorted[kept++] = i;  // distinct so far; kept ones stay in centre order
+      continue;
+    }
+    repeats++;
+    int j = gSorted[m];
+    gPiece[std::max(i, j)].gone = true;
+    gSorted[m] = std::min(i, j);
+  }
+  return repeats;
+}
+
 // Sets each piece's touching points; drops pieces whose two ends touch (an
 // arc of half a turn or more so closed is a loop) and pieces recorded again.
 // Returns the number of repeats.
 static int Repeats() {
-  int sorted = 0;
+  int keyed = 0, loops = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
     Piece& p = gPiece[i];
     p.p1 = Find(2 * i), p.p2 = Find(2 * i + 1);
@@ -258,43 +331,18 @@ static int Repeats() {
       else
         p.gone = true;
     }
-    if (!p.gone) gSorted[sorted++] = i;
-  }
-  // Lines by their two points either way round, arcs by theirs in order;
-  // loops by their centre. Within a group the earliest record stays.
-  auto key = [](int i, int* a, int* b) {
-    const Piece& p = gPiece[i];
-    *a = p.kind == kLine ? std::min(p.p1, p.p2) : p.p1;
-    *b = p.kind == kLine ? std::max(p.p1, p.p2) : p.p2;
-  };
-  std::sort(gSorted, gSorted + sorted, [&](int i, int j) {
-    const Piece &p = gPiece[i], &q = gPiece[j];
-    if (p.kind != q.kind) return p.kind < q.kind;
-    if (p.kind == kLoop) return p.cx < q.cx || (p.cx == q.cx && i < j);
-    int pa, pb, qa, qb;
-    key(i, &pa, &pb);
-    key(j, &qa, &qb);
-    return pa < qa || (pa == qa && (pb < qb || (pb == qb && i < j)));
-  });
-  int repeats = 0;
-  for (int n = 0; n < sorted; n++) {
-    Piece& p = gPiece[gSorted[n]];
-    for (int m = n - 1; m >= 0; m--) {
-      Piece& q = gPiece[gSorted[m]];
-      if (q.kind != p.kind) break;
-      int pa, pb, qa, qb;
-      key(gSorted[n], &pa, &pb);
-      key(gSorted[m], &qa, &qb);
-      if (p.kind == kLoop ? p.cx / 2 - q.cx / 2 > gHalfTol : pa != qa || pb != qb) break;
-      if (q.gone || (p.kind != kLine && !SameCircle(p, q))) continue;
-      // The later record of the two goes.
-      Piece& later = gSorted[n] > gSorted[m] ? p : q;
-      later.gone = true;
-      repeats++;
-      if (&later == &p) break;
+    if (p.gone) continue;
+    if (p.kind == kLoop) {
+      gSorted[loops++] = i;
+      continue;
     }
+    Key a = static_cast<Key>(p.kind == kLine ? std::min(p.p1, p.p2) : p.p1);
+    Key b = static_cast<Key>(p.kind == kLine ? std::max(p.p1, p.p2) : p.p2);
+    Key arc = p.kind == kArc;
+    gKey[keyed++] = (arc << 34 | a << 17 | b) << kItemBits | static_cast<Key>(i);
   }
-  return repeats;
+  int repeats = RepeatedLoops(loops);
+  return repeats + RepeatedPieces(keyed);
 }
 
 // ---------------------------------------------------------------- paths
