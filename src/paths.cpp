@@ -15,20 +15,25 @@ enum { kLine, kArc, kLoop };  // a loop is a full circle, or an arc closed on it
 
 struct Piece {
   double x1, y1, x2, y2;  // first and second end, in the recorded direction
-  double cx, cy, r;       // arc: centre and radius
-  double a0, sw;          // arc: start angle and counterclockwise sweep, degrees
   double len;             // length along the piece
   double s;               // scale of the layer group in force at its record
   unsigned jd;            // record number
+  int arc;                // its circle in gArc; lines have none
+  int p1, p2;             // the touching points of its first and second end
   int kind;
-  int p1, p2;  // the touching points of its first and second end
-  bool gone;   // a repeat of an earlier piece, or without extent
-  bool used;   // already on a path
+  bool gone;  // a repeat of an earlier piece, or without extent
+  bool used;  // already on a path
+};
+
+struct Arc {
+  double cx, cy, r;  // centre and radius
+  double a0, sw;     // start angle and counterclockwise sweep, degrees
 };
 
 // End e of piece e / 2: e even is its first end, odd its second. The tables
 // live for the run outside the run state, which is rebuilt on the stack.
 static Piece gPiece[kRecordLimit];
+static Arc gArc[kRecordLimit];
 // Sort keys: what is sorted by in the high bits, an end or piece below.
 typedef unsigned long long Key;
 enum { kItemBits = 17 };
@@ -38,7 +43,6 @@ static Key gSpare[2 * kRecordLimit];       // the sort's second buffer
 static int gCellAt[2 * kRecordLimit + 1];  // first entry in gKey of each occupied cell
 static int gRoot[2 * kRecordLimit];        // ends joined into one touching point
 static int gDegree[2 * kRecordLimit];      // piece ends at a touching point
-static int gFirstAt[2 * kRecordLimit];     // first piece end met at a point, or -1
 static int gNext[2 * kRecordLimit];        // the end linked to an end, or -1
 static int gSorted[kRecordLimit];          // pieces in the order duplicates are found
 static int gOrder[kRecordLimit];           // path entries: the end through which a piece is entered
@@ -64,7 +68,7 @@ static double Length(double x1, double y1, double x2, double y2) {
 
 // Sets *c and *s to the cosine and sine of deg degrees, exact on the axes.
 static void CosSinDeg(double deg, double* c, double* s) {
-  double d = fmod(deg, 360.0);
+  double d = deg >= 0 && deg < 360.0 ? deg : fmod(deg, 360.0);
   if (d < 0) d += 360.0;
   int q = static_cast<int>(d / 90.0);
   double rad = (d - 90.0 * q) * (run.PAI / 180.0);
@@ -134,8 +138,8 @@ void PathCircle(unsigned jd_x, const double* v, int n) {
     double turn = v[4] - v[3];
     a0 = v[3] + v[6];
     if (!std::isfinite(turn) || !std::isfinite(a0)) return;
-    a0 = fmod(a0, 360.0);
-    sw = fmod(turn, 360.0);
+    if (!(a0 > -360.0 && a0 < 360.0)) a0 = fmod(a0, 360.0);
+    sw = turn > 0 && turn <= 360.0 ? turn : fmod(turn, 360.0);
     if (sw <= 0) sw += 360.0;
   }
   double c0, s0, c1, s1;
@@ -147,9 +151,9 @@ void PathCircle(unsigned jd_x, const double* v, int n) {
   Piece* p = NewPiece(jd_x, sw == 360.0 ? kLoop : kArc);
   if (p == nullptr) return;
   p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
-  p->cx = v[0], p->cy = v[1], p->r = v[2];
-  p->a0 = a0, p->sw = sw;
   p->len = v[2] * (sw * (run.PAI / 180.0));
+  p->arc = run.iArcCnt++;
+  gArc[p->arc] = Arc{v[0], v[1], v[2], a0, sw};
 }
 
 // ---------------------------------------------------------------- touching
@@ -170,22 +174,23 @@ static int Item(Key k) {
   return static_cast<int>(k & ((Key{1} << kItemBits) - 1));
 }
 
-// Sorts keys[0..n) by their bits from kItemBits up to `bits`, 11 bits a
+// Sorts keys[0..n) by their bits from kItemBits up to `bits`, 14 bits a
 // pass, each pass stable, so keys equal there keep their order: linear in n.
 static void RadixSort(Key* keys, int n, int bits) {
-  static int count[1 << 11];
+  const int kDigit = 14, kDigits = 1 << kDigit, kMask = kDigits - 1;
+  static int count[kDigits];
   if (n == 0) return;
   Key *from = keys, *to = gSpare;
-  for (int shift = kItemBits; shift < bits; shift += 11) {
-    std::fill(count, count + (1 << 11), 0);
-    for (int i = 0; i < n; i++) count[from[i] >> shift & 2047]++;
-    if (count[from[0] >> shift & 2047] == n) continue;  // one digit for all
-    for (int d = 0, sum = 0; d < (1 << 11); d++) {
+  for (int shift = kItemBits; shift < bits; shift += kDigit) {
+    std::fill(count, count + kDigits, 0);
+    for (int i = 0; i < n; i++) count[from[i] >> shift & kMask]++;
+    if (count[from[0] >> shift & kMask] == n) continue;  // one digit for all
+    for (int d = 0, sum = 0; d < kDigits; d++) {
       int c = count[d];
       count[d] = sum;
       sum += c;
     }
-    for (int i = 0; i < n; i++) to[count[from[i] >> shift & 2047]++] = from[i];
+    for (int i = 0; i < n; i++) to[count[from[i] >> shift & kMask]++] = from[i];
     std::swap(from, to);
   }
   if (from != keys) std::copy(from, from + n, keys);
@@ -204,15 +209,15 @@ static void Join(int a, int b) {
 
 // Returns the grid cell of end e. Cells are so small that ends in one cell
 // always touch, and ends that touch lie at most two cells apart.
-static Key CellOf(int e) {
-  const double size = kTouch / std::sqrt(2.0);
+static Key CellOf(double x, double y) {
+  const double perCell = std::sqrt(2.0) / kTouch;
   double u = 0, v = 0;  // the end's place in the box, 0 to 1 along the diagonal
   if (gHalfDiag > 0) {
-    u = (EndX(e) / 2 - gMinX / 2) / gHalfDiag;
-    v = (EndY(e) / 2 - gMinY / 2) / gHalfDiag;
+    u = (x / 2 - gMinX / 2) / gHalfDiag;
+    v = (y / 2 - gMinY / 2) / gHalfDiag;
   }
-  Key gx = static_cast<Key>(std::min(std::max(u / size, 0.0), 2e6));
-  Key gy = static_cast<Key>(std::min(std::max(v / size, 0.0), 2e6));
+  Key gx = static_cast<Key>(std::min(std::max(u * perCell, 0.0), 2e6));
+  Key gy = static_cast<Key>(std::min(std::max(v * perCell, 0.0), 2e6));
   return gx << 21 | gy;
 }
 
@@ -235,9 +240,12 @@ static void JoinCells(int a, int aEnd, int b, int bEnd) {
 // whose keys grow with its own, so one cursor per neighbour suffices.
 static void Touching() {
   int ends = 0;
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) {
-    gRoot[e] = e;
-    if (gPiece[e / 2].kind != kLoop) gKey[ends++] = CellOf(e) << kItemBits | e;
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    const Piece& p = gPiece[i];
+    gRoot[2 * i] = 2 * i, gRoot[2 * i + 1] = 2 * i + 1;
+    if (p.kind == kLoop) continue;
+    gKey[ends++] = CellOf(p.x1, p.y1) << kItemBits | static_cast<Key>(2 * i);
+    gKey[ends++] = CellOf(p.x2, p.y2) << kItemBits | static_cast<Key>(2 * i + 1);
   }
   RadixSort(gKey, ends, 42 + kItemBits);
   int cells = 0;
@@ -267,8 +275,14 @@ static void Touching() {
 // ---------------------------------------------------------------- repeats
 
 // Returns 1 when arcs or loops a and b lie on the same circle.
-static int SameCircle(const Piece& a, const Piece& b) {
+static int SameCircle(const Piece& p, const Piece& q) {
+  const Arc &a = gArc[p.arc], &b = gArc[q.arc];
   return Close(a.cx, a.cy, b.cx, b.cy) && fabs(a.r / 2 - b.r / 2) <= gHalfTol;
+}
+
+// Returns the x of the centre of loop i.
+static double CentreX(int i) {
+  return gArc[gPiece[i].arc].cx;
 }
 
 // Drops the lines and arcs recorded again: lines by their two points either
@@ -296,16 +310,16 @@ static int RepeatedPieces(int keyed) {
 // the later record goes. Returns the repeats.
 static int RepeatedLoops(int loops) {
   std::sort(gSorted, gSorted + loops, [](int i, int j) {
-    return gPiece[i].cx < gPiece[j].cx || (gPiece[i].cx == gPiece[j].cx && i < j);
+    return CentreX(i) < CentreX(j) || (CentreX(i) == CentreX(j) && i < j);
   });
   int repeats = 0, kept = 0;
   for (int n = 0; n < loops; n++) {
     int i = gSorted[n], m = kept - 1;
     const Piece& p = gPiece[i];
-    while (m >= 0 && p.cx / 2 - gPiece[gSorted[m]].cx / 2 <= gHalfTol &&
+    while (m >= 0 && CentreX(i) / 2 - CentreX(gSorted[m]) / 2 <= gHalfTol &&
            !SameCircle(p, gPiece[gSorted[m]]))
       m--;
-    if (m < 0 || p.cx / 2 - gPiece[gSorted[m]].cx / 2 > gHalfTol) {
+    if (m < 0 || CentreX(i) / 2 - CentreX(gSorted[m]) / 2 > gHalfTol) {
       gSorted[kept++] = i;  // distinct so far; kept ones stay in centre order
       continue;
     }
@@ -326,7 +340,7 @@ static int Repeats() {
     Piece& p = gPiece[i];
     p.p1 = Find(2 * i), p.p2 = Find(2 * i + 1);
     if (p.kind != kLoop && p.p1 == p.p2) {
-      if (p.kind == kArc && p.sw >= 180)
+      if (p.kind == kArc && gArc[p.arc].sw >= 180)
         p.kind = kLoop;
       else
         p.gone = true;
@@ -349,7 +363,8 @@ static int Repeats() {
 
 // Links the two piece ends at every point where exactly two meet.
 static void Links() {
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gDegree[e] = 0, gFirstAt[e] = gNext[e] = -1;
+  int* firstAt = gCellAt;  // first piece end met at a point; free once the ends are joined
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) gDegree[e] = 0, firstAt[e] = gNext[e] = -1;
   for (int i = 0; i < run.iPieceCnt; i++) {
     const Piece& p = gPiece[i];
     if (p.gone || p.kind == kLoop) continue;
@@ -360,11 +375,11 @@ static void Links() {
     if (p.gone || p.kind == kLoop) continue;
     int at = e & 1 ? p.p2 : p.p1;
     if (gDegree[at] != 2) continue;
-    if (gFirstAt[at] < 0) {
-      gFirstAt[at] = e;
+    if (firstAt[at] < 0) {
+      firstAt[at] = e;
     } else {
-      gNext[gFirstAt[at]] = e;
-      gNext[e] = gFirstAt[at];
+      gNext[firstAt[at]] = e;
+      gNext[e] = firstAt[at];
     }
   }
 }
@@ -463,9 +478,10 @@ static Spot SpotOn(int e, double t) {
     return o;
   }
   double c, s;
-  CosSinDeg(p.a0 + p.sw * (back ? 1 - t : t), &c, &s);
-  o.x = t <= 0 ? sx : t >= 1 ? ex : p.cx + p.r * c;
-  o.y = t <= 0 ? sy : t >= 1 ? ey : p.cy + p.r * s;
+  const Arc& a = gArc[p.arc];
+  CosSinDeg(a.a0 + a.sw * (back ? 1 - t : t), &c, &s);
+  o.x = t <= 0 ? sx : t >= 1 ? ex : a.cx + a.r * c;
+  o.y = t <= 0 ? sy : t >= 1 ? ey : a.cy + a.r * s;
   // Ticks lie along the radius; left of a counterclockwise walk is inwards.
   double in = back ? o.h : 0.0 - o.h;
   o.lx = in * c, o.ly = in * s;
