@@ -4,7 +4,7 @@
 # The drawing holds 490 kerbs of 100 pieces each (lines and circular arcs in
 # turn), every piece in a random place in the file and lines at random end
 # first, as a drawing program writes a selection drawn in pieces over time.
-# Both modes run on it seven times each; the script prints the least time of
+# Both modes run on it eleven times each; the script prints the least time of
 # each and their ratio, and fails if path mode takes more than 1.5 times the
 # default mode's time.
 #
@@ -42,26 +42,29 @@ awk -v seed=12 'BEGIN {
   }
 }' | sort -n -k1,1 | cut -f2- >"$dir/drawing.txt"
 
-# Prints the least wall time in milliseconds of seven runs of the command
-# with the options given.
-least() {
-  best=""
-  for run in 1 2 3 4 5 6 7; do
-    cp "$dir/drawing.txt" "$dir/jwc_temp.txt"
-    start=$(date +%s%N)
-    (cd "$dir" && "$command" "$@" >/dev/null)
-    end=$(date +%s%N)
-    ms=$(((end - start) / 1000000))
-    if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-  done
-  echo "$best"
+# Prints the wall time in milliseconds of one run of the command with the
+# options given.
+once() {
+  cp "$dir/drawing.txt" "$dir/jwc_temp.txt"
+  start=$(date +%s%N)
+  (cd "$dir" && "$command" "$@" >/dev/null)
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
 }
 
+# The two modes take turns, so that a busy moment of the machine falls on
+# both; the least time of each counts.
+plain="" paths=""
+for run in 1 2 3 4 5 6 7 8 9 10 11; do
+  ms=$(once -p150 -n1)
+  if [ -z "$plain" ] || [ "$ms" -lt "$plain" ]; then plain=$ms; fi
+  ms=$(once -r1 -p150 -n1)
+  if [ -z "$paths" ] || [ "$ms" -lt "$paths" ]; then paths=$ms; fi
+done
+
 lines=$(wc -l <"$dir/drawing.txt")
-plain=$(least -p150 -n1)
-paths=$(least -r1 -p150 -n1)
 marks=$(grep -c '^pt' "$dir/JWC_TEMP.TXT")
 echo "drawing: $lines lines; path mode marked $marks divisions"
-echo "default mode: $plain ms, path mode: $paths ms (least of 7 runs)"
+echo "default mode: $plain ms, path mode: $paths ms (least of 11 runs each)"
 awk -v a="$plain" -v b="$paths" 'BEGIN {
   ratio = b / (a > 0 ? a : 1); printf "ratio: %.2f (limit 1.50)\n", ratio; exit ratio > 1.5 }'

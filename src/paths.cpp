@@ -15,7 +15,6 @@ enum { kLine, kArc, kLoop };  // a loop is a full circle, or an arc closed on it
 
 struct Piece {
   double x1, y1, x2, y2;  // first and second end, in the recorded direction
-  double len;             // length along the piece
   double s;               // scale of the layer group in force at its record
   unsigned jd;            // record number
   int arc;                // its circle in gArc; lines have none
@@ -42,7 +41,6 @@ static Key gKey[2 * kRecordLimit];
 static Key gSpare[2 * kRecordLimit];       // the sort's second buffer
 static int gCellAt[2 * kRecordLimit + 1];  // first entry in gKey of each occupied cell
 static int gRoot[2 * kRecordLimit];        // ends joined into one touching point
-static int gDegree[2 * kRecordLimit];      // piece ends at a touching point
 static int gNext[2 * kRecordLimit];        // the end linked to an end, or -1
 static int gSorted[kRecordLimit];          // pieces in the order duplicates are found
 static int gOrder[kRecordLimit];           // path entries: the end through which a piece is entered
@@ -95,6 +93,13 @@ static int Close(double ax, double ay, double bx, double by) {
   return std::hypot(ax / 2 - bx / 2, ay / 2 - by / 2) <= gHalfTol;
 }
 
+// Returns the length of piece p.
+static double LengthOf(const Piece& p) {
+  if (p.kind == kLine) return Length(p.x1, p.y1, p.x2, p.y2);
+  const Arc& a = gArc[p.arc];
+  return a.r * (a.sw * (run.PAI / 180.0));
+}
+
 static double EndX(int e) {
   return e & 1 ? gPiece[e / 2].x2 : gPiece[e / 2].x1;
 }
@@ -122,7 +127,6 @@ void PathSegment(unsigned jd_x) {
   Piece* p = NewPiece(jd_x, kLine);
   if (p == nullptr) return;
   p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
-  p->len = Length(x1, y1, x2, y2);
 }
 
 // Takes a "ci" record's values as a piece: x y r (a full circle) or
@@ -151,7 +155,6 @@ void PathCircle(unsigned jd_x, const double* v, int n) {
   Piece* p = NewPiece(jd_x, sw == 360.0 ? kLoop : kArc);
   if (p == nullptr) return;
   p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
-  p->len = v[2] * (sw * (run.PAI / 180.0));
   p->arc = run.iArcCnt++;
   gArc[p->arc] = Arc{v[0], v[1], v[2], a0, sw};
 }
@@ -236,8 +239,9 @@ static void JoinCells(int a, int aEnd, int b, int bEnd) {
 }
 
 // Joins every two piece ends that touch, transitively, through a grid of
-// cells sorted by key: each cell is compared with its forward neighbours,
-// whose keys grow with its own, so one cursor per neighbour suffices.
+// cells sorted by key: each cell is compared with the cells up to two above
+// it and in the two columns to its right, whose keys grow with its own, so
+// one cursor per column suffices.
 static void Touching() {
   int ends = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
@@ -256,18 +260,20 @@ static void Touching() {
       Join(Item(gKey[i - 1]), Item(gKey[i]));
   }
   gCellAt[cells] = ends;
-  static const int kDx[] = {0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
-  static const int kDy[] = {1, 2, -2, -1, 0, 1, 2, -2, -1, 0, 1, 2};
   Key* cell = gSpare;  // each occupied cell's key, free after the sort
   for (int c = 0; c < cells; c++) cell[c] = gKey[gCellAt[c]] >> kItemBits;
-  int cursor[12] = {};
+  int cursor[2] = {};
   for (int c = 0; c < cells; c++) {
-    for (int k = 0; k < 12; k++) {
-      Key want = cell[c] + (static_cast<Key>(kDx[k]) << 21) + static_cast<Key>(kDy[k]);
-      int& n = cursor[k];
-      while (n < cells && cell[n] < want) n++;
-      if (n < cells && cell[n] == want)
-        JoinCells(gCellAt[c], gCellAt[c + 1], gCellAt[n], gCellAt[n + 1]);
+    for (int n = c + 1; n < cells && cell[n] <= cell[c] + 2; n++)
+      JoinCells(gCellAt[c], gCellAt[c + 1], gCellAt[n], gCellAt[n + 1]);
+    for (int dx = 1; dx <= 2; dx++) {
+      // A row's keys stay below 1 << 21, so the two below do not reach the
+      // column before.
+      Key low = cell[c] + (static_cast<Key>(dx) << 21) - 2;
+      int& n = cursor[dx - 1];
+      while (n < cells && cell[n] < low) n++;
+      for (int m = n; m < cells && cell[m] <= low + 4; m++)
+        JoinCells(gCellAt[c], gCellAt[c + 1], gCellAt[m], gCellAt[m + 1]);
     }
   }
 }
@@ -361,25 +367,24 @@ static int Repeats() {
 
 // ---------------------------------------------------------------- paths
 
-// Links the two piece ends at every point where exactly two meet.
+// Links the two piece ends at every point where exactly two meet: a point's
+// first end waits there, the second links with it, a third undoes the link
+// and makes the point a branch.
 static void Links() {
-  int* firstAt = gCellAt;  // first piece end met at a point; free once the ends are joined
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gDegree[e] = 0, firstAt[e] = gNext[e] = -1;
-  for (int i = 0; i < run.iPieceCnt; i++) {
-    const Piece& p = gPiece[i];
-    if (p.gone || p.kind == kLoop) continue;
-    gDegree[p.p1]++, gDegree[p.p2]++;
-  }
+  const int kBranch = -2;
+  int* waiting = gCellAt;  // per point: its first end, -1 none, kBranch; free once ends are joined
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) waiting[e] = gNext[e] = -1;
   for (int e = 0; e < 2 * run.iPieceCnt; e++) {
     const Piece& p = gPiece[e / 2];
     if (p.gone || p.kind == kLoop) continue;
-    int at = e & 1 ? p.p2 : p.p1;
-    if (gDegree[at] != 2) continue;
-    if (firstAt[at] < 0) {
-      firstAt[at] = e;
-    } else {
-      gNext[firstAt[at]] = e;
-      gNext[e] = firstAt[at];
+    int at = e & 1 ? p.p2 : p.p1, first = waiting[at];
+    if (first == -1) {
+      waiting[at] = e;
+    } else if (first >= 0 && gNext[first] < 0) {
+      gNext[first] = e, gNext[e] = first;
+    } else if (first >= 0) {
+      gNext[gNext[first]] = -1, gNext[first] = -1;
+      waiting[at] = kBranch;
     }
   }
 }
@@ -431,7 +436,7 @@ static int Paths() {
 static double Measure(int k) {
   int first = gPathAt[k], count = gPathAt[k + 1] - first;
   gCum[0] = 0;
-  for (int n = 0; n < count; n++) gCum[n + 1] = gCum[n] + gPiece[gOrder[first + n] / 2].len;
+  for (int n = 0; n < count; n++) gCum[n + 1] = gCum[n] + LengthOf(gPiece[gOrder[first + n] / 2]);
   return gCum[count];
 }
 
