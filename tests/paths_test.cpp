@@ -308,6 +308,29 @@ TEST(PathOrder, ShuffledAndReversedPiecesGiveTheSameMarks) {
   }
 }
 
+// Ends touch within 1e-6 of the drawing's diagonal whatever the direction
+// between them and wherever they lie: pairs of lines whose ends are just
+// inside that distance join into one path each, just outside they do not.
+TEST(PathTouching, HoldsInEveryDirection) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double diagonal = std::hypot(10000, 10000), tol = 1e-6 * diagonal;
+  for (double gap : {0.98 * tol, 1.02 * tol}) {
+    std::vector<std::vector<double>> records{{-5000, -5000, 5000, 5000}};  // sets the box
+    const int pairs = 300;
+    for (int i = 0; i < pairs; i++) {
+      double x = -4000 + 8000 * unit(rng), y = -4000 + 8000 * unit(rng);
+      double a = 2 * kPi * unit(rng), b = 2 * kPi * unit(rng), c = 2 * kPi * unit(rng);
+      double qx = x + gap * cos(a), qy = y + gap * sin(a);
+      records.push_back({x + 500 * cos(b), y + 500 * sin(b), x, y});
+      records.push_back({qx, qy, qx + 500 * cos(c), qy + 500 * sin(c)});
+    }
+    const char* options[] = {"-p150"};
+    MarkPaths(records, options, 1);
+    EXPECT_EQ(1 + (gap < tol ? pairs : 2 * pairs), run.iPathCnt) << "gap " << gap;
+  }
+}
+
 // What path mode tells about a run that wrote no mark.
 TEST(PathOutcome, SaysWhyNothingWasMarked) {
   struct Case {
