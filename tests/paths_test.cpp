@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -161,7 +162,18 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
   for (int i = 0; i < count; i++) opt(options[i]);
   run.isPath = 1;
   run.iPattern = 1;
-  run.fpw = tmpfile();
+  // A work file by name, one per test: concurrent test processes on Windows
+  // cannot share the names tmpfile() makes.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  std::filesystem::path work = std::filesystem::temp_directory_path() / ("veldran_" + name);
+  run.fpw = fopen(work.string().c_str(), "w+");
+  if (run.fpw == nullptr) {
+    ADD_FAILURE() << "cannot open " << work;
+    return {};
+  }
   for (size_t jd = 0; jd < records.size(); jd++) {
     const std::vector<double>& r = records[jd];
     if (r.size() == 4) {
@@ -177,6 +189,7 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
   for (int c; (c = getc(run.fpw)) != EOF;) bytes += static_cast<char>(c);
   fclose(run.fpw);
   run.fpw = nullptr;
+  std::filesystem::remove(work);
   std::vector<Record> out;
   std::istringstream lines(bytes);
   for (std::string line; std::getline(lines, line);) {
