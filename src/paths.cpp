@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "numbers.h"
 #include "run_state.h"
 #include "veldran.h"
 
@@ -443,8 +444,8 @@ static double Measure(int k) {
 // Prints the path table: each path's pieces in walking order and its length.
 static void SayPaths(int paths, int repeats) {
   if (run.isTest != 2) return;
-  Say("#  path mode  pieces(%d) repeats(%d) paths(%d) touch(%.6e)\n", run.iPieceCnt, repeats, paths,
-      2 * gHalfTol);
+  Say("#  path mode  pieces(%d) repeats(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt, repeats,
+      paths, 2 * gHalfTol);
   static const char* const kKind[] = {"line", "arc", "circle"};
   for (int k = 0; k < paths; k++) {
     Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, gClosed[k] ? "closed" : "open", Measure(k),
@@ -513,7 +514,7 @@ static void Tick(const Spot& o) {
 static void Summary(double x, double y, double L, int n, double P, double R) {
   // Room for three numbers of 1e308 with 6 decimals.
   char text[1536];
-  snprintf(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, n, P, R);
+  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, n, P, R);
   MojiOutS(x, y, text);
 }
 
@@ -612,4 +613,5 @@ void PathMarks() {
     shorter += !marked;
   }
   run.iPathNone = run.iPathMarked > 0 ? kPathMarked : shorter > 0 ? kPathAllShort : kPathNoLength;
+  if (run.iPathNone != kPathMarked) run.iNoMark = shorter > 0 ? kShortPaths : kNoLength;
 }
