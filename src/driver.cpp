@@ -54,6 +54,9 @@ void opt(const char* word) {
     case 'p':
       if (has && whole >= 0) run.Period = whole;
       break;
+    case 'r':
+      if (has && (whole == 0 || whole == 1)) run.isPath = whole;
+      break;
     case 't':
       run.isTest = value[0] >= '1' && value[0] <= '6' ? value[0] - '0' : 0;
       break;
@@ -157,6 +160,7 @@ static int Passes(unsigned jd_xmax) {
   run.outLines = 0;
   Cnout(1);
   JW_PATTERN(jd_xmax, kRecordLimit);
+  if (run.isPath) PathMarks();
   if (run.isStopped || run.isWriteFail || run.isReadFail) return 1;
   if (run.isTest == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");

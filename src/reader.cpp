@@ -190,10 +190,12 @@ static void PointAttribute(const char* buf) {
   }
 }
 
-// Text-like records: only "cn" matters; the others are read and dropped.
-static void TextRecord(const char* buf) {
+// Text-like records: only "cn" matters; the others are read and dropped,
+// except circles in path mode. An eighth value tells a circle record that is
+// neither a circle nor an arc.
+static void TextRecord(const char* buf, unsigned jd_x) {
   const char* p = buf + 2;
-  double num[7];
+  double num[8];
   int n;
   switch (buf[1]) {
     case 'n':
@@ -202,9 +204,11 @@ static void TextRecord(const char* buf) {
     case 'c':
       ScanInt(&p, &n);
       return;
-    case 'i':
-      ScanReals(p, num, 7);
+    case 'i': {
+      int got = ScanReals(p, num, 8);
+      if (run.isPath && run.iPattern == 1) PathCircle(jd_x, num, got);
       return;
+    }
     default:
       ScanText(p);
       return;
@@ -228,7 +232,7 @@ static void Dispatch(const char* buf, unsigned jd_x) {
       PLreset();
       return;
     case 'c':
-      TextRecord(buf);
+      TextRecord(buf, jd_x);
       return;
     case 'h':
       Header(buf);
@@ -254,6 +258,8 @@ static void Dispatch(const char* buf, unsigned jd_x) {
 void LINE_PRO(unsigned jd_x) {
   if (run.iPattern == 0)
     PRE_LINE(jd_x);
+  else if (run.iPattern == 1 && run.isPath)
+    PathSegment(jd_x);
   else if (run.iPattern == 1)
     VELDRAN(jd_x);
 }

@@ -99,6 +99,14 @@ struct RunState {
   double Mx000 = 0, My000 = 0;        // start point of the current chain
   double wILINEx1 = 0, wILINEy1 = 0;  // last segment walked, start
   double wILINEx2 = 0, wILINEy2 = 0;  // last segment walked, end
+
+  // Path mode: pieces in any order, lines and arcs (the pieces are in paths.cpp).
+  int isPath = 0;       // 1 marks paths of pieces instead of chains of records
+  int iPieceCnt = 0;    // pieces collected in the second pass
+  int iArcCnt = 0;      // arcs and circles among them
+  int iPathCnt = 0;     // paths found among them
+  int iPathMarked = 0;  // paths that got their marks
+  int iPathNone = 0;    // why path mode marked nothing: a PathNone code
 };
 
 extern RunState run;

@@ -29,6 +29,19 @@ int PRE_LINE(unsigned a);
 int VELDRAN(unsigned j);
 double GroupScale();  // scale of the layer group in force; 1.0 where there is none
 
+// Path mode (paths.cpp).
+void PathSegment(unsigned jd_x);                         // the current segment as a piece
+void PathCircle(unsigned jd_x, const double* v, int n);  // a "ci" record's n values
+void PathMarks();  // after the second pass: every path's marks
+// Why path mode wrote no mark (run.iPathNone); kPathMarked once any path is marked.
+enum PathNone {
+  kPathMarked = 0,    // marks were written (or path mode did not run)
+  kPathNoPiece = 1,   // the drawing holds no line or circular arc
+  kPathAllShort = 2,  // every path shorter than the pitch
+  kPathNoMarks = 3,   // the settings mark nothing: pitch 0, one part, mode 4 and above
+  kPathNoLength = 4   // no path has a length that can be marked off (inf)
+};
+
 // Output records (writers.cpp).
 int Out(const char* bytes, size_t n);
 void Say(const char* fmt, ...)

@@ -1,0 +1,70 @@
+#!/bin/sh
+# Path mode's time against the default mode's on the same 49000-piece drawing.
+#
+# The drawing holds 490 kerbs of 100 pieces each (lines and circular arcs in
+# turn), every piece in a random place in the file and lines at random end
+# first, as a drawing program writes a selection drawn in pieces over time.
+# Both modes run on it eleven times each; the script prints the least time of
+# each and their ratio, and fails if path mode takes more than 1.5 times the
+# default mode's time.
+#
+# Usage: bench/path_mode.sh [COMMAND]   (default build/veldran)
+set -eu
+command=$(realpath "${1:-build/veldran}")
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+
+# One record a line, each behind a random sort key and a tab.
+awk -v seed=12 'BEGIN {
+  srand(seed); pi = atan2(0, -1)
+  printf "0\thq\n0\ths 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n0\tlg0\n"
+  for (p = 0; p < 490; p++) {
+    x = (p % 22) * 1500; y = int(p / 22) * 1500; h = 0
+    for (i = 0; i < 100; i++) {
+      key = 1 + int(rand() * 1e9)
+      if (i % 2 == 0) {
+        len = 8 + 4 * rand()
+        nx = x + len * cos(h); ny = y + len * sin(h)
+        if (rand() < 0.5) printf "%d\t %.9f %.9f %.9f %.9f\n", key, x, y, nx, ny
+        else printf "%d\t %.9f %.9f %.9f %.9f\n", key, nx, ny, x, y
+      } else {
+        r = 50 + 50 * rand(); turn = (rand() < 0.5 ? -1 : 1) * (5 + 5 * rand()) * pi / 180
+        side = turn > 0 ? 1 : -1
+        cx = x + side * r * cos(h + pi / 2); cy = y + side * r * sin(h + pi / 2)
+        a = atan2(y - cy, x - cx); b = a + turn
+        nx = cx + r * cos(b); ny = cy + r * sin(b)
+        a1 = (turn > 0 ? a : b) * 180 / pi; a2 = (turn > 0 ? b : a) * 180 / pi
+        printf "%d\tci %.9f %.9f %.9f %.9f %.9f 1 0\n", key, cx, cy, r, a1, a2
+        h += turn
+      }
+      x = nx; y = ny
+    }
+  }
+}' | sort -n -k1,1 | cut -f2- >"$dir/drawing.txt"
+
+# Prints the wall time in milliseconds of one run of the command with the
+# options given.
+once() {
+  cp "$dir/drawing.txt" "$dir/jwc_temp.txt"
+  start=$(date +%s%N)
+  (cd "$dir" && "$command" "$@" >/dev/null)
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+
+# The two modes take turns, so that a busy moment of the machine falls on
+# both; the least time of each counts.
+plain="" paths=""
+for run in 1 2 3 4 5 6 7 8 9 10 11; do
+  ms=$(once -p150 -n1)
+  if [ -z "$plain" ] || [ "$ms" -lt "$plain" ]; then plain=$ms; fi
+  ms=$(once -r1 -p150 -n1)
+  if [ -z "$paths" ] || [ "$ms" -lt "$paths" ]; then paths=$ms; fi
+done
+
+lines=$(wc -l <"$dir/drawing.txt")
+marks=$(grep -c '^pt' "$dir/JWC_TEMP.TXT")
+echo "drawing: $lines lines; path mode marked $marks divisions"
+echo "default mode: $plain ms, path mode: $paths ms (least of 11 runs each)"
+awk -v a="$plain" -v b="$paths" 'BEGIN {
+  ratio = b / (a > 0 ? a : 1); printf "ratio: %.2f (limit 1.50)\n", ratio; exit ratio > 1.5 }'

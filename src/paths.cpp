@@ -1,0 +1,617 @@
+// Path mode: lines and circular arcs recorded in any order and direction are
+// joined where their ends touch into paths, and every path is marked off
+// along its length once the second pass has read the whole drawing.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+
+#include "numbers.h"
+#include "run_state.h"
+#include "veldran.h"
+
+// ---------------------------------------------------------------- tables
+
+enum { kLine, kArc, kLoop };  // a loop is a full circle, or an arc closed on itself
+
+struct Piece {
+  double x1, y1, x2, y2;  // first and second end, in the recorded direction
+  double s;               // scale of the layer group in force at its record
+  unsigned jd;            // record number
+  int arc;                // its circle in gArc; lines have none
+  int p1, p2;             // the touching points of its first and second end
+  int kind;
+  bool gone;  // a repeat of an earlier piece, or without extent
+  bool used;  // already on a path
+};
+
+struct Arc {
+  double cx, cy, r;  // centre and radius
+  double a0, sw;     // start angle and counterclockwise sweep, degrees
+};
+
+// End e of piece e / 2: e even is its first end, odd its second. The tables
+// live for the run outside the run state, which is rebuilt on the stack.
+static Piece gPiece[kRecordLimit];
+static Arc gArc[kRecordLimit];
+// Sort keys: what is sorted by in the high bits, an end or piece below.
+typedef unsigned long long Key;
+enum { kItemBits = 17 };
+static_assert(2 * kRecordLimit <= 1 << kItemBits, "an end's number fits below a key");
+static Key gKey[2 * kRecordLimit];
+static Key gSpare[2 * kRecordLimit];       // the sort's second buffer
+static int gCellAt[2 * kRecordLimit + 1];  // first entry in gKey of each occupied cell
+static int gRoot[2 * kRecordLimit];        // ends joined into one touching point
+static int gNext[2 * kRecordLimit];        // the end linked to an end, or -1
+static int gSorted[kRecordLimit];          // pieces in the order duplicates are found
+static int gOrder[kRecordLimit];           // path entries: the end through which a piece is entered
+static int gPathAt[kRecordLimit + 1];      // first entry of each path
+static bool gClosed[kRecordLimit];         // the path comes back to its start
+static double gCum[kRecordLimit + 1];      // distance along the path at each entry's start
+
+static const double kTouch = 1e-6;  // ends touch within this part of the drawing's diagonal
+static double gMinX, gMinY;         // corner of the bounding box of all ends
+static double gHalfDiag;            // half the diagonal of that box
+static double gHalfTol;             // half the touching distance
+
+// ---------------------------------------------------------------- geometry
+
+// Returns the length of the segment from (x1, y1) to (x2, y2).
+static double Length(double x1, double y1, double x2, double y2) {
+  double squares = (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
+  // Squares that underflow or overflow still leave a length.
+  if ((squares == 0 && (x1 != x2 || y1 != y2)) || std::isinf(squares))
+    return std::hypot(x1 - x2, y1 - y2);
+  return sqrt(squares);
+}
+
+// Sets *c and *s to the cosine and sine of deg degrees, exact on the axes.
+static void CosSinDeg(double deg, double* c, double* s) {
+  double d = deg >= 0 && deg < 360.0 ? deg : fmod(deg, 360.0);
+  if (d < 0) d += 360.0;
+  int q = static_cast<int>(d / 90.0);
+  double rad = (d - 90.0 * q) * (run.PAI / 180.0);
+  double cr = cos(rad), sr = sin(rad);
+  switch (q & 3) {
+    case 0:
+      *c = cr, *s = sr;
+      break;
+    case 1:
+      *c = 0.0 - sr, *s = cr;
+      break;
+    case 2:
+      *c = 0.0 - cr, *s = 0.0 - sr;
+      break;
+    default:
+      *c = sr, *s = 0.0 - cr;
+      break;
+  }
+}
+
+// Returns 1 when (ax, ay) and (bx, by) touch. Halves keep extreme
+// coordinates from overflowing.
+static int Close(double ax, double ay, double bx, double by) {
+  return std::hypot(ax / 2 - bx / 2, ay / 2 - by / 2) <= gHalfTol;
+}
+
+// Returns the length of piece p.
+static double LengthOf(const Piece& p) {
+  if (p.kind == kLine) return Length(p.x1, p.y1, p.x2, p.y2);
+  const Arc& a = gArc[p.arc];
+  return a.r * (a.sw * (run.PAI / 180.0));
+}
+
+static double EndX(int e) {
+  return e & 1 ? gPiece[e / 2].x2 : gPiece[e / 2].x1;
+}
+static double EndY(int e) {
+  return e & 1 ? gPiece[e / 2].y2 : gPiece[e / 2].y1;
+}
+
+// ---------------------------------------------------------------- pieces
+
+// Returns a fresh piece for record jd_x, or nullptr when the table is full.
+static Piece* NewPiece(unsigned jd_x, int kind) {
+  if (run.iPieceCnt >= kRecordLimit) return nullptr;
+  Piece* p = &gPiece[run.iPieceCnt++];
+  *p = Piece{};
+  p->jd = jd_x;
+  p->kind = kind;
+  p->s = GroupScale();
+  return p;
+}
+
+// Takes the current segment as a piece when its coordinates are finite.
+void PathSegment(unsigned jd_x) {
+  double x1 = run.ILINEx1, y1 = run.ILINEy1, x2 = run.ILINEx2, y2 = run.ILINEy2;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+  Piece* p = NewPiece(jd_x, kLine);
+  if (p == nullptr) return;
+  p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
+}
+
+// Takes a "ci" record's values as a piece: x y r (a full circle) or
+// x y r a1 a2 f t with flatness 1 (a circular arc from a1 + t to a2 + t).
+void PathCircle(unsigned jd_x, const double* v, int n) {
+  if (n != 3 && n != 7) return;
+  for (int i = 0; i < n; i++)
+    if (!std::isfinite(v[i])) return;
+  if (!(v[2] > 0)) return;
+  double a0 = 0, sw = 360;
+  if (n == 7) {
+    if (fabs(v[5] - 1) > 1e-9) return;  // an elliptical arc
+    double turn = v[4] - v[3];
+    a0 = v[3] + v[6];
+    if (!std::isfinite(turn) || !std::isfinite(a0)) return;
+    if (!(a0 > -360.0 && a0 < 360.0)) a0 = fmod(a0, 360.0);
+    sw = turn > 0 && turn <= 360.0 ? turn : fmod(turn, 360.0);
+    if (sw <= 0) sw += 360.0;
+  }
+  double c0, s0, c1, s1;
+  CosSinDeg(a0, &c0, &s0);
+  CosSinDeg(a0 + sw, &c1, &s1);
+  double x1 = v[0] + v[2] * c0, y1 = v[1] + v[2] * s0;
+  double x2 = v[0] + v[2] * c1, y2 = v[1] + v[2] * s1;
+  if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+  Piece* p = NewPiece(jd_x, sw == 360.0 ? kLoop : kArc);
+  if (p == nullptr) return;
+  p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
+  p->arc = run.iArcCnt++;
+  gArc[p->arc] = Arc{v[0], v[1], v[2], a0, sw};
+}
+
+// ---------------------------------------------------------------- touching
+
+// Sets the bounding box of all pieces' ends and the touching distance.
+static void Bounds() {
+  double minX = gPiece[0].x1, maxX = minX, minY = gPiece[0].y1, maxY = minY;
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) {
+    minX = std::min(minX, EndX(e)), maxX = std::max(maxX, EndX(e));
+    minY = std::min(minY, EndY(e)), maxY = std::max(maxY, EndY(e));
+  }
+  gMinX = minX, gMinY = minY;
+  gHalfDiag = std::hypot(maxX / 2 - minX / 2, maxY / 2 - minY / 2);
+  gHalfTol = kTouch * gHalfDiag;
+}
+
+static int Item(Key k) {
+  return static_cast<int>(k & ((Key{1} << kItemBits) - 1));
+}
+
+// Sorts keys[0..n) by their bits from kItemBits up to `bits`, 14 bits a
+// pass, each pass stable, so keys equal there keep their order: linear in n.
+static void RadixSort(Key* keys, int n, int bits) {
+  const int kDigit = 14, kDigits = 1 << kDigit, kMask = kDigits - 1;
+  static int count[kDigits];
+  if (n == 0) return;
+  Key *from = keys, *to = gSpare;
+  for (int shift = kItemBits; shift < bits; shift += kDigit) {
+    std::fill(count, count + kDigits, 0);
+    for (int i = 0; i < n; i++) count[from[i] >> shift & kMask]++;
+    if (count[from[0] >> shift & kMask] == n) continue;  // one digit for all
+    for (int d = 0, sum = 0; d < kDigits; d++) {
+      int c = count[d];
+      count[d] = sum;
+      sum += c;
+    }
+    for (int i = 0; i < n; i++) to[count[from[i] >> shift & kMask]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + n, keys);
+}
+
+static int Find(int e) {
+  while (gRoot[e] != e) e = gRoot[e] = gRoot[gRoot[e]];
+  return e;
+}
+
+static void Join(int a, int b) {
+  a = Find(a), b = Find(b);
+  if (a < b) gRoot[b] = a;
+  if (b < a) gRoot[a] = b;
+}
+
+// Returns the grid cell of end e. Cells are so small that ends in one cell
+// always touch, and ends that touch lie at most two cells apart.
+static Key CellOf(double x, double y) {
+  const double perCell = std::sqrt(2.0) / kTouch;
+  double u = 0, v = 0;  // the end's place in the box, 0 to 1 along the diagonal
+  if (gHalfDiag > 0) {
+    u = (x / 2 - gMinX / 2) / gHalfDiag;
+    v = (y / 2 - gMinY / 2) / gHalfDiag;
+  }
+  Key gx = static_cast<Key>(std::min(std::max(u * perCell, 0.0), 2e6));
+  Key gy = static_cast<Key>(std::min(std::max(v * perCell, 0.0), 2e6));
+  return gx << 21 | gy;
+}
+
+// Joins the cells that start at entries a and b of gKey when any end of one
+// touches any end of the other.
+static void JoinCells(int a, int aEnd, int b, int bEnd) {
+  if (Find(Item(gKey[a])) == Find(Item(gKey[b]))) return;
+  for (int i = a; i < aEnd; i++)
+    for (int j = b; j < bEnd; j++) {
+      int ei = Item(gKey[i]), ej = Item(gKey[j]);
+      if (Close(EndX(ei), EndY(ei), EndX(ej), EndY(ej))) {
+        Join(ei, ej);
+        return;
+      }
+    }
+}
+
+// Joins every two piece ends that touch, transitively, through a grid of
+// cells sorted by key: each cell is compared with the cells up to two above
+// it and in the two columns to its right, whose keys grow with its own, so
+// one cursor per column suffices.
+static void Touching() {
+  int ends = 0;
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    const Piece& p = gPiece[i];
+    gRoot[2 * i] = 2 * i, gRoot[2 * i + 1] = 2 * i + 1;
+    if (p.kind == kLoop) continue;
+    gKey[ends++] = CellOf(p.x1, p.y1) << kItemBits | static_cast<Key>(2 * i);
+    gKey[ends++] = CellOf(p.x2, p.y2) << kItemBits | static_cast<Key>(2 * i + 1);
+  }
+  RadixSort(gKey, ends, 42 + kItemBits);
+  int cells = 0;
+  for (int i = 0; i < ends; i++) {
+    if (i == 0 || gKey[i] >> kItemBits != gKey[i - 1] >> kItemBits)
+      gCellAt[cells++] = i;
+    else
+      Join(Item(gKey[i - 1]), Item(gKey[i]));
+  }
+  gCellAt[cells] = ends;
+  Key* cell = gSpare;  // each occupied cell's key, free after the sort
+  for (int c = 0; c < cells; c++) cell[c] = gKey[gCellAt[c]] >> kItemBits;
+  int cursor[2] = {};
+  for (int c = 0; c < cells; c++) {
+    for (int n = c + 1; n < cells && cell[n] <= cell[c] + 2; n++)
+      JoinCells(gCellAt[c], gCellAt[c + 1], gCellAt[n], gCellAt[n + 1]);
+    for (int dx = 1; dx <= 2; dx++) {
+      // A row's keys stay below 1 << 21, so the two below do not reach the
+      // column before.
+      Key low = cell[c] + (static_cast<Key>(dx) << 21) - 2;
+      int& n = cursor[dx - 1];
+      while (n < cells && cell[n] < low) n++;
+      for (int m = n; m < cells && cell[m] <= low + 4; m++)
+        JoinCells(gCellAt[c], gCellAt[c + 1], gCellAt[m], gCellAt[m + 1]);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- repeats
+
+// Returns 1 when arcs or loops a and b lie on the same circle.
+static int SameCircle(const Piece& p, const Piece& q) {
+  const Arc &a = gArc[p.arc], &b = gArc[q.arc];
+  return Close(a.cx, a.cy, b.cx, b.cy) && fabs(a.r / 2 - b.r / 2) <= gHalfTol;
+}
+
+// Returns the x of the centre of loop i.
+static double CentreX(int i) {
+  return gArc[gPiece[i].arc].cx;
+}
+
+// Drops the lines and arcs recorded again: lines by their two points either
+// way round, arcs by theirs in order and their circle. Keys sort by points,
+// then record, so the earliest record of a group stays. Returns the repeats.
+static int RepeatedPieces(int keyed) {
+  RadixSort(gKey, keyed, 35 + kItemBits);
+  int repeats = 0, kept = 0;
+  for (int n = 0; n < keyed; n++) {
+    if (n == 0 || gKey[n] >> kItemBits != gKey[n - 1] >> kItemBits) kept = 0;
+    Piece& p = gPiece[Item(gKey[n])];
+    int m = 0;
+    while (m < kept && p.kind == kArc && !SameCircle(p, gPiece[gSorted[m]])) m++;
+    if (m < kept) {
+      p.gone = true;
+      repeats++;
+    } else {
+      gSorted[kept++] = Item(gKey[n]);  // the group's distinct pieces so far
+    }
+  }
+  return repeats;
+}
+
+// Drops the loops recorded again, found among neighbours by centre x; of two
+// the later record goes. Returns the repeats.
+static int RepeatedLoops(int loops) {
+  std::sort(gSorted, gSorted + loops, [](int i, int j) {
+    return CentreX(i) < CentreX(j) || (CentreX(i) == CentreX(j) && i < j);
+  });
+  int repeats = 0, kept = 0;
+  for (int n = 0; n < loops; n++) {
+    int i = gSorted[n], m = kept - 1;
+    const Piece& p = gPiece[i];
+    while (m >= 0 && CentreX(i) / 2 - CentreX(gSorted[m]) / 2 <= gHalfTol &&
+           !SameCircle(p, gPiece[gSorted[m]]))
+      m--;
+    if (m < 0 || CentreX(i) / 2 - CentreX(gSorted[m]) / 2 > gHalfTol) {
+      gSorted[kept++] = i;  // distinct so far; kept ones stay in centre order
+      continue;
+    }
+    repeats++;
+    int j = gSorted[m];
+    gPiece[std::max(i, j)].gone = true;
+    gSorted[m] = std::min(i, j);
+  }
+  return repeats;
+}
+
+// Sets each piece's touching points; drops pieces whose two ends touch (an
+// arc of half a turn or more so closed is a loop) and pieces recorded again.
+// Returns the number of repeats.
+static int Repeats() {
+  int keyed = 0, loops = 0;
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    Piece& p = gPiece[i];
+    p.p1 = Find(2 * i), p.p2 = Find(2 * i + 1);
+    if (p.kind != kLoop && p.p1 == p.p2) {
+      if (p.kind == kArc && gArc[p.arc].sw >= 180)
+        p.kind = kLoop;
+      else
+        p.gone = true;
+    }
+    if (p.gone) continue;
+    if (p.kind == kLoop) {
+      gSorted[loops++] = i;
+      continue;
+    }
+    Key a = static_cast<Key>(p.kind == kLine ? std::min(p.p1, p.p2) : p.p1);
+    Key b = static_cast<Key>(p.kind == kLine ? std::max(p.p1, p.p2) : p.p2);
+    Key arc = p.kind == kArc;
+    gKey[keyed++] = (arc << 34 | a << 17 | b) << kItemBits | static_cast<Key>(i);
+  }
+  int repeats = RepeatedLoops(loops);
+  return repeats + RepeatedPieces(keyed);
+}
+
+// ---------------------------------------------------------------- paths
+
+// Links the two piece ends at every point where exactly two meet: a point's
+// first end waits there, the second links with it, a third undoes the link
+// and makes the point a branch.
+static void Links() {
+  const int kBranch = -2;
+  int* waiting = gCellAt;  // per point: its first end, -1 none, kBranch; free once ends are joined
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) waiting[e] = gNext[e] = -1;
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) {
+    const Piece& p = gPiece[e / 2];
+    if (p.gone || p.kind == kLoop) continue;
+    int at = e & 1 ? p.p2 : p.p1, first = waiting[at];
+    if (first == -1) {
+      waiting[at] = e;
+    } else if (first >= 0 && gNext[first] < 0) {
+      gNext[first] = e, gNext[e] = first;
+    } else if (first >= 0) {
+      gNext[gNext[first]] = -1, gNext[first] = -1;
+      waiting[at] = kBranch;
+    }
+  }
+}
+
+// Appends the path through piece i, the earliest of its pieces, to gOrder
+// from *entries on. Returns 1 when the path is closed.
+static int Trace(int i, int* entries) {
+  int first = *entries;
+  if (gPiece[i].kind == kLoop) {
+    gOrder[(*entries)++] = 2 * i;
+    gPiece[i].used = true;
+    return 1;
+  }
+  // Back from i's first end to the far end of the path, unless it closes.
+  int far = 2 * i, closed = 0;
+  for (int f; (f = gNext[far]) >= 0; far = f ^ 1)
+    if (f / 2 == i) {
+      closed = 1;
+      break;
+    }
+  int e = closed ? 2 * i : far;  // the end through which the walk enters
+  do {
+    gOrder[(*entries)++] = e;
+    gPiece[e / 2].used = true;
+    e = gNext[e ^ 1];
+  } while (e >= 0 && !(closed && e / 2 == i));
+  // An open path starts on whichever end piece comes first in the file.
+  if (!closed && gOrder[*entries - 1] / 2 < gOrder[first] / 2) {
+    std::reverse(gOrder + first, gOrder + *entries);
+    for (int n = first; n < *entries; n++) gOrder[n] ^= 1;
+  }
+  return closed;
+}
+
+// Finds every path, in the order of its earliest record. Returns the count.
+static int Paths() {
+  int paths = 0, entries = 0;
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    if (gPiece[i].gone || gPiece[i].used) continue;
+    gPathAt[paths] = entries;
+    gClosed[paths] = Trace(i, &entries);
+    paths++;
+  }
+  gPathAt[paths] = entries;
+  return paths;
+}
+
+// Fills gCum for path k. Returns its length.
+static double Measure(int k) {
+  int first = gPathAt[k], count = gPathAt[k + 1] - first;
+  gCum[0] = 0;
+  for (int n = 0; n < count; n++) gCum[n + 1] = gCum[n] + LengthOf(gPiece[gOrder[first + n] / 2]);
+  return gCum[count];
+}
+
+// Prints the path table: each path's pieces in walking order and its length.
+static void SayPaths(int paths, int repeats) {
+  if (run.isTest != 2) return;
+  Say("#  path mode  pieces(%d) repeats(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt, repeats,
+      paths, 2 * gHalfTol);
+  static const char* const kKind[] = {"line", "arc", "circle"};
+  for (int k = 0; k < paths; k++) {
+    Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, gClosed[k] ? "closed" : "open", Measure(k),
+        gPathAt[k + 1] - gPathAt[k]);
+    for (int n = gPathAt[k]; n < gPathAt[k + 1]; n++)
+      Say("#      jd(%u) %s %s\n", gPiece[gOrder[n] / 2].jd, kKind[gPiece[gOrder[n] / 2].kind],
+          gOrder[n] & 1 ? "reversed" : "forward");
+  }
+}
+
+// ---------------------------------------------------------------- marks
+
+struct Spot {
+  double x, y;    // the point
+  double lx, ly;  // offset from it to its tick's left end
+  double rx, ry;  // offset to the right end
+  double s, h;    // scale of its piece, tick half-length
+};
+
+// Returns the spot at part t (0 to 1) along path entry e, walked the way
+// the entry says. Both ends are the piece's own end points, exactly.
+static Spot SpotOn(int e, double t) {
+  const Piece& p = gPiece[e / 2];
+  int back = e & 1;
+  double sx = back ? p.x2 : p.x1, sy = back ? p.y2 : p.y1;
+  double ex = back ? p.x1 : p.x2, ey = back ? p.y1 : p.y2;
+  Spot o;
+  o.s = p.s;
+  o.h = p.s * run.Amp;
+  if (p.kind == kLine) {
+    o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
+    o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;
+    double a = atan2(ey - sy, ex - sx);
+    o.lx = o.h * cos(a + run.PAI / 2), o.ly = o.h * sin(a + run.PAI / 2);
+    o.rx = o.h * cos(a - run.PAI / 2), o.ry = o.h * sin(a - run.PAI / 2);
+    return o;
+  }
+  double c, s;
+  const Arc& a = gArc[p.arc];
+  CosSinDeg(a.a0 + a.sw * (back ? 1 - t : t), &c, &s);
+  o.x = t <= 0 ? sx : t >= 1 ? ex : a.cx + a.r * c;
+  o.y = t <= 0 ? sy : t >= 1 ? ey : a.cy + a.r * s;
+  // Ticks lie along the radius; left of a counterclockwise walk is inwards.
+  double in = back ? o.h : 0.0 - o.h;
+  o.lx = in * c, o.ly = in * s;
+  o.rx = 0.0 - in * c, o.ry = 0.0 - in * s;
+  return o;
+}
+
+// Returns the spot at distance d along path k (gCum filled), d from 0 to L.
+// A distance on a joint belongs to the piece that ends there; *at is the
+// entry reached so far, as the distances only grow.
+static Spot SpotAt(int k, double d, int* at) {
+  int first = gPathAt[k], last = gPathAt[k + 1] - first - 1;
+  while (*at < last && gCum[*at + 1] < d) ++*at;
+  double len = gCum[*at + 1] - gCum[*at];
+  double t = d >= gCum[*at + 1] ? 1.0 : len > 0 ? (d - gCum[*at]) / len : 0.0;
+  return SpotOn(gOrder[first + *at], std::max(t, 0.0));
+}
+
+static void Tick(const Spot& o) {
+  Sen(o.x + o.lx, o.y + o.ly, o.x + o.rx, o.y + o.ry);
+}
+
+// Writes the path's summary text at (x, y).
+static void Summary(double x, double y, double L, int n, double P, double R) {
+  // Room for three numbers of 1e308 with 6 decimals.
+  char text[1536];
+  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, n, P, R);
+  MojiOutS(x, y, text);
+}
+
+static int Stopped() {
+  return run.isStopped || run.isWriteFail;
+}
+
+// Writes one division at distance d along path k, numbered when number > 0
+// and numbering is on: number, point, tick.
+static void Division(int k, double d, double L, int number, int* at) {
+  if (fabs(d - L) <= 1e-9 * L) d = L;  // a division on the end lands there exactly
+  Spot o = SpotAt(k, std::min(d, L), at);
+  if (run.isNUM == 1 && number > 0) MojiOutD1(o.x, o.y + 0.5 * o.s, number);
+  Ten(o.x, o.y);
+  Tick(o);
+}
+
+// Returns the number of whole pitches P in L, a pitch that ends within
+// 1e-9 × L of the end counted; sets *R to what is left.
+static double Pitches(double L, double P, double* R) {
+  double q = L / P, n = floor(q);
+  *R = (q - n) * P;
+  if ((n + 1) * P - L <= 1e-9 * L) n += 1, *R = 0;
+  return n;
+}
+
+// Marks off path k of length L in the mode in force. Returns 1 when it got
+// marks, 0 when it is shorter than one pitch.
+static int MarkPath(int k, double L) {
+  int at = 0;
+  Spot start = SpotAt(k, 0, &at);
+  if (run.iMode == 3) {
+    int N = run.iDivN;
+    Tick(start);
+    Kci(start.x, start.y, 1.5 * start.h);
+    for (int i = 1; i <= N && !Stopped(); i++) Division(k, i * L / N, L, i, &at);
+    Spot end = SpotAt(k, L, &at);
+    Summary(end.x, end.y + end.s, L, N, L / N, 0);
+    return 1;
+  }
+  double R, pitches = Pitches(L, run.Period, &R);
+  if (pitches < 1) return 0;
+  if (pitches > INT_MAX) {
+    run.isStopped = true;  // more divisions than the output may hold
+    return 1;
+  }
+  int n = static_cast<int>(pitches);
+  double P = run.Period;
+  if (run.iMode == 1) {
+    Tick(start);
+    Kci(start.x, start.y, 1.5 * start.h);
+    for (int i = 1; i <= n && !Stopped(); i++) Division(k, i * P, L, i, &at);
+    Spot end = SpotAt(k, L, &at);
+    Summary(end.x, end.y + end.s, L, n, P, R);
+    return 1;
+  }
+  Summary(start.x, start.y + 2 * start.s, L, n, P, R);
+  for (int i = 0; i <= n && !Stopped(); i++) Division(k, i < n ? R + i * P : L, L, n - i, &at);
+  Spot end = SpotAt(k, L, &at);
+  Kci(end.x, end.y, 1.5 * end.h);
+  return 1;
+}
+
+// Joins the pieces of the second pass into paths and writes their marks,
+// after one more text-type record: a text type that the drawing echoed must
+// not set the type of the marks' texts.
+void PathMarks() {
+  if (Stopped() || run.isReadFail) return;
+  Cnout(1);
+  run.iPathCnt = run.iPathMarked = 0;
+  if (run.iPieceCnt == 0) {
+    run.iPathNone = kPathNoPiece;
+    return;
+  }
+  Bounds();
+  Touching();
+  int repeats = Repeats();
+  Links();
+  run.iPathCnt = Paths();
+  SayPaths(run.iPathCnt, repeats);
+  if (run.iPathCnt == 0) {
+    run.iPathNone = kPathNoPiece;  // every piece without extent
+    return;
+  }
+  int marks = run.iMode == 3 ? run.iDivN >= 2 : run.iMode <= 2 && run.Period > 0;
+  if (!marks) {
+    run.iPathNone = kPathNoMarks;
+    return;
+  }
+  int shorter = 0;
+  for (int k = 0; k < run.iPathCnt && !Stopped(); k++) {
+    double L = Measure(k);
+    if (!std::isfinite(L)) continue;
+    int marked = MarkPath(k, L);
+    run.iPathMarked += marked;
+    shorter += !marked;
+  }
+  run.iPathNone = run.iPathMarked > 0 ? kPathMarked : shorter > 0 ? kPathAllShort : kPathNoLength;
+  if (run.iPathNone != kPathMarked) run.iNoMark = shorter > 0 ? kShortPaths : kNoLength;
+}

@@ -1,0 +1,380 @@
+// Path mode called in process on generated paths of lines and circular arcs:
+// the marks are checked against the path's own geometry, worked out here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_state.h"
+#include "veldran.h"
+
+namespace {
+
+const double kPi = 3.141592653589793;
+
+// One piece of a generated path, in walking order.
+struct Part {
+  bool arc;
+  double ax, ay, bx, by;  // where the walk enters and leaves it
+  double cx, cy, r;       // arc: centre, radius
+  double th0, dth;        // arc: entry angle and signed turn, radians (> 0 counterclockwise)
+  double len;
+};
+
+struct Path {
+  std::vector<Part> parts;
+  bool closed = false;
+  double Length() const {
+    double L = 0;
+    for (const Part& p : parts) L += p.len;
+    return L;
+  }
+  double Size() const {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    for (const Part& p : parts)
+      for (double x : {p.ax, p.bx}) x0 = std::min(x0, x), x1 = std::max(x1, x);
+    for (const Part& p : parts)
+      for (double y : {p.ay, p.by}) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    return std::hypot(x1 - x0, y1 - y0);
+  }
+};
+
+Part Line(double ax, double ay, double bx, double by) {
+  return Part{false, ax, ay, bx, by, 0, 0, 0, 0, 0, std::hypot(bx - ax, by - ay)};
+}
+
+// An arc entered at (ax, ay) heading h (radians), turning dth.
+Part Arc(double ax, double ay, double h, double r, double dth) {
+  double side = dth > 0 ? 1 : -1;
+  double cx = ax + side * r * cos(h + kPi / 2), cy = ay + side * r * sin(h + kPi / 2);
+  double th0 = atan2(ay - cy, ax - cx);
+  return Part{true, ax,  ay,  cx + r * cos(th0 + dth), cy + r * sin(th0 + dth), cx, cy,
+              r,    th0, dth, r * std::fabs(dth)};
+}
+
+// A random open path of lines and arcs, some joined at a kink, drawn large
+// enough that the texts' six decimals lie well inside 1e-9 of its size.
+Path OpenPath(std::mt19937& rng, int pieces) {
+  std::uniform_real_distribution<double> unit(0, 1);
+  Path path;
+  double x = 1000 * unit(rng), y = 1000 * unit(rng), h = 2 * kPi * unit(rng);
+  for (int i = 0; i < pieces; i++) {
+    Part p;
+    if (unit(rng) < 0.5) {
+      double r = 200 + 2000 * unit(rng);
+      double turn = (unit(rng) < 0.5 ? -1 : 1) * (0.2 + 2.5 * unit(rng));
+      p = Arc(x, y, h, r, turn);
+      h += turn;
+    } else {
+      if (unit(rng) < 0.3) h += unit(rng) - 0.5;  // a kink
+      double len = 200 + 2000 * unit(rng);
+      p = Line(x, y, x + len * cos(h), y + len * sin(h));
+    }
+    x = p.bx, y = p.by;
+    path.parts.push_back(p);
+  }
+  return path;
+}
+
+// A closed path: a polygon with rounded corners, walked counterclockwise.
+Path RoundedPolygon(int sides, double side, double r) {
+  Path path;
+  path.closed = true;
+  double x = 0, y = 0, h = 0, turn = 2 * kPi / sides;
+  for (int i = 0; i < sides; i++) {
+    path.parts.push_back(Line(x, y, x + side * cos(h), y + side * sin(h)));
+    x = path.parts.back().bx, y = path.parts.back().by;
+    path.parts.push_back(Arc(x, y, h, r, turn));
+    x = path.parts.back().bx, y = path.parts.back().by;
+    h += turn;
+  }
+  path.parts.back().bx = 0, path.parts.back().by = 0;
+  return path;
+}
+
+// Point and tangent at distance d along the path.
+void PointAt(const Path& path, double d, double* x, double* y, double* tx, double* ty) {
+  for (const Part& p : path.parts) {
+    if (d <= p.len || &p == &path.parts.back()) {
+      double t = p.len > 0 ? d / p.len : 0;
+      if (!p.arc) {
+        *x = p.ax + t * (p.bx - p.ax), *y = p.ay + t * (p.by - p.ay);
+        *tx = (p.bx - p.ax) / p.len, *ty = (p.by - p.ay) / p.len;
+      } else {
+        double th = p.th0 + t * p.dth, side = p.dth > 0 ? 1 : -1;
+        *x = p.cx + p.r * cos(th), *y = p.cy + p.r * sin(th);
+        *tx = -side * sin(th), *ty = side * cos(th);
+      }
+      return;
+    }
+    d -= p.len;
+  }
+}
+
+// Returns the distance along the path of the point (x, y) nearest to
+// `expected`, among the places where the point lies within `eps` of it;
+// -1 when it lies nowhere on the path.
+double Along(const Path& path, double x, double y, double expected, double eps) {
+  double best = -1, at = 0;
+  for (const Part& p : path.parts) {
+    double u = -1, off;
+    if (!p.arc) {
+      double vx = p.bx - p.ax, vy = p.by - p.ay;
+      u = ((x - p.ax) * vx + (y - p.ay) * vy) / (p.len * p.len);
+      off = std::fabs((x - p.ax) * vy - (y - p.ay) * vx) / p.len;
+    } else {
+      double th = atan2(y - p.cy, x - p.cx) - p.th0;
+      th = std::remainder(th, 2 * kPi);
+      if (p.dth < 0) th = -th;
+      if (th < -1e-9) th += 2 * kPi;
+      u = th / std::fabs(p.dth);
+      off = std::fabs(std::hypot(x - p.cx, y - p.cy) - p.r);
+    }
+    double slack = eps / p.len;
+    if (off <= eps && u >= -slack && u <= 1 + slack) {
+      double s = at + std::clamp(u, 0.0, 1.0) * p.len;
+      if (best < 0 || std::fabs(s - expected) < std::fabs(best - expected)) best = s;
+    }
+    at += p.len;
+  }
+  return best;
+}
+
+// ---------------------------------------------------------------- running
+
+struct Record {
+  std::string kind;  // "pt", "tick", "ci", "ch", "cn"
+  std::vector<double> v;
+  std::string text;  // a text record's text
+};
+
+// Feeds the pieces to path mode as the second pass would, in record order
+// (record number = index), and returns what it wrote.
+std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
+                              const char* const* options, int count) {
+  run = RunState{};
+  for (int i = 0; i < count; i++) opt(options[i]);
+  run.isPath = 1;
+  run.iPattern = 1;
+  // A work file by name, one per test: concurrent test processes on Windows
+  // cannot share the names tmpfile() makes.
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  for (char& c : name)
+    if (c == '/') c = '_';
+  std::filesystem::path work = std::filesystem::temp_directory_path() / ("veldran_" + name);
+  run.fpw = fopen(work.string().c_str(), "w+");
+  if (run.fpw == nullptr) {
+    ADD_FAILURE() << "cannot open " << work;
+    return {};
+  }
+  for (size_t jd = 0; jd < records.size(); jd++) {
+    const std::vector<double>& r = records[jd];
+    if (r.size() == 4) {
+      run.ILINEx1 = r[0], run.ILINEy1 = r[1], run.ILINEx2 = r[2], run.ILINEy2 = r[3];
+      PathSegment(static_cast<unsigned>(jd));
+    } else {
+      PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));
+    }
+  }
+  PathMarks();
+  std::string bytes;
+  rewind(run.fpw);
+  for (int c; (c = getc(run.fpw)) != EOF;) bytes += static_cast<char>(c);
+  fclose(run.fpw);
+  run.fpw = nullptr;
+  std::filesystem::remove(work);
+  std::vector<Record> out;
+  std::istringstream lines(bytes);
+  for (std::string line; std::getline(lines, line);) {
+    Record rec;
+    size_t quote = line.find('"');
+    if (quote != std::string::npos) rec.text = line.substr(quote + 1), line.resize(quote);
+    rec.kind = line[0] == ' ' ? "tick" : line.substr(0, 2);
+    std::istringstream nums(line[0] == ' ' ? line : line.substr(2));
+    for (double v; nums >> v;) rec.v.push_back(v);
+    out.push_back(rec);
+  }
+  return out;
+}
+
+// Records of the path: lines as "x1 y1 x2 y2", arcs as counterclockwise
+// "ci" records with a tilt, the line at `reversed` positions end first.
+std::vector<double> RecordOf(const Part& p, bool reversed, double tilt) {
+  if (!p.arc)
+    return reversed ? std::vector<double>{p.bx, p.by, p.ax, p.ay}
+                    : std::vector<double>{p.ax, p.ay, p.bx, p.by};
+  double a = p.th0 * 180 / kPi, b = (p.th0 + p.dth) * 180 / kPi;
+  if (p.dth < 0) std::swap(a, b);
+  return {p.cx, p.cy, p.r, a - tilt, b - tilt, 1, tilt};
+}
+
+std::vector<std::vector<double>> InOrder(const Path& path) {
+  std::vector<std::vector<double>> records;
+  for (const Part& p : path.parts) records.push_back(RecordOf(p, false, 0));
+  return records;
+}
+
+// Summary text: length, count, pitch, remainder.
+bool Summary(const std::vector<Record>& out, double* L, int* n, double* P, double* R) {
+  for (const Record& r : out)
+    if (r.kind == "ch" && r.text.rfind("\x90\xFC\x92\xB7(", 0) == 0)
+      return sscanf(r.text.c_str() + 5, "%lf) = (%d x %lf) + (%lf)", L, n, P, R) == 4;
+  return false;
+}
+
+// ---------------------------------------------------------------- tests
+
+struct ModeCase {
+  const char* mode;
+  const char* option;  // pitch or parts
+};
+
+class PathGeometry : public ::testing::TestWithParam<ModeCase> {};
+
+// Every division point lies on the path, the pitch (or part) apart along it
+// from where the mode starts, as many as the summary text says, each with a
+// tick square to the path at it, its left end first.
+TEST_P(PathGeometry, DivisionsLieOnThePathAPitchApart) {
+  std::mt19937 rng(7);
+  std::vector<Path> paths;
+  for (int i = 0; i < 12; i++) paths.push_back(OpenPath(rng, 2 + i * 3));
+  paths.push_back(RoundedPolygon(5, 3000, 700));
+  for (const Path& path : paths) {
+    const char* options[] = {GetParam().mode, GetParam().option, "-a2", "-n1"};
+    std::vector<Record> out = MarkPaths(InOrder(path), options, 4);
+    double size = path.Size(), eps = 1e-9 * size, L, P, R;
+    int n;
+    ASSERT_TRUE(Summary(out, &L, &n, &P, &R));
+    EXPECT_NEAR(path.Length(), L, 1e-6);
+    std::string mode = GetParam().mode;
+    // The summary's pitch and remainder carry six decimals: take the exact ones.
+    P = mode == "-m3" ? path.Length() / n : P;
+    R = path.Length() - n * P;
+    double first = mode == "-m2" ? R : P;
+    int points = 0;
+    for (size_t i = 0; i < out.size(); i++) {
+      if (out[i].kind != "pt") continue;
+      double x = out[i].v[0], y = out[i].v[1], expected = first + points * P;
+      double s = Along(path, x, y, expected, eps);
+      ASSERT_GE(s, 0) << "off the path: " << x << " " << y;
+      EXPECT_NEAR(expected, s, eps) << "division " << points;
+      double px = 0, py = 0, tx = 0, ty = 0;
+      PointAt(path, s, &px, &py, &tx, &ty);
+      ASSERT_LT(i + 1, out.size());
+      const Record& tick = out[i + 1];
+      ASSERT_EQ("tick", tick.kind);
+      double lx = tick.v[0] - x, ly = tick.v[1] - y, rx = tick.v[2] - x, ry = tick.v[3] - y;
+      EXPECT_NEAR(0, lx + rx, eps);
+      EXPECT_NEAR(0, ly + ry, eps);
+      EXPECT_NEAR(2, std::hypot(lx, ly), 1e-9);
+      EXPECT_NEAR(0, lx * tx + ly * ty, 1e-6);
+      EXPECT_GT(tx * ly - ty * lx, 0) << "left end first";
+      points++;
+    }
+    EXPECT_EQ(mode == "-m2" ? n + 1 : n, points);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PathGeometry,
+                         ::testing::Values(ModeCase{"-m1", "-p700"}, ModeCase{"-m2", "-p700"},
+                                           ModeCase{"-m3", "-d7"}),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) {
+                           return std::string("mode") + (info.param.mode + 2);
+                         });
+
+// The same path recorded in order, and with its first record kept and the
+// others shuffled, lines recorded end first at random and the arcs' angles
+// tilted: the same marks, within 1e-9 of the drawing's size.
+TEST(PathOrder, ShuffledAndReversedPiecesGiveTheSameMarks) {
+  std::mt19937 rng(11);
+  std::vector<Path> paths;
+  for (int i = 0; i < 8; i++) paths.push_back(OpenPath(rng, 3 + i * 4));
+  paths.push_back(RoundedPolygon(6, 2500, 900));
+  for (const char* mode : {"-m1", "-m2", "-m3"}) {
+    for (const Path& path : paths) {
+      const char* options[] = {mode, "-p450", "-d9", "-n1"};
+      std::vector<Record> want = MarkPaths(InOrder(path), options, 4);
+      std::vector<size_t> rest;
+      for (size_t i = 1; i < path.parts.size(); i++) rest.push_back(i);
+      std::shuffle(rest.begin(), rest.end(), rng);
+      std::vector<std::vector<double>> records{
+          RecordOf(path.parts[0], !path.closed && rng() % 2, 30)};
+      for (size_t i : rest) records.push_back(RecordOf(path.parts[i], rng() % 2, rng() % 720));
+      std::vector<Record> got = MarkPaths(records, options, 4);
+      ASSERT_EQ(want.size(), got.size());
+      ASSERT_GT(want.size(), 5u);
+      for (size_t i = 0; i < want.size(); i++) {
+        ASSERT_EQ(want[i].kind, got[i].kind) << "record " << i;
+        EXPECT_EQ(want[i].text, got[i].text) << "record " << i;
+        ASSERT_EQ(want[i].v.size(), got[i].v.size());
+        for (size_t k = 0; k < want[i].v.size(); k++)
+          EXPECT_NEAR(want[i].v[k], got[i].v[k], 1e-9 * path.Size()) << "record " << i;
+      }
+    }
+  }
+}
+
+// Ends touch within 1e-6 of the drawing's diagonal whatever the direction
+// between them and wherever they lie: pairs of lines whose ends are just
+// inside that distance join into one path each, just outside they do not.
+TEST(PathTouching, HoldsInEveryDirection) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const double diagonal = std::hypot(10000, 10000), tol = 1e-6 * diagonal;
+  for (double gap : {0.98 * tol, 1.02 * tol}) {
+    std::vector<std::vector<double>> records{{-5000, -5000, 5000, 5000}};  // sets the box
+    const int pairs = 300;
+    for (int i = 0; i < pairs; i++) {
+      double x = -4000 + 8000 * unit(rng), y = -4000 + 8000 * unit(rng);
+      double a = 2 * kPi * unit(rng), b = 2 * kPi * unit(rng), c = 2 * kPi * unit(rng);
+      double qx = x + gap * cos(a), qy = y + gap * sin(a);
+      records.push_back({x + 500 * cos(b), y + 500 * sin(b), x, y});
+      records.push_back({qx, qy, qx + 500 * cos(c), qy + 500 * sin(c)});
+    }
+    const char* options[] = {"-p150"};
+    MarkPaths(records, options, 1);
+    EXPECT_EQ(1 + (gap < tol ? pairs : 2 * pairs), run.iPathCnt) << "gap " << gap;
+  }
+}
+
+// What path mode tells about a run that wrote no mark.
+TEST(PathOutcome, SaysWhyNothingWasMarked) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<double>> records;
+    const char* option;
+    int none, marked;
+  } cases[] = {
+      {"no piece", {{0, 0, 10, 1, 1, 0.5, 0}}, "-p150", kPathNoPiece, 0},
+      {"every path short", {{0, 0, 100, 0}, {0, 50, 100, 50}}, "-p150", kPathAllShort, 0},
+      {"one short, one marked", {{0, 0, 100, 0}, {0, 50, 200, 50}}, "-p150", kPathMarked, 1},
+      {"pitch 0", {{0, 0, 100, 0}}, "-p0", kPathNoMarks, 0},
+      {"mode 4", {{0, 0, 1000, 0}}, "-m4", kPathNoMarks, 0},
+      {"one part", {{0, 0, 1000, 0}}, "-m3 -d1", kPathNoMarks, 0},
+      {"infinite length",
+       {{-1e308, 0, 1e308, 0}, {1e308, 0, 1e308, 5e307}},
+       "-p150",
+       kPathNoLength,
+       0},
+  };
+  for (const Case& c : cases) {
+    std::string words = c.option;
+    std::vector<std::string> split;
+    std::istringstream in(words);
+    for (std::string w; in >> w;) split.push_back(w);
+    std::vector<const char*> options;
+    for (const std::string& w : split) options.push_back(w.c_str());
+    MarkPaths(c.records, options.data(), static_cast<int>(options.size()));
+    EXPECT_EQ(c.none, run.iPathNone) << c.what;
+    EXPECT_EQ(c.marked, run.iPathMarked) << c.what;
+  }
+}
+
+}  // namespace
