@@ -586,7 +586,7 @@ void PathMarks() {
   Cnout(1);
   run.iPathCnt = run.iPathMarked = 0;
   if (run.iPieceCnt == 0) {
-    run.iPathNone = kPathNoPiece;
+    run.iNoMark = kNoPiece;
     return;
   }
   Bounds();
@@ -596,14 +596,11 @@ void PathMarks() {
   run.iPathCnt = Paths();
   SayPaths(run.iPathCnt, repeats);
   if (run.iPathCnt == 0) {
-    run.iPathNone = kPathNoPiece;  // every piece without extent
+    run.iNoMark = kNoPiece;  // every piece without extent
     return;
   }
   int marks = run.iMode == 3 ? run.iDivN >= 2 : run.iMode <= 2 && run.Period > 0;
-  if (!marks) {
-    run.iPathNone = kPathNoMarks;
-    return;
-  }
+  if (!marks) return;  // the settings are the reason
   int shorter = 0;
   for (int k = 0; k < run.iPathCnt && !Stopped(); k++) {
     double L = Measure(k);
@@ -612,6 +609,5 @@ void PathMarks() {
     run.iPathMarked += marked;
     shorter += !marked;
   }
-  run.iPathNone = run.iPathMarked > 0 ? kPathMarked : shorter > 0 ? kPathAllShort : kPathNoLength;
-  if (run.iPathNone != kPathMarked) run.iNoMark = shorter > 0 ? kShortPaths : kNoLength;
+  if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
 }

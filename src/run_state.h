@@ -19,10 +19,12 @@ enum {
 
 // Why a complete run wrote no mark, as far as the drawing tells it.
 enum {
-  kNoChain,     // no two touching segments make a chain
-  kShortChain,  // the first chain is shorter than the pitch
-  kNoLength,    // the first chain's length is not finite or is 0
-  kShortPaths   // path mode: every path is shorter than the pitch
+  kNoChain,      // no two touching segments make a chain
+  kShortChain,   // the first chain is shorter than the pitch
+  kNoLength,     // the first chain's length is not finite or is 0
+  kShortPaths,   // path mode: every path is shorter than the pitch
+  kNoPiece,      // path mode: no line or circular arc to make a path of
+  kNoPathLength  // path mode: no path has a length that can be divided
 };
 
 struct RunState {
@@ -106,7 +108,6 @@ struct RunState {
   int iArcCnt = 0;      // arcs and circles among them
   int iPathCnt = 0;     // paths found among them
   int iPathMarked = 0;  // paths that got their marks
-  int iPathNone = 0;    // why path mode marked nothing: a PathNone code
 };
 
 extern RunState run;

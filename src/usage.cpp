@@ -63,7 +63,7 @@ int AnswerRequest(int argc, char** argv, int* status) {
 
 // Returns why the run wrote no mark: the settings first, as they rule out
 // any mark whatever the drawing holds, then what the walk found.
-static const char* NoMarkReason() {
+const char* NoMarkReason() {
   static char mode[64];
   if (run.iMode > 3) {
     snprintf(mode, sizeof mode, "mode %d marks nothing (the modes are 1 to 3)", run.iMode);
@@ -78,6 +78,10 @@ static const char* NoMarkReason() {
       return "the first chain has no length that can be divided";
     case kShortPaths:
       return "every path is shorter than the pitch";
+    case kNoPiece:
+      return "no line or circular arc to make a path of";
+    case kNoPathLength:
+      return "no path has a length that can be divided";
   }
   return "no two touching segments make a chain";
 }

@@ -33,14 +33,6 @@ double GroupScale();  // scale of the layer group in force; 1.0 where there is n
 void PathSegment(unsigned jd_x);                         // the current segment as a piece
 void PathCircle(unsigned jd_x, const double* v, int n);  // a "ci" record's n values
 void PathMarks();  // after the second pass: every path's marks
-// Why path mode wrote no mark (run.iPathNone); kPathMarked once any path is marked.
-enum PathNone {
-  kPathMarked = 0,    // marks were written (or path mode did not run)
-  kPathNoPiece = 1,   // the drawing holds no line or circular arc
-  kPathAllShort = 2,  // every path shorter than the pitch
-  kPathNoMarks = 3,   // the settings mark nothing: pitch 0, one part, mode 4 and above
-  kPathNoLength = 4   // no path has a length that can be marked off (inf)
-};
 
 // Output records (writers.cpp).
 int Out(const char* bytes, size_t n);
@@ -61,7 +53,8 @@ void IniZokusei();
 enum { kAskNothing, kAskHelp, kAskVersion };
 int AskedFor(const char* word);  // what one whole argument asks for
 int AnswerRequest(int argc, char** argv, int* status);
-void NoteNothingMarked();  // at the end of a complete run that wrote no mark
+const char* NoMarkReason();  // why a run wrote no mark, in the words of its note
+void NoteNothingMarked();    // at the end of a complete run that wrote no mark
 void NoteOverLimit(int inResult);
 
 #endif

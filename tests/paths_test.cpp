@@ -350,18 +350,27 @@ TEST(PathOutcome, SaysWhyNothingWasMarked) {
     const char* what;
     std::vector<std::vector<double>> records;
     const char* option;
-    int none, marked;
+    const char* reason;  // the note's reason when nothing is marked
+    int marked;
   } cases[] = {
-      {"no piece", {{0, 0, 10, 1, 1, 0.5, 0}}, "-p150", kPathNoPiece, 0},
-      {"every path short", {{0, 0, 100, 0}, {0, 50, 100, 50}}, "-p150", kPathAllShort, 0},
-      {"one short, one marked", {{0, 0, 100, 0}, {0, 50, 200, 50}}, "-p150", kPathMarked, 1},
-      {"pitch 0", {{0, 0, 100, 0}}, "-p0", kPathNoMarks, 0},
-      {"mode 4", {{0, 0, 1000, 0}}, "-m4", kPathNoMarks, 0},
-      {"one part", {{0, 0, 1000, 0}}, "-m3 -d1", kPathNoMarks, 0},
+      {"no piece",
+       {{0, 0, 10, 1, 1, 0.5, 0}},
+       "-p150",
+       "no line or circular arc to make a path of",
+       0},
+      {"every path short",
+       {{0, 0, 100, 0}, {0, 50, 100, 50}},
+       "-p150",
+       "every path is shorter than the pitch",
+       0},
+      {"one short, one marked", {{0, 0, 100, 0}, {0, 50, 200, 50}}, "-p150", "", 1},
+      {"pitch 0", {{0, 0, 100, 0}}, "-p0", "the pitch is 0", 0},
+      {"mode 4", {{0, 0, 1000, 0}}, "-m4", "mode 4 marks nothing (the modes are 1 to 3)", 0},
+      {"one part", {{0, 0, 1000, 0}}, "-m3 -d1", "1 part makes no division", 0},
       {"infinite length",
        {{-1e308, 0, 1e308, 0}, {1e308, 0, 1e308, 5e307}},
        "-p150",
-       kPathNoLength,
+       "no path has a length that can be divided",
        0},
   };
   for (const Case& c : cases) {
@@ -372,8 +381,10 @@ TEST(PathOutcome, SaysWhyNothingWasMarked) {
     std::vector<const char*> options;
     for (const std::string& w : split) options.push_back(w.c_str());
     MarkPaths(c.records, options.data(), static_cast<int>(options.size()));
-    EXPECT_EQ(c.none, run.iPathNone) << c.what;
     EXPECT_EQ(c.marked, run.iPathMarked) << c.what;
+    if (c.marked == 0) {
+      EXPECT_STREQ(c.reason, NoMarkReason()) << c.what;
+    }
   }
 }
 
