@@ -226,8 +226,7 @@ static int StdoutChecked(int status) {
 int VeldranMain(int argc, char** argv) {
   if (!StdStreamsValid()) return 1;
   clearerr(stdout);
-  int status;
-  if (AnswerRequest(argc, argv, &status)) return status;  // --help, --version: no file touched
+  if (AnswerRequest(argc, argv)) return StdoutChecked(0);  // --help, --version: no file touched
   for (int i = 1; i < argc; i++)
     if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
   if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
@@ -236,7 +235,7 @@ int VeldranMain(int argc, char** argv) {
     fputs("Busy: another run is working in this folder \n", stderr);
     return StdoutChecked(1);
   }
-  status = RunInFolder();
+  int status = RunInFolder();
   UnlockFolder(lock);
   return StdoutChecked(status);
 }

@@ -42,8 +42,8 @@ int AskedFor(const char* word) {
 }
 
 // Prints the usage or the version when an argument asks for one. Returns 1
-// and the exit status in *status when it did, else 0.
-int AnswerRequest(int argc, char** argv, int* status) {
+// when it did, else 0.
+int AnswerRequest(int argc, char** argv) {
   int asked = kAskNothing;
   for (int i = 1; i < argc && asked == kAskNothing; i++) asked = AskedFor(argv[i]);
   if (asked == kAskNothing) return 0;
@@ -51,11 +51,6 @@ int AnswerRequest(int argc, char** argv, int* status) {
     fputs(kUsage, stdout);
   else
     fputs("veldran " VELDRAN_VERSION "\n", stdout);
-  *status = 0;
-  if (fflush(stdout) != 0 || ferror(stdout)) {
-    fputs("Cannot write standard output \n", stderr);
-    *status = 1;
-  }
   return 1;
 }
 

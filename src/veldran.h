@@ -52,7 +52,7 @@ void IniZokusei();
 // What the command tells its user (usage.cpp).
 enum { kAskNothing, kAskHelp, kAskVersion };
 int AskedFor(const char* word);  // what one whole argument asks for
-int AnswerRequest(int argc, char** argv, int* status);
+int AnswerRequest(int argc, char** argv);
 const char* NoMarkReason();  // why a run wrote no mark, in the words of its note
 void NoteNothingMarked();    // at the end of a complete run that wrote no mark
 void NoteOverLimit(int inResult);
