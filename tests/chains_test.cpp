@@ -2,37 +2,28 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "run_state.h"
+#include "support/written.h"
 #include "veldran.h"
 
 namespace {
-
-std::string Drain(FILE* f) {
-  std::string bytes;
-  rewind(f);
-  for (int c; (c = getc(f)) != EOF;) bytes += static_cast<char>(c);
-  return bytes;
-}
 
 // No segment is long enough to make a chain of 1e308, but the summary text
 // must hold any length the chain table can: one pitch of DBL_MAX in mode 2
 // writes it at the chain's first segment.
 TEST(SummaryText, IsComposedWholeForTheLargestLength) {
-  run = RunState{};
-  run.fpw = tmpfile();
-  run.iMode = 2;
-  run.Period = DBL_MAX;
-  run.iRLcnt = 1;
-  run.Renzoku[1][0] = 7;
-  run.Renzoku[1][1] = DBL_MAX;
-  run.ILINEx2 = 1;
-  EXPECT_EQ(0, VELDRAN(7));
-  std::string text = Drain(run.fpw);
-  fclose(run.fpw);
+  std::string text = Written([] {
+    run.iMode = 2;
+    run.Period = DBL_MAX;
+    run.iRLcnt = 1;
+    run.Renzoku[1][0] = 7;
+    run.Renzoku[1][1] = DBL_MAX;
+    run.ILINEx2 = 1;
+    EXPECT_EQ(0, VELDRAN(7));
+  });
   std::string head = "ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7(";
   ASSERT_EQ(head, text.substr(0, head.size()));
   char* end;

@@ -1,6 +1,7 @@
 // The option words and the settings they leave.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,28 @@ TEST_P(Options, LeaveTheirSettings) {
   EXPECT_EQ(want.isTest, run.isTest);
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, Options, testing::ValuesIn(kRows));
+// Returns a row's test name: its words joined by "_", each without its leading "-", with a "/"
+// spelt "slash_", a later "-" "minus" and a "." "point" ("none" for no words).
+std::string RowName(const testing::TestParamInfo<Row>& row) {
+  std::string name;
+  for (const char* word : row.param.words) {
+    if (!name.empty()) name += '_';
+    for (const char* c = word; *c != '\0'; c++) {
+      if (c == word && *c == '-') continue;
+      if (*c == '/')
+        name += "slash_";
+      else if (*c == '-')
+        name += "minus";
+      else if (*c == '.')
+        name += "point";
+      else
+        name += isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+  }
+  return name.empty() ? "none" : name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, Options, testing::ValuesIn(kRows), RowName);
 
 // Runs the words through opt; returns what they printed, stdout then stderr.
 std::pair<std::string, std::string> Printed(std::vector<const char*> words) {

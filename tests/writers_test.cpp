@@ -1,28 +1,14 @@
 // The output records, byte for byte, and the output limit.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <string>
 
 #include "run_state.h"
+#include "support/written.h"
 #include "veldran.h"
 
 namespace {
-
-// Runs write against a fresh run state; returns the bytes it wrote.
-std::string Written(const std::function<void()>& write) {
-  run = RunState{};
-  run.fpw = tmpfile();
-  write();
-  std::string bytes;
-  rewind(run.fpw);
-  for (int c; (c = getc(run.fpw)) != EOF;) bytes += static_cast<char>(c);
-  fclose(run.fpw);
-  run.fpw = nullptr;
-  return bytes;
-}
 
 TEST(Marks, HaveTheirExactFormats) {
   EXPECT_EQ(" 0.000000000000 0.000000000000 1.500000000000 -2.000000000000 \n",
@@ -47,22 +33,24 @@ TEST(Marks, HugeCoordinatesAreWrittenWhole) {
 }
 
 struct Restore {
+  const char* name;  // the test's name
   void (*set)();
   const char* want;
 };
 
 const Restore kRestores[] = {
-    {[] {}, "lg14\nly14\nlt20\nlc20\n"},
-    {[] { run.MOJISi = 0, run.MOJIWi = 2.5, run.MOJIHi = 2.5, run.MOJIDi = 0, run.MOJICi = 1; },
+    {"NothingMet", [] {}, "lg14\nly14\nlt20\nlc20\n"},
+    {"TextTypeZeroWithSizes",
+     [] { run.MOJISi = 0, run.MOJIWi = 2.5, run.MOJIHi = 2.5, run.MOJIDi = 0, run.MOJICi = 1; },
      "cn0 2.500000, 2.500000, 0.000000, 1\nlg14\nly14\nlt20\nlc20\n"},
-    {[] { run.MOJISi = 10; }, "cn10\nlg14\nly14\nlt20\nlc20\n"},
-    {[] { run.MOJISi = 11; }, "lg14\nly14\nlt20\nlc20\n"},
-    {[] { run.MOJISi = -3; }, "cn-3\nlg14\nly14\nlt20\nlc20\n"},
-    {[] { run.TENSi = 9; }, "lg14\nly14\nlt20\nlc20\npn9\n"},
-    {[] { run.TENSi = 10; }, "lg14\nly14\nlt20\nlc20\n"},
-    {[] { run.GROUPi = 10, run.LAYERi = 15, run.TYPEi = 2, run.COLORi = 7; },
+    {"TextType10", [] { run.MOJISi = 10; }, "cn10\nlg14\nly14\nlt20\nlc20\n"},
+    {"TextType11Dropped", [] { run.MOJISi = 11; }, "lg14\nly14\nlt20\nlc20\n"},
+    {"TextTypeNegative", [] { run.MOJISi = -3; }, "cn-3\nlg14\nly14\nlt20\nlc20\n"},
+    {"Pn9", [] { run.TENSi = 9; }, "lg14\nly14\nlt20\nlc20\npn9\n"},
+    {"Pn10Dropped", [] { run.TENSi = 10; }, "lg14\nly14\nlt20\nlc20\n"},
+    {"GroupAndLayerInHex", [] { run.GROUPi = 10, run.LAYERi = 15, run.TYPEi = 2, run.COLORi = 7; },
      "lga\nlyf\nlt2\nlc7\n"},
-    {[] { run.GROUPi = -1; }, "lgffffffff\nly14\nlt20\nlc20\n"},
+    {"NegativeGroup", [] { run.GROUPi = -1; }, "lgffffffff\nly14\nlt20\nlc20\n"},
 };
 
 class Restores : public testing::TestWithParam<Restore> {};
@@ -74,7 +62,8 @@ TEST_P(Restores, SetTheFirstSeenAttributesBack) {
             }));
 }
 
-INSTANTIATE_TEST_SUITE_P(FirstSeen, Restores, testing::ValuesIn(kRestores));
+INSTANTIATE_TEST_SUITE_P(FirstSeen, Restores, testing::ValuesIn(kRestores),
+                         [](const testing::TestParamInfo<Restore>& row) { return row.param.name; });
 
 TEST(OutputLimit, AWritePastTheLimitIsNotMadeAndStopsTheRun) {
   std::string bytes = Written([] {
