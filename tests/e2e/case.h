@@ -1,0 +1,67 @@
+// An end-to-end case as its folder gives it (the format is described at the
+// top of tests/e2e_test.cpp): loaded, checked, and its file sets expanded.
+#ifndef VELDRAN_TESTS_E2E_CASE_H
+#define VELDRAN_TESTS_E2E_CASE_H
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+#ifdef _WIN32
+const bool kWindows = true;
+#else
+const bool kWindows = false;
+#endif
+
+// A folder's files by name, in name order; a folder inside reads as kDirectory.
+using Files = std::vector<std::pair<std::string, std::string>>;
+extern const char kDirectory[];
+
+// What a case's limits file asks for.
+struct Limits {
+  long fsize = 0;                 // > 0: most bytes a file may grow to
+  bool readonlyDir = false;       // the working directory may not be written
+  std::vector<std::string> hold;  // files kept open during the run
+  int timeout = 60;               // seconds the command may run before it is stopped
+};
+
+// One case, ready to run unless problems holds something.
+struct Case {
+  fs::path dir;                       // the case's folder
+  std::vector<std::string> args;      // command-line arguments
+  Limits limits;                      // for this system: limits.windows on Windows, if there
+  std::vector<std::string> problems;  // why the folder is no valid case; it is not run then
+};
+
+// Returns the case in dir, with every fault of its folder in problems.
+Case LoadCase(const fs::path& dir);
+
+// Returns the limits that text asks for; each fault goes into problems.
+Limits ParseLimits(const std::string& text, std::vector<std::string>* problems);
+
+// Returns the case's file name, or on Windows its override name.windows when
+// there is one.
+fs::path ForSystem(const fs::path& dir, const std::string& name);
+
+// Returns the files that a before/ or after/ folder stands for (.gen files
+// expanded, a folder holding ".keep" as an empty folder); none if it is absent.
+Files CaseFiles(const fs::path& dir);
+
+// Returns the files a working directory holds after a run.
+Files DirFiles(const fs::path& dir);
+
+// Returns a file name as names are compared: on Windows without regard to
+// the case of letters.
+std::string NameKey(std::string name);
+
+// Returns text's lines, without their "\n".
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace e2e
+
+#endif

@@ -1,0 +1,231 @@
+// Case loading: a case folder checked and read, and the `.gen` mini-language
+// that stands for large or repetitive files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <sstream>
+
+#include "e2e/case.h"
+#include "support/files.h"
+
+namespace e2e {
+
+const char kDirectory[] = "<directory>";
+
+namespace {
+
+// ---------------------------------------------------------------- file sets
+
+void SortByName(Files* files) {
+  std::sort(files->begin(), files->end(), [](const auto& a, const auto& b) {
+    return std::make_pair(NameKey(a.first), a.second) < std::make_pair(NameKey(b.first), b.second);
+  });
+}
+
+// Returns a .gen line's TEXT with its escapes resolved.
+std::string Unescape(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    char c = text[++i];
+    if (c == 'n')
+      out += '\n';
+    else if (c == 'r')
+      out += '\r';
+    else if (c == 't')
+      out += '\t';
+    else if (c == 'x' && i + 2 < text.size() && isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+             isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else
+      out += c;
+  }
+  return out;
+}
+
+// Returns the contents a .gen file describes: each line "COUNT TEXT" gives
+// TEXT COUNT times; empty lines and lines from "#" on are notes. A line of
+// another form is reported as a failure and gives nothing.
+std::string Generate(const fs::path& path) {
+  std::istringstream lines(ReadFile(path));
+  std::string line, out;
+  for (int number = 1; std::getline(lines, line); number++) {
+    if (line.empty() || line[0] == '#') continue;
+    size_t digits = 0;
+    while (digits < line.size() && isdigit(static_cast<unsigned char>(line[digits]))) digits++;
+    if (digits == 0 || digits > 9 || (digits < line.size() && line[digits] != ' ')) {
+      ADD_FAILURE() << path.string() << " line " << number << ": \"COUNT TEXT\" expected";
+      continue;
+    }
+    long count = std::stol(line.substr(0, digits));
+    std::string unit = digits == line.size() ? "" : Unescape(line.substr(digits + 1));
+    for (long i = 0; i < count; i++) out += unit;
+  }
+  return out;
+}
+
+// -------------------------------------------------------------- checking
+
+// The files a case folder may hold, and whether each is a folder.
+const std::pair<const char*, bool> kCaseEntries[] = {
+    {"about", false},          {"args", false},           {"status", false},
+    {"status.windows", false}, {"stdout", false},         {"stdout.windows", false},
+    {"stderr", false},         {"stderr.windows", false}, {"limits", false},
+    {"limits.windows", false}, {"before", true},          {"after", true},
+    {"after.windows", true},
+};
+
+// Adds a problem for every entry of the case folder that is not one of its
+// known files, or is a file where a folder belongs or the other way round.
+void CheckEntries(const fs::path& dir, std::vector<std::string>* problems) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string name = entry.path().filename().string();
+    auto known = std::find_if(std::begin(kCaseEntries), std::end(kCaseEntries),
+                              [&](const auto& e) { return name == e.first; });
+    if (known == std::end(kCaseEntries))
+      problems->push_back("unknown file \"" + name + "\" in the case folder");
+    else if (entry.is_directory() != known->second)
+      problems->push_back("\"" + name + "\" must be a " + (known->second ? "folder" : "file"));
+  }
+}
+
+// Adds a problem unless the case has an about file of one line: what the
+// case shows and why its expected outcome is right.
+void CheckAbout(const fs::path& dir, std::vector<std::string>* problems) {
+  fs::path about = dir / "about";
+  if (!fs::is_regular_file(about)) {
+    problems->push_back("no \"about\" file: one line saying what the case shows and why");
+    return;
+  }
+  std::string text = ReadFile(about);
+  bool oneLine = text.size() > 1 && text.back() == '\n' &&
+                 text.find_first_of("\r\n") == text.size() - 1 &&
+                 text.find_first_not_of(" \t") < text.size() - 1;
+  if (!oneLine) problems->push_back("\"about\" must be one line of text ending in a line end");
+}
+
+// Adds a problem when a status file holds anything but one whole number.
+void CheckStatus(const fs::path& file, std::vector<std::string>* problems) {
+  if (!fs::exists(file)) return;
+  std::istringstream words(ReadFile(file));
+  long status;
+  std::string rest;
+  if (!(words >> status) || words >> rest)
+    problems->push_back("\"" + file.filename().string() + "\" must hold one whole number");
+}
+
+// Returns whether word is a whole number of 1 to 9 digits above 0, stored in *value.
+bool ReadCount(const std::string& word, long* value) {
+  if (word.empty() || word.size() > 9 ||
+      !std::all_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  *value = std::stol(word);
+  return *value > 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the case
+
+Limits ParseLimits(const std::string& text, std::vector<std::string>* problems) {
+  Limits limits;
+  std::istringstream words(text);
+  std::string key, value;
+  long count = 0;
+  while (words >> key) {
+    if (key == "readonly-dir") {
+      limits.readonlyDir = true;
+    } else if (key == "hold") {
+      if (words >> value)
+        limits.hold.push_back(value);
+      else
+        problems->push_back("limits: \"hold\" needs a file name");
+    } else if (key == "fsize" || key == "timeout") {
+      if (!(words >> value) || !ReadCount(value, &count))
+        problems->push_back("limits: \"" + key + "\" needs a whole number above 0");
+      else if (key == "fsize")
+        limits.fsize = count;
+      else
+        limits.timeout = static_cast<int>(count);
+    } else {
+      problems->push_back("limits: unknown key \"" + key + "\"");
+    }
+  }
+  return limits;
+}
+
+Case LoadCase(const fs::path& dir) {
+  Case c;
+  c.dir = dir;
+  std::string name = dir.filename().string();
+  if (!std::all_of(name.begin(), name.end(),
+                   [](char ch) { return isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
+    c.problems.push_back("a case folder's name may hold only letters, digits and \"_\"");
+  CheckEntries(dir, &c.problems);
+  CheckAbout(dir, &c.problems);
+  CheckStatus(dir / "status", &c.problems);
+  CheckStatus(dir / "status.windows", &c.problems);
+  if (fs::exists(dir / "args")) c.args = Lines(ReadFile(dir / "args"));
+  for (const char* file : {"limits", "limits.windows"}) {
+    Limits limits;
+    if (fs::is_regular_file(dir / file)) limits = ParseLimits(ReadFile(dir / file), &c.problems);
+    if (ForSystem(dir, "limits") == dir / file) c.limits = limits;
+  }
+  if (kWindows && c.limits.fsize > 0)
+    c.problems.push_back("Windows cannot limit file sizes: the case needs a limits.windows");
+  return c;
+}
+
+fs::path ForSystem(const fs::path& dir, const std::string& name) {
+  fs::path windows = dir / (name + ".windows");
+  return kWindows && fs::exists(windows) ? windows : dir / name;
+}
+
+Files CaseFiles(const fs::path& dir) {
+  Files files;
+  if (!fs::exists(dir)) return files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    fs::path p = entry.path();
+    if (entry.is_directory())
+      files.emplace_back(p.filename().string(), kDirectory);
+    else if (p.extension() == ".gen")
+      files.emplace_back(p.stem().string(), Generate(p));
+    else
+      files.emplace_back(p.filename().string(), ReadFile(p));
+  }
+  SortByName(&files);
+  return files;
+}
+
+Files DirFiles(const fs::path& dir) {
+  Files files;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string bytes = entry.is_directory() ? kDirectory : ReadFile(entry.path());
+    files.emplace_back(entry.path().filename().string(), bytes);
+  }
+  SortByName(&files);
+  return files;
+}
+
+std::string NameKey(std::string name) {
+  if (kWindows)
+    for (char& c : name)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return name;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace e2e
