@@ -68,6 +68,8 @@
 
 namespace e2e {
 
+namespace {
+
 // Makes work a fresh working directory holding the files of the case's before/.
 void PrepareWork(const fs::path& dir, const fs::path& work) {
   std::error_code error;
@@ -83,6 +85,8 @@ void PrepareWork(const fs::path& dir, const fs::path& work) {
       WriteFile(work / name, bytes);
   }
 }
+
+}  // namespace
 
 void RunCase(const fs::path& dir, const fs::path& work, const std::string& program) {
   Case c = LoadCase(dir);
@@ -112,6 +116,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Returns the command under test: VELDRAN_COMMAND from the environment, or
+// else the one built.
 std::string CommandPath() {
   const char* command = getenv("VELDRAN_COMMAND");
   return command != nullptr ? command : VELDRAN_COMMAND;

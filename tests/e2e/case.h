@@ -32,7 +32,6 @@ struct Limits {
 
 // One case, ready to run unless problems holds something.
 struct Case {
-  fs::path dir;                       // the case's folder
   std::vector<std::string> args;      // command-line arguments
   Limits limits;                      // for this system: limits.windows on Windows, if there
   std::vector<std::string> problems;  // why the folder is no valid case; it is not run then

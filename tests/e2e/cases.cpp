@@ -16,8 +16,9 @@ const char kDirectory[] = "<directory>";
 
 namespace {
 
-// ---------------------------------------------------------------- file sets
+// --------------------------------------------------------- the .gen language
 
+// Sorts files by their names as the file system compares them.
 void SortByName(Files* files) {
   std::sort(files->begin(), files->end(), [](const auto& a, const auto& b) {
     return std::make_pair(NameKey(a.first), a.second) < std::make_pair(NameKey(b.first), b.second);
@@ -70,7 +71,7 @@ std::string Generate(const fs::path& path) {
   return out;
 }
 
-// -------------------------------------------------------------- checking
+// ------------------------------------------------------------------ checking
 
 // The files a case folder may hold, and whether each is a folder.
 const std::pair<const char*, bool> kCaseEntries[] = {
@@ -131,56 +132,7 @@ bool ReadCount(const std::string& word, long* value) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- the case
-
-Limits ParseLimits(const std::string& text, std::vector<std::string>* problems) {
-  Limits limits;
-  std::istringstream words(text);
-  std::string key, value;
-  long count = 0;
-  while (words >> key) {
-    if (key == "readonly-dir") {
-      limits.readonlyDir = true;
-    } else if (key == "hold") {
-      if (words >> value)
-        limits.hold.push_back(value);
-      else
-        problems->push_back("limits: \"hold\" needs a file name");
-    } else if (key == "fsize" || key == "timeout") {
-      if (!(words >> value) || !ReadCount(value, &count))
-        problems->push_back("limits: \"" + key + "\" needs a whole number above 0");
-      else if (key == "fsize")
-        limits.fsize = count;
-      else
-        limits.timeout = static_cast<int>(count);
-    } else {
-      problems->push_back("limits: unknown key \"" + key + "\"");
-    }
-  }
-  return limits;
-}
-
-Case LoadCase(const fs::path& dir) {
-  Case c;
-  c.dir = dir;
-  std::string name = dir.filename().string();
-  if (!std::all_of(name.begin(), name.end(),
-                   [](char ch) { return isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
-    c.problems.push_back("a case folder's name may hold only letters, digits and \"_\"");
-  CheckEntries(dir, &c.problems);
-  CheckAbout(dir, &c.problems);
-  CheckStatus(dir / "status", &c.problems);
-  CheckStatus(dir / "status.windows", &c.problems);
-  if (fs::exists(dir / "args")) c.args = Lines(ReadFile(dir / "args"));
-  for (const char* file : {"limits", "limits.windows"}) {
-    Limits limits;
-    if (fs::is_regular_file(dir / file)) limits = ParseLimits(ReadFile(dir / file), &c.problems);
-    if (ForSystem(dir, "limits") == dir / file) c.limits = limits;
-  }
-  if (kWindows && c.limits.fsize > 0)
-    c.problems.push_back("Windows cannot limit file sizes: the case needs a limits.windows");
-  return c;
-}
+// ----------------------------------------------------------------- file sets
 
 fs::path ForSystem(const fs::path& dir, const std::string& name) {
   fs::path windows = dir / (name + ".windows");
@@ -226,6 +178,56 @@ std::vector<std::string> Lines(const std::string& text) {
   std::string line;
   while (std::getline(in, line)) lines.push_back(line);
   return lines;
+}
+
+// ------------------------------------------------------------------ the case
+
+Limits ParseLimits(const std::string& text, std::vector<std::string>* problems) {
+  Limits limits;
+  std::istringstream words(text);
+  std::string key, value;
+  long count = 0;
+  while (words >> key) {
+    if (key == "readonly-dir") {
+      limits.readonlyDir = true;
+    } else if (key == "hold") {
+      if (words >> value)
+        limits.hold.push_back(value);
+      else
+        problems->push_back("limits: \"hold\" needs a file name");
+    } else if (key == "fsize" || key == "timeout") {
+      if (!(words >> value) || !ReadCount(value, &count))
+        problems->push_back("limits: \"" + key + "\" needs a whole number above 0");
+      else if (key == "fsize")
+        limits.fsize = count;
+      else
+        limits.timeout = static_cast<int>(count);
+    } else {
+      problems->push_back("limits: unknown key \"" + key + "\"");
+    }
+  }
+  return limits;
+}
+
+Case LoadCase(const fs::path& dir) {
+  Case c;
+  std::string name = dir.filename().string();
+  if (!std::all_of(name.begin(), name.end(),
+                   [](char ch) { return isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
+    c.problems.push_back("a case folder's name may hold only letters, digits and \"_\"");
+  CheckEntries(dir, &c.problems);
+  CheckAbout(dir, &c.problems);
+  CheckStatus(dir / "status", &c.problems);
+  CheckStatus(dir / "status.windows", &c.problems);
+  if (fs::exists(dir / "args")) c.args = Lines(ReadFile(dir / "args"));
+  for (const char* file : {"limits", "limits.windows"}) {
+    Limits limits;
+    if (fs::is_regular_file(dir / file)) limits = ParseLimits(ReadFile(dir / file), &c.problems);
+    if (ForSystem(dir, "limits") == dir / file) c.limits = limits;
+  }
+  if (kWindows && c.limits.fsize > 0)
+    c.problems.push_back("Windows cannot limit file sizes: the case needs a limits.windows");
+  return c;
 }
 
 }  // namespace e2e

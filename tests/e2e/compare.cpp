@@ -14,7 +14,7 @@ namespace e2e {
 
 namespace {
 
-// ------------------------------------------------------------ expectations
+// -------------------------------------------------------------- expectations
 
 std::string Optional(const fs::path& path, const std::string& otherwise) {
   return fs::exists(path) ? ReadFile(path) : otherwise;
@@ -59,7 +59,7 @@ Files ExpectedFiles(const fs::path& dir) {
   return after;
 }
 
-// ---------------------------------------------------------------- comparing
+// ----------------------------------------------------------------- comparing
 
 // Returns a line with its "\r" bytes visible.
 std::string Shown(const std::string& line) {
@@ -79,7 +79,7 @@ void ExpectSame(const std::string& what, const std::string& want, const std::str
                 << "\n  got:  " << (i < b.size() ? Shown(b[i]) : "<end>");
 }
 
-// ---------------------------------------------------------------- blessing
+// ------------------------------------------------------------------ blessing
 
 // Makes the folder after hold the files left in work; .gen files stay.
 void BlessAfter(const fs::path& after, const fs::path& work) {

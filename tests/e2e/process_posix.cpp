@@ -24,7 +24,7 @@ namespace {
 
 const uid_t kNobody = 65534;  // user and group nobody
 
-// ------------------------------------------------------------- held files
+// ---------------------------------------------------------------- held files
 
 // A file kept open for reading while the program runs, as by another program.
 struct Held {
@@ -35,7 +35,7 @@ struct Held {
   }
 };
 
-// ------------------------------------------------- a copy for the user nobody
+// ------------------------------------------------ a copy for the user nobody
 
 // A folder of its own, open to all, with a copy of the program in it that the
 // user nobody can run; removed with everything in it when done.
@@ -85,7 +85,7 @@ std::string MakeNobodysCopy(const std::string& program, NobodysCopy* copy) {
          "/tmp, /var/tmp) lets nobody run a copy of it";
 }
 
-// ------------------------------------------------------------ the child
+// ----------------------------------------------------------------- the child
 
 // Everything the child needs, made before the fork.
 struct Launch {
@@ -129,7 +129,7 @@ const char* const kSteps[] = {"enter the working directory", "open the output fi
   _exit(written == sizeof failure ? 127 : 126);
 }
 
-// ------------------------------------------------------------ the parent
+// ---------------------------------------------------------------- the parent
 
 // Starts the child. Returns its process id, or -1 with *failure saying why.
 pid_t Start(const Launch& launch, std::string* failure) {
@@ -181,7 +181,7 @@ std::string WaitWithin(pid_t pid, int seconds, int* status) {
 
 }  // namespace
 
-// ---------------------------------------------------------------- running
+// ------------------------------------------------------------------- running
 
 Outcome RunProgram(const std::string& program, const fs::path& dir,
                    const std::vector<std::string>& args, const Limits& limits) {

@@ -97,7 +97,7 @@ std::string WaitWithin(const PROCESS_INFORMATION& child, int seconds, int* statu
 
 }  // namespace
 
-// ---------------------------------------------------------------- running
+// ------------------------------------------------------------------- running
 
 Outcome RunProgram(const std::string& program, const fs::path& dir,
                    const std::vector<std::string>& args, const Limits& limits) {
