@@ -47,8 +47,8 @@
 //
 // VELDRAN_BLESS=1 writes what the command did into the case instead of
 // comparing (on Windows: into the .windows files, only where the outcome
-// differs from the rules above); read the result, and write the case's about
-// line, before committing it.
+// differs from the rules above), also for a case that has no about file yet;
+// read the result, and write the about line, before committing it.
 //
 // The harness itself: tests/e2e/ (case loading, running, comparing) and its
 // own tests, on faulty case folders in tests/e2e/faulty_cases.
@@ -92,7 +92,10 @@ void RunCase(const fs::path& dir, const fs::path& work, const std::string& progr
   Case c = LoadCase(dir);
   for (const auto& problem : c.problems)
     ADD_FAILURE() << dir.filename().string() << ": " << problem;
-  if (!c.problems.empty()) return;
+  if (!c.aboutProblem.empty()) ADD_FAILURE() << dir.filename().string() << ": " << c.aboutProblem;
+  // A new case may be blessed before its about line is written, but fails until it is.
+  bool blessing = getenv("VELDRAN_BLESS") != nullptr;
+  if (!c.problems.empty() || (!c.aboutProblem.empty() && !blessing)) return;
   PrepareWork(dir, work);
   // Readable and enterable by all, so that the user nobody can work in it.
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -106,7 +109,7 @@ void RunCase(const fs::path& dir, const fs::path& work, const std::string& progr
     ADD_FAILURE() << run.failure;
     return;
   }
-  if (getenv("VELDRAN_BLESS") != nullptr) return Bless(dir, work, run);
+  if (blessing) return Bless(dir, work, run);
   Compare(dir, work, run);
 }
 

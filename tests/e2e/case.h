@@ -35,9 +35,11 @@ struct Case {
   std::vector<std::string> args;      // command-line arguments
   Limits limits;                      // for this system: limits.windows on Windows, if there
   std::vector<std::string> problems;  // why the folder is no valid case; it is not run then
+  std::string aboutProblem;           // what is wrong with its about file, if anything
 };
 
-// Returns the case in dir, with every fault of its folder in problems.
+// Returns the case in dir, with every fault of its folder in problems but
+// that of its about file.
 Case LoadCase(const fs::path& dir);
 
 // Returns the limits that text asks for; each fault goes into problems.

@@ -96,19 +96,17 @@ void CheckEntries(const fs::path& dir, std::vector<std::string>* problems) {
   }
 }
 
-// Adds a problem unless the case has an about file of one line: what the
-// case shows and why its expected outcome is right.
-void CheckAbout(const fs::path& dir, std::vector<std::string>* problems) {
+// Returns what is wrong with the case's about file, or "" when it is one
+// line: what the case shows and why its expected outcome is right.
+std::string AboutProblem(const fs::path& dir) {
   fs::path about = dir / "about";
-  if (!fs::is_regular_file(about)) {
-    problems->push_back("no \"about\" file: one line saying what the case shows and why");
-    return;
-  }
+  if (!fs::is_regular_file(about))
+    return "no \"about\" file: one line saying what the case shows and why";
   std::string text = ReadFile(about);
   bool oneLine = text.size() > 1 && text.back() == '\n' &&
                  text.find_first_of("\r\n") == text.size() - 1 &&
                  text.find_first_not_of(" \t") < text.size() - 1;
-  if (!oneLine) problems->push_back("\"about\" must be one line of text ending in a line end");
+  return oneLine ? "" : "\"about\" must be one line of text ending in a line end";
 }
 
 // Adds a problem when a status file holds anything but one whole number.
@@ -216,7 +214,7 @@ Case LoadCase(const fs::path& dir) {
                    [](char ch) { return isalnum(static_cast<unsigned char>(ch)) || ch == '_'; }))
     c.problems.push_back("a case folder's name may hold only letters, digits and \"_\"");
   CheckEntries(dir, &c.problems);
-  CheckAbout(dir, &c.problems);
+  c.aboutProblem = AboutProblem(dir);
   CheckStatus(dir / "status", &c.problems);
   CheckStatus(dir / "status.windows", &c.problems);
   if (fs::exists(dir / "args")) c.args = Lines(ReadFile(dir / "args"));
