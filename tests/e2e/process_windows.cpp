@@ -46,9 +46,9 @@ std::string Quoted(const std::string& arg) {
 
 // Starts program in dir with the command line line and the streams in and
 // out of the files outPath and errPath. Returns the child, or a child whose
-// hProcess is null with *failure saying why.
+// hProcess is null with *error the system's error code.
 PROCESS_INFORMATION Start(const std::string& program, std::string line, const fs::path& dir,
-                          const fs::path& outPath, const fs::path& errPath, std::string* failure) {
+                          const fs::path& outPath, const fs::path& errPath, DWORD* error) {
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   auto create = [&](const wchar_t* name, DWORD access, DWORD how) {
     return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, how,
@@ -66,13 +66,10 @@ PROCESS_INFORMATION Start(const std::string& program, std::string line, const fs
       start.hStdError != INVALID_HANDLE_VALUE)
     started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                              fs::path(dir).make_preferred().string().c_str(), &start, &child);
-  DWORD error = GetLastError();
+  *error = started ? 0 : GetLastError();
   for (HANDLE h : {start.hStdInput, start.hStdOutput, start.hStdError})
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  if (!started) {
-    *failure = "cannot start " + program + " (error " + std::to_string(error) + ")";
-    child.hProcess = nullptr;
-  }
+  if (!started) child.hProcess = nullptr;
   return child;
 }
 
@@ -112,8 +109,20 @@ Outcome RunProgram(const std::string& program, const fs::path& dir,
   std::string path = fs::path(program).make_preferred().string();
   std::string line = Quoted(path);
   for (const auto& a : args) line += " " + Quoted(a);
-  PROCESS_INFORMATION child = Start(path, line, dir, outPath, errPath, &run.failure);
-  if (child.hProcess == nullptr) return run;
+  // Wine now and then fails to make a process while many start at once
+  // (ERROR_INTERNAL_ERROR): such a start never reached the program, so it is
+  // made again.
+  PROCESS_INFORMATION child = {};
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5; attempt++) {
+    child = Start(path, line, dir, outPath, errPath, &error);
+    if (error != ERROR_INTERNAL_ERROR) break;
+    Sleep(100);
+  }
+  if (child.hProcess == nullptr) {
+    run.failure = "cannot start " + path + " (error " + std::to_string(error) + ")";
+    return run;
+  }
   run.failure = WaitWithin(child, limits.timeout, &run.status);
   run.out = ReadFile(outPath);
   run.err = ReadFile(errPath);
