@@ -18,15 +18,24 @@
 //             "hold NAME": the file NAME is kept open for reading during the
 //             run, as by another program (on Windows sharing read, write and
 //             delete);
+//             "closed STREAM": the command starts with stdin, stdout or
+//             stderr closed; "stdout-readonly": its standard output cannot
+//             be written; "posix-only REASON": the case cannot run on
+//             Windows, and is skipped there saying REASON;
 //             "timeout N": the command is stopped after N seconds instead of
 //             the default 60, and the case fails, saying so
+//   outside/  files that links in before/ may point to (see below)
 // and nothing else: any other file in the folder, an unknown limits key or a
 // limit without its value fails the case, naming it, without running it.
 // A file NAME.gen in before/ or after/ stands for the file NAME, made from
 // lines "COUNT TEXT": TEXT (with \n, \r, \t, \\ and \xHH escapes) COUNT times;
 // empty lines and lines that begin with "#" are notes.
 // A folder there (git keeps it by a file ".keep" inside) stands for an empty
-// folder of that name.
+// folder of that name. NAME.symlink holding TARGET stands for a symbolic link
+// NAME (in after/ its TARGET is compared too), NAME.hardlink holding TARGET
+// for a hard link (before/ only), an empty NAME.fifo for a FIFO. A TARGET
+// "outside/X" is X in the case's folder outside/, copied beside the working
+// directory; afterwards that folder must hold exactly what outside/ holds.
 //
 // On Windows (the cross build, run under Wine) the harness runs the same
 // cases and expects what the Windows C runtime makes of them:
@@ -78,7 +87,13 @@ void PrepareWork(const fs::path& dir, const fs::path& work) {
   fs::remove_all(work, error);
   if (!error) fs::create_directories(work, error);
   if (error) ADD_FAILURE() << "cannot make " << work.string() << ": " << error.message();
+  fs::remove_all(OutsideOf(work), error);
+  for (const auto& [name, bytes] : CaseFiles(dir / "outside")) {
+    fs::create_directories(OutsideOf(work));
+    WriteFile(OutsideOf(work) / name, bytes);
+  }
   for (const auto& [name, bytes] : CaseFiles(dir / "before")) {
+    if (MakeEntry(work, name, bytes)) continue;
     if (bytes == kDirectory)
       fs::create_directory(work / name);
     else
@@ -96,6 +111,7 @@ void RunCase(const fs::path& dir, const fs::path& work, const std::string& progr
   // A new case may be blessed before its about line is written, but fails until it is.
   bool blessing = getenv("VELDRAN_BLESS") != nullptr;
   if (!c.problems.empty() || (!c.aboutProblem.empty() && !blessing)) return;
+  if (kWindows && !c.limits.posixOnly.empty()) GTEST_SKIP() << "posix-only: " << c.limits.posixOnly;
   PrepareWork(dir, work);
   // Readable and enterable by all, so that the user nobody can work in it.
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |

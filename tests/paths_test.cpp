@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "run_state.h"
+#include "support/written.h"
 #include "veldran.h"
 
 namespace {
@@ -158,38 +157,21 @@ struct Record {
 // (record number = index), and returns what it wrote.
 std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
                               const char* const* options, int count) {
-  run = RunState{};
-  for (int i = 0; i < count; i++) opt(options[i]);
-  run.isPath = 1;
-  run.iPattern = 1;
-  // A work file by name, one per test: concurrent test processes on Windows
-  // cannot share the names tmpfile() makes.
-  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : name)
-    if (c == '/') c = '_';
-  std::filesystem::path work = std::filesystem::temp_directory_path() / ("veldran_" + name);
-  run.fpw = fopen(work.string().c_str(), "w+");
-  if (run.fpw == nullptr) {
-    ADD_FAILURE() << "cannot open " << work;
-    return {};
-  }
-  for (size_t jd = 0; jd < records.size(); jd++) {
-    const std::vector<double>& r = records[jd];
-    if (r.size() == 4) {
-      run.ILINEx1 = r[0], run.ILINEy1 = r[1], run.ILINEx2 = r[2], run.ILINEy2 = r[3];
-      PathSegment(static_cast<unsigned>(jd));
-    } else {
-      PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));
+  std::string bytes = Written([&] {
+    for (int i = 0; i < count; i++) opt(options[i]);
+    run.isPath = 1;
+    run.iPattern = 1;
+    for (size_t jd = 0; jd < records.size(); jd++) {
+      const std::vector<double>& r = records[jd];
+      if (r.size() == 4) {
+        run.ILINEx1 = r[0], run.ILINEy1 = r[1], run.ILINEx2 = r[2], run.ILINEy2 = r[3];
+        PathSegment(static_cast<unsigned>(jd));
+      } else {
+        PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));
+      }
     }
-  }
-  PathMarks();
-  std::string bytes;
-  rewind(run.fpw);
-  for (int c; (c = getc(run.fpw)) != EOF;) bytes += static_cast<char>(c);
-  fclose(run.fpw);
-  run.fpw = nullptr;
-  std::filesystem::remove(work);
+    PathMarks();
+  });
   std::vector<Record> out;
   std::istringstream lines(bytes);
   for (std::string line; std::getline(lines, line);) {

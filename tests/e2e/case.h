@@ -18,16 +18,21 @@ const bool kWindows = true;
 const bool kWindows = false;
 #endif
 
-// A folder's files by name, in name order; a folder inside reads as kDirectory.
+// A folder's files by name, in name order; a folder inside reads as kDirectory,
+// a symbolic link as kSymlink and its target, a hard link made from a case as
+// kHardlink and its target, a FIFO as kFifo.
 using Files = std::vector<std::pair<std::string, std::string>>;
-extern const char kDirectory[];
+extern const char kDirectory[], kSymlink[], kHardlink[], kFifo[];
 
 // What a case's limits file asks for.
 struct Limits {
-  long fsize = 0;                 // > 0: most bytes a file may grow to
-  bool readonlyDir = false;       // the working directory may not be written
-  std::vector<std::string> hold;  // files kept open during the run
-  int timeout = 60;               // seconds the command may run before it is stopped
+  long fsize = 0;                   // > 0: most bytes a file may grow to
+  bool readonlyDir = false;         // the working directory may not be written
+  std::vector<std::string> hold;    // files kept open during the run
+  int timeout = 60;                 // seconds the command may run before it is stopped
+  std::vector<std::string> closed;  // standard streams closed at the start
+  bool stdoutReadonly = false;      // standard output cannot be written
+  std::string posixOnly;            // why the case cannot run on Windows
 };
 
 // One case, ready to run unless problems holds something.
@@ -55,6 +60,18 @@ Files CaseFiles(const fs::path& dir);
 
 // Returns the files a working directory holds after a run.
 Files DirFiles(const fs::path& dir);
+
+// Returns the folder beside the working directory work that stands for a
+// case's outside/ folder, which link targets "outside/X" name.
+fs::path OutsideOf(const fs::path& work);
+
+// Makes the link or FIFO name in work that a case file's text stands for.
+// Returns false, making nothing, for the text of a plain file or folder.
+bool MakeEntry(const fs::path& work, const std::string& name, const std::string& text);
+
+// Writes into folder the case file that stands for a link or FIFO's text.
+// Returns false, writing nothing, for the text of a plain file or folder.
+bool BlessEntry(const fs::path& folder, const std::string& name, const std::string& text);
 
 // Returns a file name as names are compared: on Windows without regard to
 // the case of letters.

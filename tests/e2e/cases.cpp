@@ -1,10 +1,11 @@
 // Case loading: a case folder checked and read, and the `.gen` mini-language
 // that stands for large or repetitive files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
-#include <set>
+#include <cerrno>
 #include <sstream>
 
 #include "e2e/case.h"
@@ -13,6 +14,9 @@
 namespace e2e {
 
 const char kDirectory[] = "<directory>";
+const char kSymlink[] = "<symlink>";
+const char kHardlink[] = "<hardlink>";
+const char kFifo[] = "<fifo>";
 
 namespace {
 
@@ -71,6 +75,39 @@ std::string Generate(const fs::path& path) {
   return out;
 }
 
+// ------------------------------------------------------------------- entries
+// Links and FIFOs, which git cannot keep in a case, stand in it as small files
+// and compare as these texts followed by the link's target.
+
+bool IsEntryFile(const fs::path& p) {
+  return p.extension() == ".symlink" || p.extension() == ".hardlink" || p.extension() == ".fifo";
+}
+
+// Returns the name and compared text of a .symlink, .hardlink or .fifo file.
+std::pair<std::string, std::string> CaseEntry(const fs::path& p) {
+  std::string target = ReadFile(p);
+  target = target.substr(0, target.find('\n'));
+  std::string kind = p.extension() == ".fifo"      ? kFifo
+                     : p.extension() == ".symlink" ? kSymlink
+                                                   : kHardlink;
+  return {p.stem().string(), kind + target};
+}
+
+// Returns a case's link target as a path the system can follow from work.
+fs::path RealTarget(const fs::path& work, const std::string& target) {
+  return target.rfind("outside/", 0) == 0 ? OutsideOf(work) / target.substr(8) : fs::path(target);
+}
+
+// Returns the text a link or FIFO in dir compares as; "" for other entries.
+std::string EntryText(const fs::path& dir, const fs::directory_entry& entry) {
+  if (entry.is_fifo()) return kFifo;
+  if (!entry.is_symlink()) return "";
+  std::string target = fs::read_symlink(entry.path()).string();
+  std::string outside = OutsideOf(dir).string() + "/";
+  if (target.rfind(outside, 0) == 0) target = "outside/" + target.substr(outside.size());
+  return kSymlink + target;
+}
+
 // ------------------------------------------------------------------ checking
 
 // The files a case folder may hold, and whether each is a folder.
@@ -79,7 +116,7 @@ const std::pair<const char*, bool> kCaseEntries[] = {
     {"status.windows", false}, {"stdout", false},         {"stdout.windows", false},
     {"stderr", false},         {"stderr.windows", false}, {"limits", false},
     {"limits.windows", false}, {"before", true},          {"after", true},
-    {"after.windows", true},
+    {"after.windows", true},   {"outside", true},
 };
 
 // Adds a problem for every entry of the case folder that is not one of its
@@ -146,6 +183,8 @@ Files CaseFiles(const fs::path& dir) {
       files.emplace_back(p.filename().string(), kDirectory);
     else if (p.extension() == ".gen")
       files.emplace_back(p.stem().string(), Generate(p));
+    else if (IsEntryFile(p))
+      files.push_back(CaseEntry(p));
     else
       files.emplace_back(p.filename().string(), ReadFile(p));
   }
@@ -156,11 +195,42 @@ Files CaseFiles(const fs::path& dir) {
 Files DirFiles(const fs::path& dir) {
   Files files;
   for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string bytes = entry.is_directory() ? kDirectory : ReadFile(entry.path());
+    std::string bytes = EntryText(dir, entry);
+    if (bytes.empty()) bytes = entry.is_directory() ? kDirectory : ReadFile(entry.path());
     files.emplace_back(entry.path().filename().string(), bytes);
   }
   SortByName(&files);
   return files;
+}
+
+fs::path OutsideOf(const fs::path& work) {
+  return work.string() + ".outside";
+}
+
+bool MakeEntry(const fs::path& work, const std::string& name, const std::string& text) {
+  auto is = [&](const std::string& kind) { return text.rfind(kind, 0) == 0; };
+  fs::path path = work / name;
+  std::error_code error;
+  if (is(kSymlink))
+    fs::create_symlink(RealTarget(work, text.substr(sizeof kSymlink - 1)), path, error);
+  else if (is(kHardlink))
+    fs::create_hard_link(RealTarget(work, text.substr(sizeof kHardlink - 1)), path, error);
+#ifndef _WIN32
+  else if (is(kFifo))
+    error.assign(mkfifo(path.c_str(), 0644) == 0 ? 0 : errno, std::generic_category());
+#endif
+  else
+    return false;
+  if (error) ADD_FAILURE() << "cannot make " << name << ": " << error.message();
+  return true;
+}
+
+bool BlessEntry(const fs::path& folder, const std::string& name, const std::string& text) {
+  auto is = [&](const std::string& kind) { return text.rfind(kind, 0) == 0; };
+  if (is(kFifo)) return WriteFile(folder / (name + ".fifo"), ""), true;
+  if (is(kSymlink))
+    return WriteFile(folder / (name + ".symlink"), text.substr(sizeof kSymlink - 1) + "\n"), true;
+  return false;
 }
 
 std::string NameKey(std::string name) {
@@ -193,6 +263,16 @@ Limits ParseLimits(const std::string& text, std::vector<std::string>* problems) 
         limits.hold.push_back(value);
       else
         problems->push_back("limits: \"hold\" needs a file name");
+    } else if (key == "closed") {
+      if (words >> value && (value == "stdin" || value == "stdout" || value == "stderr"))
+        limits.closed.push_back(value);
+      else
+        problems->push_back("limits: \"closed\" needs stdin, stdout or stderr");
+    } else if (key == "stdout-readonly") {
+      limits.stdoutReadonly = true;
+    } else if (key == "posix-only") {
+      if (!std::getline(words >> std::ws, limits.posixOnly) || limits.posixOnly.empty())
+        problems->push_back("limits: \"posix-only\" needs its reason, to the end of the line");
     } else if (key == "fsize" || key == "timeout") {
       if (!(words >> value) || !ReadCount(value, &count))
         problems->push_back("limits: \"" + key + "\" needs a whole number above 0");

@@ -87,6 +87,7 @@ void BlessAfter(const fs::path& after, const fs::path& work) {
   for (const auto& entry : fs::directory_iterator(after))
     if (entry.path().extension() != ".gen") fs::remove_all(entry.path());
   for (const auto& [name, bytes] : DirFiles(work)) {
+    if (BlessEntry(after, name, bytes)) continue;
     if (bytes == kDirectory) {
       fs::create_directories(after / name);
       WriteFile(after / name / ".keep", "");
@@ -124,6 +125,9 @@ void Compare(const fs::path& dir, const fs::path& work, const Outcome& run) {
   ASSERT_EQ(wantNames, gotNames) << "files left in the directory";
   for (size_t i = 0; i < wantFiles.size(); i++)
     ExpectSame(wantFiles[i].first, wantFiles[i].second, gotFiles[i].second);
+  if (fs::exists(dir / "outside")) {
+    EXPECT_EQ(CaseFiles(dir / "outside"), DirFiles(OutsideOf(work))) << "written outside";
+  }
 }
 
 void Bless(const fs::path& dir, const fs::path& work, const Outcome& run) {

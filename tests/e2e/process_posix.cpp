@@ -91,13 +91,47 @@ std::string MakeNobodysCopy(const std::string& program, NobodysCopy* copy) {
 struct Launch {
   std::string program, dir, out, err;
   std::vector<std::string> words;  // program, then the arguments
-  long fsize;
-  bool asNobody;
+  long fsize;                      // > 0: most bytes a file may grow to
+  bool asNobody;                   // run as the user nobody
+  bool stdoutReadonly;             // standard output open for reading only
+  std::vector<int> closedFds;      // standard streams closed at the start
 };
+
+// Returns the launch of program in dir with args under limits. Permissions
+// stop nothing for root: a case whose folder may not be written then runs as
+// nobody.
+Launch LaunchOf(const std::string& program, const fs::path& dir,
+                const std::vector<std::string>& args, const Limits& limits) {
+  Launch launch = {program,
+                   dir.string(),
+                   dir.string() + ".stdout",
+                   dir.string() + ".stderr",
+                   {program},
+                   limits.fsize,
+                   limits.readonlyDir && geteuid() == 0,
+                   limits.stdoutReadonly,
+                   {}};
+  launch.words.insert(launch.words.end(), args.begin(), args.end());
+  for (const auto& name : limits.closed)
+    launch.closedFds.push_back(name == "stdin" ? 0 : name == "stdout" ? 1 : 2);
+  return launch;
+}
 
 // The steps of the child's set-up, as reported when one fails.
 const char* const kSteps[] = {"enter the working directory", "open the output files",
                               "set the file size limit", "become the user nobody", "start"};
+
+// Gives the child's standard streams the case's conditions: standard output
+// open for reading only, streams closed. Returns whether that worked.
+bool SetStreams(const Launch& launch) {
+  if (launch.stdoutReadonly) {
+    int readOnly = ::open("/dev/null", O_RDONLY);
+    if (readOnly < 0 || dup2(readOnly, 1) != 1) return false;
+  }
+  for (int fd : launch.closedFds)
+    if (close(fd) != 0) return false;
+  return true;
+}
 
 // Sets up the child and starts the program in it. A step that fails is written
 // to report (its index, then errno) before the child ends with status 127.
@@ -109,7 +143,7 @@ const char* const kSteps[] = {"enter the working directory", "open the output fi
     int out = ::open(launch.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = ::open(launch.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in >= 0 && out >= 0 && err >= 0 && dup2(in, 0) == 0 && dup2(out, 1) == 1 &&
-        dup2(err, 2) == 2) {
+        dup2(err, 2) == 2 && SetStreams(launch)) {
       step = 2;
       rlim_t size = static_cast<rlim_t>(launch.fsize);
       rlimit limit = {size, size};
@@ -191,20 +225,12 @@ Outcome RunProgram(const std::string& program, const fs::path& dir,
     held.push_back(std::make_unique<Held>(dir / name));
     if (held.back()->fd < 0) run.failure = "cannot hold " + name + " open";
   }
-  // Permissions stop nothing for root: the command then runs as nobody, from
-  // a copy nobody can reach wherever the build tree lies.
-  Launch launch = {program,
-                   dir.string(),
-                   dir.string() + ".stdout",
-                   dir.string() + ".stderr",
-                   {program},
-                   limits.fsize,
-                   limits.readonlyDir && geteuid() == 0};
+  // The user nobody runs a copy that it can reach wherever the build tree lies.
+  Launch launch = LaunchOf(program, dir, args, limits);
   NobodysCopy copy;
   if (launch.asNobody) run.skip = MakeNobodysCopy(program, &copy);
   if (!run.failure.empty() || !run.skip.empty()) return run;
   if (launch.asNobody) launch.program = launch.words[0] = copy.program;
-  launch.words.insert(launch.words.end(), args.begin(), args.end());
   pid_t pid = Start(launch, &run.failure);
   if (pid < 0) return run;
   run.failure = WaitWithin(pid, limits.timeout, &run.status);

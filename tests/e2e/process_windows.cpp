@@ -44,31 +44,47 @@ std::string Quoted(const std::string& arg) {
   return quoted + '"';
 }
 
-// Starts program in dir with the command line line and the streams in and
-// out of the files outPath and errPath. Returns the child, or a child whose
-// hProcess is null with *error the system's error code.
-PROCESS_INFORMATION Start(const std::string& program, std::string line, const fs::path& dir,
-                          const fs::path& outPath, const fs::path& errPath, DWORD* error) {
+// Puts the child's standard streams into start: NUL, and the files outPath
+// and errPath, as the case's limits want them (standard output open for
+// reading only; a closed stream as a null handle). Returns whether all opened.
+bool OpenStreams(const fs::path& outPath, const fs::path& errPath, const Limits& limits,
+                 STARTUPINFOA* start) {
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   auto create = [&](const wchar_t* name, DWORD access, DWORD how) {
     return CreateFileW(name, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, how,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   };
+  start->hStdInput = create(L"NUL", GENERIC_READ, OPEN_EXISTING);
+  DWORD outAccess = limits.stdoutReadonly ? GENERIC_READ : GENERIC_WRITE;
+  start->hStdOutput = create(outPath.c_str(), outAccess, CREATE_ALWAYS);
+  start->hStdError = create(errPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
+  HANDLE* streams[] = {&start->hStdInput, &start->hStdOutput, &start->hStdError};
+  for (const auto& name : limits.closed) {
+    HANDLE* h = streams[name == "stdin" ? 0 : name == "stdout" ? 1 : 2];
+    if (*h != INVALID_HANDLE_VALUE) CloseHandle(*h);
+    *h = nullptr;
+  }
+  return start->hStdInput != INVALID_HANDLE_VALUE && start->hStdOutput != INVALID_HANDLE_VALUE &&
+         start->hStdError != INVALID_HANDLE_VALUE;
+}
+
+// Starts program in dir with the command line line and the streams of
+// OpenStreams. Returns the child, or a child whose hProcess is null with
+// *error the system's error code.
+PROCESS_INFORMATION Start(const std::string& program, std::string line, const fs::path& dir,
+                          const fs::path& outPath, const fs::path& errPath, const Limits& limits,
+                          DWORD* error) {
   STARTUPINFOA start = {};
   start.cb = sizeof start;
   start.dwFlags = STARTF_USESTDHANDLES;
-  start.hStdInput = create(L"NUL", GENERIC_READ, OPEN_EXISTING);
-  start.hStdOutput = create(outPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
-  start.hStdError = create(errPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS);
   PROCESS_INFORMATION child = {};
   BOOL started = FALSE;
-  if (start.hStdInput != INVALID_HANDLE_VALUE && start.hStdOutput != INVALID_HANDLE_VALUE &&
-      start.hStdError != INVALID_HANDLE_VALUE)
+  if (OpenStreams(outPath, errPath, limits, &start))
     started = CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                              fs::path(dir).make_preferred().string().c_str(), &start, &child);
   *error = started ? 0 : GetLastError();
   for (HANDLE h : {start.hStdInput, start.hStdOutput, start.hStdError})
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
   if (!started) child.hProcess = nullptr;
   return child;
 }
@@ -115,7 +131,7 @@ Outcome RunProgram(const std::string& program, const fs::path& dir,
   PROCESS_INFORMATION child = {};
   DWORD error = 0;
   for (int attempt = 0; attempt < 5; attempt++) {
-    child = Start(path, line, dir, outPath, errPath, &error);
+    child = Start(path, line, dir, outPath, errPath, limits, &error);
     if (error != ERROR_INTERNAL_ERROR) break;
     Sleep(100);
   }
