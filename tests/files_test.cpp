@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -34,11 +35,14 @@ fs::path Folder(const std::string& name) {
   return dir;
 }
 
-// Returns every file in dir by name, with its bytes.
+// Returns every file in dir by name, with its bytes; one that a run holds
+// open without sharing it (the lock file on Windows) lists as "<held>".
 std::map<std::string, std::string> Listing(const fs::path& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir))
-    files[entry.path().filename().string()] = ReadFile(entry.path());
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    bool readable = static_cast<bool>(std::ifstream(entry.path(), std::ios::binary));
+    files[entry.path().filename().string()] = readable ? ReadFile(entry.path()) : "<held>";
+  }
   return files;
 }
 
