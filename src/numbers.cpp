@@ -194,6 +194,60 @@ int ScanInts(const char* p, int* v, int n) {
 
 // ---------------------------------------------------------------- writing
 
+// Writes x with `decimals` decimals into text (40 bytes) as printf's %.Nf
+// writes it, the exact value rounded half to even, where whole numbers of 64
+// bits can hold the work: for 2^-8 <= |x| < 2^53, a drawing's coordinates,
+// and at most 18 decimals. Returns the length, or 0 for other values. Each
+// decimal is the whole part of ten times the fraction, exact in binary.
+static int ExactFixed(double x, int decimals, char* text) {
+  uint64_t bits;
+  memcpy(&bits, &x, sizeof bits);
+  int point = 1075 - static_cast<int>(bits >> 52 & 0x7ff);  // bits below the point
+  if (point < 0 || point > 60 || decimals > 18) return 0;
+  uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+  uint64_t mask = (uint64_t{1} << point) - 1;
+  uint64_t whole = m >> point, rest = m & mask;
+  char digits[18];
+  for (int i = 0; i < decimals; i++) {
+    rest *= 10;
+    digits[i] = static_cast<char>('0' + (rest >> point));
+    rest &= mask;
+  }
+  uint64_t half = point > 0 ? uint64_t{1} << (point - 1) : 0;
+  int odd = decimals > 0 ? digits[decimals - 1] & 1 : static_cast<int>(whole & 1);
+  if (point > 0 && (rest > half || (rest == half && odd))) {
+    int i = decimals - 1;
+    while (i >= 0 && digits[i] == '9') digits[i--] = '0';
+    if (i >= 0)
+      digits[i]++;
+    else
+      whole++;
+  }
+  char* p = text;
+  if (bits >> 63) *p++ = '-';
+  p = std::to_chars(p, text + 40, whole).ptr;
+  if (decimals > 0) {
+    *p++ = '.';
+    memcpy(p, digits, static_cast<size_t>(decimals));
+    p += decimals;
+  }
+  return static_cast<int>(p - text);
+}
+
+// Writes x with `decimals` decimals at p, before end. Returns the end of what
+// it wrote, or nullptr when it does not fit.
+static char* Fixed(char* p, char* end, double x, int decimals) {
+  char text[40];
+  int n = ExactFixed(x, decimals, text);
+  if (n == 0) {
+    std::to_chars_result r = std::to_chars(p, end, x, std::chars_format::fixed, decimals);
+    return r.ec == std::errc() ? r.ptr : nullptr;
+  }
+  if (n > end - p) return nullptr;
+  memcpy(p, text, static_cast<size_t>(n));
+  return p + n;
+}
+
 // Writes the next conversion of fmt (after its "%") at p, before end.
 // Returns the end of what it wrote, or nullptr when it does not fit or fmt
 // holds a conversion not listed in the header. Sets *fmt after it.
@@ -215,8 +269,7 @@ static char* Convert(char* p, char* end, const char** fmt, va_list* ap) {
       r = std::to_chars(p, end, va_arg(*ap, unsigned), 16);
       break;
     case 'f':
-      r = std::to_chars(p, end, va_arg(*ap, double), std::chars_format::fixed, decimals);
-      break;
+      return Fixed(p, end, va_arg(*ap, double), decimals);
     case 's': {
       const char* text = va_arg(*ap, const char*);
       size_t n = strlen(text);

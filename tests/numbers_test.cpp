@@ -522,6 +522,14 @@ TEST(Numbers, WrittenOnEverySystem) {
       {1e23, 1, "99999999999999991611392.0"},
       {123456.7890125, 6, "123456.789012"},
       {0x1p-1074, 12, "0.000000000000"},
+      // Rounding that carries into the whole part, a negative value that
+      // rounds to zero, and both ends of the range worked in whole numbers.
+      {9.5, 0, "10"},
+      {0.9999999999999999, 12, "1.000000000000"},
+      {-0.004, 2, "-0.00"},
+      {0x1p-8, 18, "0.003906250000000000"},
+      {0x1.fffffffffffffp-9, 18, "0.003906250000000000"},
+      {0x1p53 - 1, 1, "9007199254740991.0"},
   };
   for (const auto& row : rows) EXPECT_EQ(Fixed(row.value, row.decimals), row.text) << row.text;
 }
