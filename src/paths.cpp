@@ -12,45 +12,57 @@
 
 // ---------------------------------------------------------------- tables
 
-enum { kLine, kArc, kLoop };  // a loop is a full circle, or an arc closed on itself
+// A loop is a full circle, or an arc closed on itself; a piece gone is a
+// repeat of an earlier one, or one without extent: it is on no path.
+enum { kLine, kArc, kLoop, kGone };
 
+// A piece's record is kept small: a run touches each page of the tables
+// afresh, and a fresh page costs more time than the work done in it.
 struct Piece {
   double x1, y1, x2, y2;  // first and second end, in the recorded direction
-  double s;               // scale of the layer group in force at its record
-  unsigned jd;            // record number
+  double len;             // its length
   int arc;                // its circle in gArc; lines have none
-  int p1, p2;             // the touching points of its first and second end
-  int kind;
-  bool gone;  // a repeat of an earlier piece, or without extent
+  unsigned short jd;      // record number
+  unsigned char kind;
   bool used;  // already on a path
 };
+static_assert(kRecordLimit <= 1 << 16, "a record number fits its field");
 
 struct Arc {
   double cx, cy, r;  // centre and radius
   double a0, sw;     // start angle and counterclockwise sweep, degrees
 };
 
+// The scales of the pieces, an entry where the scale changes: a piece has
+// the scale of the last entry at or before it.
+struct ScaleFrom {
+  int piece;  // first piece with the scale
+  double s;   // scale of the layer group in force at its record
+};
+
 // End e of piece e / 2: e even is its first end, odd its second. The tables
 // live for the run outside the run state, which is rebuilt on the stack.
 static Piece gPiece[kRecordLimit];
 static Arc gArc[kRecordLimit];
+static ScaleFrom gScale[kRecordLimit];
 // Sort keys: what is sorted by in the high bits, an end or piece below.
 typedef unsigned long long Key;
 enum { kItemBits = 17 };
 static_assert(2 * kRecordLimit <= 1 << kItemBits, "an end's number fits below a key");
 static Key gKey[2 * kRecordLimit];
-static Key gSpare[2 * kRecordLimit];       // the sort's second buffer
-static int gCellAt[2 * kRecordLimit + 1];  // first entry in gKey of each occupied cell
-static int gRoot[2 * kRecordLimit];        // ends joined into one touching point
-static int gNext[2 * kRecordLimit];        // the end linked to an end, or -1
-static int gSorted[kRecordLimit];          // pieces in the order duplicates are found
-static int gOrder[kRecordLimit];           // path entries: the end through which a piece is entered
-static int gPathAt[kRecordLimit + 1];      // first entry of each path
-static bool gClosed[kRecordLimit];         // the path comes back to its start
-static double gCum[kRecordLimit + 1];      // distance along the path at each entry's start
+static Key gSpare[2 * kRecordLimit];    // the sort's second buffer
+static int gRoot[2 * kRecordLimit];     // ends joined into one touching point
+static int gWaiting[2 * kRecordLimit];  // per touching point: the end waiting for a link
+static int gNext[2 * kRecordLimit];     // the end linked to an end, or -1
+static int gSorted[kRecordLimit];       // loops by centre; the distinct pieces of a group
+static int gOrder[kRecordLimit];        // path entries: the end through which a piece is entered
+static int gPathAt[kRecordLimit + 1];   // first entry of each path
+static bool gClosed[kRecordLimit];      // the path comes back to its start
+static double gCum[kRecordLimit + 1];   // distance along the path at each entry's start
 
 static const double kTouch = 1e-6;  // ends touch within this part of the drawing's diagonal
 static double gMinX, gMinY;         // corner of the bounding box of all ends
+static double gMaxX, gMaxY;         // the opposite corner
 static double gHalfDiag;            // half the diagonal of that box
 static double gHalfTol;             // half the touching distance
 
@@ -67,7 +79,8 @@ static double Length(double x1, double y1, double x2, double y2) {
 
 // Sets *c and *s to the cosine and sine of deg degrees, exact on the axes.
 static void CosSinDeg(double deg, double* c, double* s) {
-  double d = deg >= 0 && deg < 360.0 ? deg : fmod(deg, 360.0);
+  // Within a turn either way fmod would return deg itself.
+  double d = deg > -360.0 && deg < 360.0 ? deg : fmod(deg, 360.0);
   if (d < 0) d += 360.0;
   int q = static_cast<int>(d / 90.0);
   double rad = (d - 90.0 * q) * (run.PAI / 180.0);
@@ -94,13 +107,6 @@ static int Close(double ax, double ay, double bx, double by) {
   return std::hypot(ax / 2 - bx / 2, ay / 2 - by / 2) <= gHalfTol;
 }
 
-// Returns the length of piece p.
-static double LengthOf(const Piece& p) {
-  if (p.kind == kLine) return Length(p.x1, p.y1, p.x2, p.y2);
-  const Arc& a = gArc[p.arc];
-  return a.r * (a.sw * (run.PAI / 180.0));
-}
-
 static double EndX(int e) {
   return e & 1 ? gPiece[e / 2].x2 : gPiece[e / 2].x1;
 }
@@ -108,16 +114,37 @@ static double EndY(int e) {
   return e & 1 ? gPiece[e / 2].y2 : gPiece[e / 2].y1;
 }
 
+// Returns the scale of piece i.
+static double ScaleOf(int i) {
+  const ScaleFrom* after =
+      std::upper_bound(gScale, gScale + run.iScaleCnt, i,
+                       [](int piece, const ScaleFrom& f) { return piece < f.piece; });
+  return after[-1].s;
+}
+
 // ---------------------------------------------------------------- pieces
 
-// Returns a fresh piece for record jd_x, or nullptr when the table is full.
-static Piece* NewPiece(unsigned jd_x, int kind) {
+// Widens the bounding box of all ends by the point (x, y).
+static void Widen(double x, double y) {
+  gMinX = std::min(gMinX, x), gMaxX = std::max(gMaxX, x);
+  gMinY = std::min(gMinY, y), gMaxY = std::max(gMaxY, y);
+}
+
+// Appends a piece of the kind from (x1, y1) to (x2, y2) for record jd_x, its
+// length len, and takes its ends into the bounding box. Returns the piece,
+// or nullptr when the table is full.
+static Piece* NewPiece(unsigned jd_x, int kind, double x1, double y1, double x2, double y2,
+                       double len) {
   if (run.iPieceCnt >= kRecordLimit) return nullptr;
-  Piece* p = &gPiece[run.iPieceCnt++];
-  *p = Piece{};
-  p->jd = jd_x;
-  p->kind = kind;
-  p->s = GroupScale();
+  int i = run.iPieceCnt++;
+  double s = GroupScale();
+  if (run.iScaleCnt == 0 || gScale[run.iScaleCnt - 1].s != s) gScale[run.iScaleCnt++] = {i, s};
+  if (i == 0) gMinX = gMaxX = x1, gMinY = gMaxY = y1;
+  Widen(x1, y1);
+  Widen(x2, y2);
+  Piece* p = &gPiece[i];
+  unsigned short jd = static_cast<unsigned short>(jd_x);
+  *p = Piece{x1, y1, x2, y2, len, -1, jd, static_cast<unsigned char>(kind), false};
   return p;
 }
 
@@ -125,9 +152,7 @@ static Piece* NewPiece(unsigned jd_x, int kind) {
 void PathSegment(unsigned jd_x) {
   double x1 = run.ILINEx1, y1 = run.ILINEy1, x2 = run.ILINEx2, y2 = run.ILINEy2;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-  Piece* p = NewPiece(jd_x, kLine);
-  if (p == nullptr) return;
-  p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
+  NewPiece(jd_x, kLine, x1, y1, x2, y2, Length(x1, y1, x2, y2));
 }
 
 // Takes a "ci" record's values as a piece: x y r (a full circle) or
@@ -153,24 +178,18 @@ void PathCircle(unsigned jd_x, const double* v, int n) {
   double x1 = v[0] + v[2] * c0, y1 = v[1] + v[2] * s0;
   double x2 = v[0] + v[2] * c1, y2 = v[1] + v[2] * s1;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-  Piece* p = NewPiece(jd_x, sw == 360.0 ? kLoop : kArc);
+  double len = v[2] * (sw * (run.PAI / 180.0));
+  Piece* p = NewPiece(jd_x, sw == 360.0 ? kLoop : kArc, x1, y1, x2, y2, len);
   if (p == nullptr) return;
-  p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
   p->arc = run.iArcCnt++;
   gArc[p->arc] = Arc{v[0], v[1], v[2], a0, sw};
 }
 
 // ---------------------------------------------------------------- touching
 
-// Sets the bounding box of all pieces' ends and the touching distance.
+// Sets the touching distance from the bounding box of all pieces' ends.
 static void Bounds() {
-  double minX = gPiece[0].x1, maxX = minX, minY = gPiece[0].y1, maxY = minY;
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) {
-    minX = std::min(minX, EndX(e)), maxX = std::max(maxX, EndX(e));
-    minY = std::min(minY, EndY(e)), maxY = std::max(maxY, EndY(e));
-  }
-  gMinX = minX, gMinY = minY;
-  gHalfDiag = std::hypot(maxX / 2 - minX / 2, maxY / 2 - minY / 2);
+  gHalfDiag = std::hypot(gMaxX / 2 - gMinX / 2, gMaxY / 2 - gMinY / 2);
   gHalfTol = kTouch * gHalfDiag;
 }
 
@@ -178,23 +197,29 @@ static int Item(Key k) {
   return static_cast<int>(k & ((Key{1} << kItemBits) - 1));
 }
 
-// Sorts keys[0..n) by their bits from kItemBits up to `bits`, 14 bits a
+// Sorts keys[0..n) by their bits from kItemBits up to `bits`, a digit a
 // pass, each pass stable, so keys equal there keep their order: linear in n.
+// One read counts the digits of every pass; a pass whose digit is the same
+// in all keys is left out. Digits of 11 bits keep the counts and the places
+// written to within the processor's nearer caches.
 static void RadixSort(Key* keys, int n, int bits) {
-  const int kDigit = 14, kDigits = 1 << kDigit, kMask = kDigits - 1;
-  static int count[kDigits];
+  enum { kDigit = 11, kDigits = 1 << kDigit, kMask = kDigits - 1, kPasses = 4 };
+  static int count[kPasses][kDigits];
+  int passes = (bits - kItemBits + kDigit - 1) / kDigit;
   if (n == 0) return;
+  for (int d = 0; d < passes; d++) std::fill(count[d], count[d] + kDigits, 0);
+  for (int i = 0; i < n; i++)
+    for (int d = 0; d < passes; d++) count[d][keys[i] >> (kItemBits + kDigit * d) & kMask]++;
   Key *from = keys, *to = gSpare;
-  for (int shift = kItemBits; shift < bits; shift += kDigit) {
-    std::fill(count, count + kDigits, 0);
-    for (int i = 0; i < n; i++) count[from[i] >> shift & kMask]++;
-    if (count[from[0] >> shift & kMask] == n) continue;  // one digit for all
-    for (int d = 0, sum = 0; d < kDigits; d++) {
-      int c = count[d];
-      count[d] = sum;
+  for (int d = 0; d < passes; d++) {
+    int shift = kItemBits + kDigit * d, *at = count[d];
+    if (at[from[0] >> shift & kMask] == n) continue;  // one digit for all
+    for (int k = 0, sum = 0; k < kDigits; k++) {
+      int c = at[k];
+      at[k] = sum;
       sum += c;
     }
-    for (int i = 0; i < n; i++) to[count[from[i] >> shift & kMask]++] = from[i];
+    for (int i = 0; i < n; i++) to[at[from[i] >> shift & kMask]++] = from[i];
     std::swap(from, to);
   }
   if (from != keys) std::copy(from, from + n, keys);
@@ -205,6 +230,8 @@ static int Find(int e) {
   return e;
 }
 
+// Joins the touching points of ends a and b; a point is known by its
+// lowest end.
 static void Join(int a, int b) {
   a = Find(a), b = Find(b);
   if (a < b) gRoot[b] = a;
@@ -225,8 +252,20 @@ static Key CellOf(double x, double y) {
   return gx << 21 | gy;
 }
 
-// Joins the cells that start at entries a and b of gKey when any end of one
-// touches any end of the other.
+static Key CellAt(int n) {
+  return gKey[n] >> kItemBits;
+}
+
+// Returns the entry of gKey after the run of entries in the cell of entry n.
+static int CellEnd(int n, int ends) {
+  Key cell = CellAt(n);
+  while (++n < ends && CellAt(n) == cell) {
+  }
+  return n;
+}
+
+// Joins the cells of entries a to aEnd and b to bEnd of gKey when any end
+// of one touches any end of the other.
 static void JoinCells(int a, int aEnd, int b, int bEnd) {
   if (Find(Item(gKey[a])) == Find(Item(gKey[b]))) return;
   for (int i = a; i < aEnd; i++)
@@ -239,11 +278,18 @@ static void JoinCells(int a, int aEnd, int b, int bEnd) {
     }
 }
 
-// Joins every two piece ends that touch, transitively, through a grid of
-// cells sorted by key: each cell is compared with the cells up to two above
-// it and in the two columns to its right, whose keys grow with its own, so
-// one cursor per column suffices.
-static void Touching() {
+// Joins the cells of entries a to aEnd and the cells from entry b on whose
+// keys are at most `last`.
+static void JoinCellsUpTo(int a, int aEnd, int b, Key last, int ends) {
+  for (int bEnd; b < ends && CellAt(b) <= last; b = bEnd) {
+    bEnd = CellEnd(b, ends);
+    JoinCells(a, aEnd, b, bEnd);
+  }
+}
+
+// Sorts the ends of all pieces but loops by grid cell into gKey. Returns
+// their number.
+static int EndsByCell() {
   int ends = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
     const Piece& p = gPiece[i];
@@ -253,30 +299,34 @@ static void Touching() {
     gKey[ends++] = CellOf(p.x2, p.y2) << kItemBits | static_cast<Key>(2 * i + 1);
   }
   RadixSort(gKey, ends, 42 + kItemBits);
-  int cells = 0;
-  for (int i = 0; i < ends; i++) {
-    if (i == 0 || gKey[i] >> kItemBits != gKey[i - 1] >> kItemBits)
-      gCellAt[cells++] = i;
-    else
-      Join(Item(gKey[i - 1]), Item(gKey[i]));
-  }
-  gCellAt[cells] = ends;
-  Key* cell = gSpare;  // each occupied cell's key, free after the sort
-  for (int c = 0; c < cells; c++) cell[c] = gKey[gCellAt[c]] >> kItemBits;
+  return ends;
+}
+
+// Joins every two piece ends that touch, transitively, through a grid of
+// cells sorted by key: each cell is compared with the cells up to two above
+// it and in the two columns to its right, whose keys grow with its own, so
+// one cursor per column suffices. Then every end's gRoot is its point.
+static void Touching() {
+  int ends = EndsByCell();
+  for (int n = 1; n < ends; n++)
+    if (CellAt(n) == CellAt(n - 1)) Join(Item(gKey[n - 1]), Item(gKey[n]));
   int cursor[2] = {};
-  for (int c = 0; c < cells; c++) {
-    for (int n = c + 1; n < cells && cell[n] <= cell[c] + 2; n++)
-      JoinCells(gCellAt[c], gCellAt[c + 1], gCellAt[n], gCellAt[n + 1]);
+  for (int a = 0, aEnd; a < ends; a = aEnd) {
+    aEnd = CellEnd(a, ends);
+    Key cell = CellAt(a);
+    JoinCellsUpTo(a, aEnd, aEnd, cell + 2, ends);
     for (int dx = 1; dx <= 2; dx++) {
       // A row's keys stay below 1 << 21, so the two below do not reach the
       // column before.
-      Key low = cell[c] + (static_cast<Key>(dx) << 21) - 2;
+      Key low = cell + (static_cast<Key>(dx) << 21) - 2;
       int& n = cursor[dx - 1];
-      while (n < cells && cell[n] < low) n++;
-      for (int m = n; m < cells && cell[m] <= low + 4; m++)
-        JoinCells(gCellAt[c], gCellAt[c + 1], gCellAt[m], gCellAt[m + 1]);
+      while (n < ends && CellAt(n) < low) n++;
+      JoinCellsUpTo(a, aEnd, n, low + 4, ends);
     }
   }
+  // An end's parent is a lower end, so in rising order each parent already
+  // holds its point.
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) gRoot[e] = gRoot[gRoot[e]];
 }
 
 // ---------------------------------------------------------------- repeats
@@ -292,23 +342,35 @@ static double CentreX(int i) {
   return gArc[gPiece[i].arc].cx;
 }
 
+// Drops the repeats among entries n to end of gKey, pieces with the same
+// points in record order: of lines all but the first, of arcs those on the
+// circle of an earlier one kept. Returns the repeats.
+static int RepeatedInGroup(int n, int end) {
+  int repeats = 0, kept = 0;
+  for (; n < end; n++) {
+    Piece& p = gPiece[Item(gKey[n])];
+    int m = 0;
+    while (m < kept && p.kind == kArc && !SameCircle(p, gPiece[gSorted[m]])) m++;
+    if (m < kept) {
+      p.kind = kGone;
+      repeats++;
+    } else {
+      gSorted[kept++] = Item(gKey[n]);  // the group's distinct pieces so far
+    }
+  }
+  return repeats;
+}
+
 // Drops the lines and arcs recorded again: lines by their two points either
 // way round, arcs by theirs in order and their circle. Keys sort by points,
 // then record, so the earliest record of a group stays. Returns the repeats.
 static int RepeatedPieces(int keyed) {
   RadixSort(gKey, keyed, 35 + kItemBits);
-  int repeats = 0, kept = 0;
-  for (int n = 0; n < keyed; n++) {
-    if (n == 0 || gKey[n] >> kItemBits != gKey[n - 1] >> kItemBits) kept = 0;
-    Piece& p = gPiece[Item(gKey[n])];
-    int m = 0;
-    while (m < kept && p.kind == kArc && !SameCircle(p, gPiece[gSorted[m]])) m++;
-    if (m < kept) {
-      p.gone = true;
-      repeats++;
-    } else {
-      gSorted[kept++] = Item(gKey[n]);  // the group's distinct pieces so far
+  int repeats = 0;
+  for (int n = 0, end; n < keyed; n = end) {
+    for (end = n + 1; end < keyed && gKey[end] >> kItemBits == gKey[n] >> kItemBits; end++) {
     }
+    if (end - n > 1) repeats += RepeatedInGroup(n, end);
   }
   return repeats;
 }
@@ -332,33 +394,32 @@ static int RepeatedLoops(int loops) {
     }
     repeats++;
     int j = gSorted[m];
-    gPiece[std::max(i, j)].gone = true;
+    gPiece[std::max(i, j)].kind = kGone;
     gSorted[m] = std::min(i, j);
   }
   return repeats;
 }
 
-// Sets each piece's touching points; drops pieces whose two ends touch (an
-// arc of half a turn or more so closed is a loop) and pieces recorded again.
-// Returns the number of repeats.
+// Drops pieces whose two ends touch (an arc of half a turn or more so closed
+// is a loop) and pieces recorded again. Returns the number of repeats.
 static int Repeats() {
   int keyed = 0, loops = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
     Piece& p = gPiece[i];
-    p.p1 = Find(2 * i), p.p2 = Find(2 * i + 1);
-    if (p.kind != kLoop && p.p1 == p.p2) {
+    Key p1 = static_cast<Key>(gRoot[2 * i]), p2 = static_cast<Key>(gRoot[2 * i + 1]);
+    if (p.kind != kLoop && p1 == p2) {
       if (p.kind == kArc && gArc[p.arc].sw >= 180)
         p.kind = kLoop;
       else
-        p.gone = true;
+        p.kind = kGone;
     }
-    if (p.gone) continue;
+    if (p.kind == kGone) continue;
     if (p.kind == kLoop) {
       gSorted[loops++] = i;
       continue;
     }
-    Key a = static_cast<Key>(p.kind == kLine ? std::min(p.p1, p.p2) : p.p1);
-    Key b = static_cast<Key>(p.kind == kLine ? std::max(p.p1, p.p2) : p.p2);
+    Key a = p.kind == kLine ? std::min(p1, p2) : p1;
+    Key b = p.kind == kLine ? std::max(p1, p2) : p2;
     Key arc = p.kind == kArc;
     gKey[keyed++] = (arc << 34 | a << 17 | b) << kItemBits | static_cast<Key>(i);
   }
@@ -373,19 +434,18 @@ static int Repeats() {
 // and makes the point a branch.
 static void Links() {
   const int kBranch = -2;
-  int* waiting = gCellAt;  // per point: its first end, -1 none, kBranch; free once ends are joined
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) waiting[e] = gNext[e] = -1;
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) gWaiting[e] = gNext[e] = -1;
   for (int e = 0; e < 2 * run.iPieceCnt; e++) {
     const Piece& p = gPiece[e / 2];
-    if (p.gone || p.kind == kLoop) continue;
-    int at = e & 1 ? p.p2 : p.p1, first = waiting[at];
+    if (p.kind == kLoop || p.kind == kGone) continue;
+    int at = gRoot[e], first = gWaiting[at];
     if (first == -1) {
-      waiting[at] = e;
+      gWaiting[at] = e;
     } else if (first >= 0 && gNext[first] < 0) {
       gNext[first] = e, gNext[e] = first;
     } else if (first >= 0) {
       gNext[gNext[first]] = -1, gNext[first] = -1;
-      waiting[at] = kBranch;
+      gWaiting[at] = kBranch;
     }
   }
 }
@@ -424,7 +484,7 @@ static int Trace(int i, int* entries) {
 static int Paths() {
   int paths = 0, entries = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
-    if (gPiece[i].gone || gPiece[i].used) continue;
+    if (gPiece[i].kind == kGone || gPiece[i].used) continue;
     gPathAt[paths] = entries;
     gClosed[paths] = Trace(i, &entries);
     paths++;
@@ -437,7 +497,7 @@ static int Paths() {
 static double Measure(int k) {
   int first = gPathAt[k], count = gPathAt[k + 1] - first;
   gCum[0] = 0;
-  for (int n = 0; n < count; n++) gCum[n + 1] = gCum[n] + LengthOf(gPiece[gOrder[first + n] / 2]);
+  for (int n = 0; n < count; n++) gCum[n + 1] = gCum[n] + gPiece[gOrder[first + n] / 2].len;
   return gCum[count];
 }
 
@@ -473,8 +533,8 @@ static Spot SpotOn(int e, double t) {
   double sx = back ? p.x2 : p.x1, sy = back ? p.y2 : p.y1;
   double ex = back ? p.x1 : p.x2, ey = back ? p.y1 : p.y2;
   Spot o;
-  o.s = p.s;
-  o.h = p.s * run.Amp;
+  o.s = ScaleOf(e / 2);
+  o.h = o.s * run.Amp;
   if (p.kind == kLine) {
     o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
     o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;

@@ -106,6 +106,7 @@ struct RunState {
   int isPath = 0;       // 1 marks paths of pieces instead of chains of records
   int iPieceCnt = 0;    // pieces collected in the second pass
   int iArcCnt = 0;      // arcs and circles among them
+  int iScaleCnt = 0;    // changes of scale among them
   int iPathCnt = 0;     // paths found among them
   int iPathMarked = 0;  // paths that got their marks
 };
