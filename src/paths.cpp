@@ -49,16 +49,26 @@ static ScaleFrom gScale[kRecordLimit];
 typedef unsigned long long Key;
 enum { kItemBits = 17 };
 static_assert(2 * kRecordLimit <= 1 << kItemBits, "an end's number fits below a key");
-static Key gKey[2 * kRecordLimit];
-static Key gSpare[2 * kRecordLimit];    // the sort's second buffer
-static int gRoot[2 * kRecordLimit];     // ends joined into one touching point
-static int gWaiting[2 * kRecordLimit];  // per touching point: the end waiting for a link
-static int gNext[2 * kRecordLimit];     // the end linked to an end, or -1
-static int gSorted[kRecordLimit];       // loops by centre; the distinct pieces of a group
-static int gOrder[kRecordLimit];        // path entries: the end through which a piece is entered
-static int gPathAt[kRecordLimit + 1];   // first entry of each path
-static bool gClosed[kRecordLimit];      // the path comes back to its start
-static double gCum[kRecordLimit + 1];   // distance along the path at each entry's start
+// The tables of the joining steps. A step's tables take the place of those
+// the steps before it are done with, so that a run touches no more memory
+// than it must: fresh pages take much of its time.
+struct LinkTables {
+  int next[2 * kRecordLimit];     // the end linked to an end, or -1
+  int waiting[2 * kRecordLimit];  // per point: its first end, or kBranch
+};
+static union {
+  Key byCell[2 * kRecordLimit];  // touching: the ends by grid cell
+  LinkTables link;               // then the links between ends
+} gEnds;
+static Key gKeys[2 * kRecordLimit];  // touching: the sort's second buffer; repeats: sort keys
+static int gRoot[2 * kRecordLimit];  // the touching point of each end, known by its lowest end
+// Path entries, the end through which a piece is entered: once the pieces
+// are linked, their points are not needed.
+static int* const gOrder = gRoot;
+static int gSorted[kRecordLimit];      // loops by centre; the distinct pieces of a group
+static int gPathAt[kRecordLimit + 1];  // first entry of each path
+static bool gClosed[kRecordLimit];     // the path comes back to its start
+static double gCum[kRecordLimit + 1];  // distance along the path at each entry's start
 
 static const double kTouch = 1e-6;  // ends touch within this part of the drawing's diagonal
 static double gMinX, gMinY;         // corner of the bounding box of all ends
@@ -198,11 +208,12 @@ static int Item(Key k) {
 }
 
 // Sorts keys[0..n) by their bits from kItemBits up to `bits`, a digit a
-// pass, each pass stable, so keys equal there keep their order: linear in n.
+// pass through spare[0..n), each pass stable, so keys equal there keep their
+// order: linear in n.
 // One read counts the digits of every pass; a pass whose digit is the same
 // in all keys is left out. Digits of 11 bits keep the counts and the places
 // written to within the processor's nearer caches.
-static void RadixSort(Key* keys, int n, int bits) {
+static void RadixSort(Key* keys, int n, int bits, Key* spare) {
   enum { kDigit = 11, kDigits = 1 << kDigit, kMask = kDigits - 1, kPasses = 4 };
   static int count[kPasses][kDigits];
   int passes = (bits - kItemBits + kDigit - 1) / kDigit;
@@ -210,7 +221,7 @@ static void RadixSort(Key* keys, int n, int bits) {
   for (int d = 0; d < passes; d++) std::fill(count[d], count[d] + kDigits, 0);
   for (int i = 0; i < n; i++)
     for (int d = 0; d < passes; d++) count[d][keys[i] >> (kItemBits + kDigit * d) & kMask]++;
-  Key *from = keys, *to = gSpare;
+  Key *from = keys, *to = spare;
   for (int d = 0; d < passes; d++) {
     int shift = kItemBits + kDigit * d, *at = count[d];
     if (at[from[0] >> shift & kMask] == n) continue;  // one digit for all
@@ -253,10 +264,14 @@ static Key CellOf(double x, double y) {
 }
 
 static Key CellAt(int n) {
-  return gKey[n] >> kItemBits;
+  return gEnds.byCell[n] >> kItemBits;
 }
 
-// Returns the entry of gKey after the run of entries in the cell of entry n.
+static int EndAt(int n) {
+  return Item(gEnds.byCell[n]);
+}
+
+// Returns the entry after the run of entries in the cell of entry n.
 static int CellEnd(int n, int ends) {
   Key cell = CellAt(n);
   while (++n < ends && CellAt(n) == cell) {
@@ -264,13 +279,13 @@ static int CellEnd(int n, int ends) {
   return n;
 }
 
-// Joins the cells of entries a to aEnd and b to bEnd of gKey when any end
-// of one touches any end of the other.
+// Joins the cells of entries a to aEnd and b to bEnd when any end of one
+// touches any end of the other.
 static void JoinCells(int a, int aEnd, int b, int bEnd) {
-  if (Find(Item(gKey[a])) == Find(Item(gKey[b]))) return;
+  if (Find(EndAt(a)) == Find(EndAt(b))) return;
   for (int i = a; i < aEnd; i++)
     for (int j = b; j < bEnd; j++) {
-      int ei = Item(gKey[i]), ej = Item(gKey[j]);
+      int ei = EndAt(i), ej = EndAt(j);
       if (Close(EndX(ei), EndY(ei), EndX(ej), EndY(ej))) {
         Join(ei, ej);
         return;
@@ -287,18 +302,17 @@ static void JoinCellsUpTo(int a, int aEnd, int b, Key last, int ends) {
   }
 }
 
-// Sorts the ends of all pieces but loops by grid cell into gKey. Returns
-// their number.
+// Sorts the ends of all pieces but loops by grid cell. Returns their number.
 static int EndsByCell() {
   int ends = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
     const Piece& p = gPiece[i];
     gRoot[2 * i] = 2 * i, gRoot[2 * i + 1] = 2 * i + 1;
     if (p.kind == kLoop) continue;
-    gKey[ends++] = CellOf(p.x1, p.y1) << kItemBits | static_cast<Key>(2 * i);
-    gKey[ends++] = CellOf(p.x2, p.y2) << kItemBits | static_cast<Key>(2 * i + 1);
+    gEnds.byCell[ends++] = CellOf(p.x1, p.y1) << kItemBits | static_cast<Key>(2 * i);
+    gEnds.byCell[ends++] = CellOf(p.x2, p.y2) << kItemBits | static_cast<Key>(2 * i + 1);
   }
-  RadixSort(gKey, ends, 42 + kItemBits);
+  RadixSort(gEnds.byCell, ends, 42 + kItemBits, gKeys);
   return ends;
 }
 
@@ -308,12 +322,13 @@ static int EndsByCell() {
 // one cursor per column suffices. Then every end's gRoot is its point.
 static void Touching() {
   int ends = EndsByCell();
-  for (int n = 1; n < ends; n++)
-    if (CellAt(n) == CellAt(n - 1)) Join(Item(gKey[n - 1]), Item(gKey[n]));
   int cursor[2] = {};
   for (int a = 0, aEnd; a < ends; a = aEnd) {
     aEnd = CellEnd(a, ends);
+    for (int n = a + 1; n < aEnd; n++) Join(EndAt(n - 1), EndAt(n));
     Key cell = CellAt(a);
+    // The next cell by key is the nearest candidate: mostly it lies too far.
+    if (aEnd == ends || CellAt(aEnd) > cell + (Key{2} << 21) + 2) continue;
     JoinCellsUpTo(a, aEnd, aEnd, cell + 2, ends);
     for (int dx = 1; dx <= 2; dx++) {
       // A row's keys stay below 1 << 21, so the two below do not reach the
@@ -342,35 +357,35 @@ static double CentreX(int i) {
   return gArc[gPiece[i].arc].cx;
 }
 
-// Drops the repeats among entries n to end of gKey, pieces with the same
-// points in record order: of lines all but the first, of arcs those on the
-// circle of an earlier one kept. Returns the repeats.
-static int RepeatedInGroup(int n, int end) {
+// Drops the repeats among keys[n..end), pieces with the same points in
+// record order: of lines all but the first, of arcs those on the circle of
+// an earlier one kept. Returns the repeats.
+static int RepeatedInGroup(const Key* keys, int n, int end) {
   int repeats = 0, kept = 0;
   for (; n < end; n++) {
-    Piece& p = gPiece[Item(gKey[n])];
+    Piece& p = gPiece[Item(keys[n])];
     int m = 0;
     while (m < kept && p.kind == kArc && !SameCircle(p, gPiece[gSorted[m]])) m++;
     if (m < kept) {
       p.kind = kGone;
       repeats++;
     } else {
-      gSorted[kept++] = Item(gKey[n]);  // the group's distinct pieces so far
+      gSorted[kept++] = Item(keys[n]);  // the group's distinct pieces so far
     }
   }
   return repeats;
 }
 
-// Drops the lines and arcs recorded again: lines by their two points either
-// way round, arcs by theirs in order and their circle. Keys sort by points,
-// then record, so the earliest record of a group stays. Returns the repeats.
-static int RepeatedPieces(int keyed) {
-  RadixSort(gKey, keyed, 35 + kItemBits);
+// Drops the repeats among the pieces of gKeys[0..keyed): keys sort by
+// points, then record, so the earliest record of a group stays. Returns
+// the repeats.
+static int RepeatedGroups(int keyed) {
+  RadixSort(gKeys, keyed, 35 + kItemBits, gKeys + kRecordLimit);
   int repeats = 0;
   for (int n = 0, end; n < keyed; n = end) {
-    for (end = n + 1; end < keyed && gKey[end] >> kItemBits == gKey[n] >> kItemBits; end++) {
+    for (end = n + 1; end < keyed && gKeys[end] >> kItemBits == gKeys[n] >> kItemBits; end++) {
     }
-    if (end - n > 1) repeats += RepeatedInGroup(n, end);
+    if (end - n > 1) repeats += RepeatedInGroup(gKeys, n, end);
   }
   return repeats;
 }
@@ -401,54 +416,113 @@ static int RepeatedLoops(int loops) {
 }
 
 // Drops pieces whose two ends touch (an arc of half a turn or more so closed
-// is a loop) and pieces recorded again. Returns the number of repeats.
-static int Repeats() {
-  int keyed = 0, loops = 0;
+// is a loop). Returns the number of loops, listed in gSorted.
+static int Loops() {
+  int loops = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
     Piece& p = gPiece[i];
-    Key p1 = static_cast<Key>(gRoot[2 * i]), p2 = static_cast<Key>(gRoot[2 * i + 1]);
-    if (p.kind != kLoop && p1 == p2) {
+    if (p.kind != kLoop && gRoot[2 * i] == gRoot[2 * i + 1]) {
       if (p.kind == kArc && gArc[p.arc].sw >= 180)
         p.kind = kLoop;
       else
         p.kind = kGone;
     }
-    if (p.kind == kGone) continue;
-    if (p.kind == kLoop) {
-      gSorted[loops++] = i;
-      continue;
-    }
-    Key a = p.kind == kLine ? std::min(p1, p2) : p1;
-    Key b = p.kind == kLine ? std::max(p1, p2) : p2;
-    Key arc = p.kind == kArc;
-    gKey[keyed++] = (arc << 34 | a << 17 | b) << kItemBits | static_cast<Key>(i);
+    if (p.kind == kLoop) gSorted[loops++] = i;
   }
-  int repeats = RepeatedLoops(loops);
-  return repeats + RepeatedPieces(keyed);
+  return loops;
 }
 
-// ---------------------------------------------------------------- paths
+// ---------------------------------------------------------------- links
+
+const int kBranch = -2;  // a point where three or more ends meet
+
+static int& Next(int e) {
+  return gEnds.link.next[e];
+}
+
+static int& Waiting(int point) {
+  return gEnds.link.waiting[point];
+}
 
 // Links the two piece ends at every point where exactly two meet: a point's
 // first end waits there, the second links with it, a third undoes the link
 // and makes the point a branch.
 static void Links() {
-  const int kBranch = -2;
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gWaiting[e] = gNext[e] = -1;
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) Waiting(e) = Next(e) = -1;
   for (int e = 0; e < 2 * run.iPieceCnt; e++) {
     const Piece& p = gPiece[e / 2];
     if (p.kind == kLoop || p.kind == kGone) continue;
-    int at = gRoot[e], first = gWaiting[at];
+    int at = gRoot[e], first = Waiting(at);
     if (first == -1) {
-      gWaiting[at] = e;
-    } else if (first >= 0 && gNext[first] < 0) {
-      gNext[first] = e, gNext[e] = first;
+      Waiting(at) = e;
+    } else if (first >= 0 && Next(first) < 0) {
+      Next(first) = e, Next(e) = first;
     } else if (first >= 0) {
-      gNext[gNext[first]] = -1, gNext[first] = -1;
-      gWaiting[at] = kBranch;
+      Next(Next(first)) = -1, Next(first) = -1;
+      Waiting(at) = kBranch;
     }
   }
 }
+
+// Returns the piece with the other end at the point of end e where exactly
+// two ends meet, -1 where e is alone, kBranch at a branch.
+static int PartnerAt(int e) {
+  if (Next(e) >= 0) return Next(e) / 2;
+  return Waiting(gRoot[e]) == kBranch ? kBranch : -1;
+}
+
+// Returns 1 when lines or arcs i and j have the same points, lines either
+// way round and arcs in order.
+static int SamePoints(int i, int j) {
+  if (gPiece[i].kind != gPiece[j].kind) return 0;
+  int a1 = gRoot[2 * i], a2 = gRoot[2 * i + 1], b1 = gRoot[2 * j], b2 = gRoot[2 * j + 1];
+  return (a1 == b1 && a2 == b2) || (gPiece[i].kind == kLine && a1 == b2 && a2 == b1);
+}
+
+// Returns the repeat search's key of line or arc i: its two points, either
+// way round for a line, and whether it is an arc.
+static Key PointsKey(int i) {
+  Key p1 = static_cast<Key>(gRoot[2 * i]), p2 = static_cast<Key>(gRoot[2 * i + 1]);
+  Key arc = gPiece[i].kind == kArc;
+  Key a = arc ? p1 : std::min(p1, p2), b = arc ? p2 : std::max(p1, p2);
+  return (arc << 34 | a << 17 | b) << kItemBits | static_cast<Key>(i);
+}
+
+// Drops the lines and arcs recorded again (the ends linked): lines by their
+// two points either way round, arcs by theirs in order and their circle; of
+// two the later record goes. A repeat has an end at each point of the piece
+// it repeats. So where a piece's point holds one other end, that end's piece
+// is the one to compare; pieces between two branches are sorted by points.
+// Returns the repeats.
+static int RepeatedPieces() {
+  int repeats = 0, keyed = 0;
+  for (int j = 0; j < run.iPieceCnt; j++) {
+    Piece& q = gPiece[j];
+    if (q.kind != kLine && q.kind != kArc) continue;
+    int i = PartnerAt(2 * j);
+    if (i == kBranch) i = PartnerAt(2 * j + 1);
+    if (i == kBranch) {
+      gKeys[keyed++] = PointsKey(j);
+    } else if (i >= 0 && i < j && SamePoints(i, j) &&
+               (q.kind == kLine || SameCircle(gPiece[i], q))) {
+      q.kind = kGone;
+      repeats++;
+    }
+  }
+  return repeats + RepeatedGroups(keyed);
+}
+
+// Links the pieces whose ends touch, dropping first those without extent
+// and those recorded again. Returns the number of repeats.
+static int LinkPieces() {
+  int repeats = RepeatedLoops(Loops());
+  Links();
+  int pieces = RepeatedPieces();
+  if (pieces > 0) Links();  // without the repeats, some points hold fewer ends
+  return repeats + pieces;
+}
+
+// ---------------------------------------------------------------- paths
 
 // Appends the path through piece i, the earliest of its pieces, to gOrder
 // from *entries on. Returns 1 when the path is closed.
@@ -461,7 +535,7 @@ static int Trace(int i, int* entries) {
   }
   // Back from i's first end to the far end of the path, unless it closes.
   int far = 2 * i, closed = 0;
-  for (int f; (f = gNext[far]) >= 0; far = f ^ 1)
+  for (int f; (f = Next(far)) >= 0; far = f ^ 1)
     if (f / 2 == i) {
       closed = 1;
       break;
@@ -470,7 +544,7 @@ static int Trace(int i, int* entries) {
   do {
     gOrder[(*entries)++] = e;
     gPiece[e / 2].used = true;
-    e = gNext[e ^ 1];
+    e = Next(e ^ 1);
   } while (e >= 0 && !(closed && e / 2 == i));
   // An open path starts on whichever end piece comes first in the file.
   if (!closed && gOrder[*entries - 1] / 2 < gOrder[first] / 2) {
@@ -651,8 +725,7 @@ void PathMarks() {
   }
   Bounds();
   Touching();
-  int repeats = Repeats();
-  Links();
+  int repeats = LinkPieces();
   run.iPathCnt = Paths();
   SayPaths(run.iPathCnt, repeats);
   if (run.iPathCnt == 0) {
