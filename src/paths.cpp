@@ -24,7 +24,6 @@ struct Piece {
   int arc;                // its circle in gArc; lines have none
   unsigned short jd;      // record number
   unsigned char kind;
-  bool used;  // already on a path
 };
 static_assert(kRecordLimit <= 1 << 16, "a record number fits its field");
 
@@ -154,7 +153,7 @@ static Piece* NewPiece(unsigned jd_x, int kind, double x1, double y1, double x2,
   Widen(x2, y2);
   Piece* p = &gPiece[i];
   unsigned short jd = static_cast<unsigned short>(jd_x);
-  *p = Piece{x1, y1, x2, y2, len, -1, jd, static_cast<unsigned char>(kind), false};
+  *p = Piece{x1, y1, x2, y2, len, -1, jd, static_cast<unsigned char>(kind)};
   return p;
 }
 
@@ -319,7 +318,8 @@ static int EndsByCell() {
 // Joins every two piece ends that touch, transitively, through a grid of
 // cells sorted by key: each cell is compared with the cells up to two above
 // it and in the two columns to its right, whose keys grow with its own, so
-// one cursor per column suffices. Then every end's gRoot is its point.
+// one cursor per column suffices. Then gRoot leads from every end through
+// lower ends to its point, the lowest.
 static void Touching() {
   int ends = EndsByCell();
   int cursor[2] = {};
@@ -339,9 +339,6 @@ static void Touching() {
       JoinCellsUpTo(a, aEnd, n, low + 4, ends);
     }
   }
-  // An end's parent is a lower end, so in rising order each parent already
-  // holds its point.
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gRoot[e] = gRoot[gRoot[e]];
 }
 
 // ---------------------------------------------------------------- repeats
@@ -415,23 +412,6 @@ static int RepeatedLoops(int loops) {
   return repeats;
 }
 
-// Drops pieces whose two ends touch (an arc of half a turn or more so closed
-// is a loop). Returns the number of loops, listed in gSorted.
-static int Loops() {
-  int loops = 0;
-  for (int i = 0; i < run.iPieceCnt; i++) {
-    Piece& p = gPiece[i];
-    if (p.kind != kLoop && gRoot[2 * i] == gRoot[2 * i + 1]) {
-      if (p.kind == kArc && gArc[p.arc].sw >= 180)
-        p.kind = kLoop;
-      else
-        p.kind = kGone;
-    }
-    if (p.kind == kLoop) gSorted[loops++] = i;
-  }
-  return loops;
-}
-
 // ---------------------------------------------------------------- links
 
 const int kBranch = -2;  // a point where three or more ends meet
@@ -444,39 +424,59 @@ static int& Waiting(int point) {
   return gEnds.link.waiting[point];
 }
 
-// Links the two piece ends at every point where exactly two meet: a point's
-// first end waits there, the second links with it, a third undoes the link
-// and makes the point a branch.
-static void Links() {
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) Waiting(e) = Next(e) = -1;
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) {
-    const Piece& p = gPiece[e / 2];
-    if (p.kind == kLoop || p.kind == kGone) continue;
-    int at = gRoot[e], first = Waiting(at);
-    if (first == -1) {
-      Waiting(at) = e;
-    } else if (first >= 0 && Next(first) < 0) {
-      Next(first) = e, Next(e) = first;
-    } else if (first >= 0) {
-      Next(Next(first)) = -1, Next(first) = -1;
-      Waiting(at) = kBranch;
-    }
+// Links end e of a line or arc at its point, when exactly two meet there:
+// the point's first end waits there, the second links with it, a third
+// undoes the link and makes the point a branch.
+static void Link(int e) {
+  int at = gRoot[e], first = Waiting(at);
+  if (first == -1) {
+    Waiting(at) = e;
+  } else if (first >= 0 && Next(first) < 0) {
+    Next(first) = e, Next(e) = first;
+  } else if (first >= 0) {
+    Next(Next(first)) = -1, Next(first) = -1;
+    Waiting(at) = kBranch;
   }
 }
 
-// Returns the piece with the other end at the point of end e where exactly
-// two ends meet, -1 where e is alone, kBranch at a branch.
-static int PartnerAt(int e) {
-  if (Next(e) >= 0) return Next(e) / 2;
+// Links the ends of all lines and arcs, in rising order, after giving each
+// end its point and dropping pieces whose two ends touch (an arc of half a
+// turn or more so closed is a loop). Returns the number of loops, listed in
+// gSorted.
+static int LinkEnds() {
+  int loops = 0;
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    // An end's parent is a lower end, and a point is known by its lowest,
+    // so in rising order each parent already holds its point and each point
+    // has been cleared when its next end comes.
+    for (int e = 2 * i; e <= 2 * i + 1; e++) {
+      gRoot[e] = gRoot[gRoot[e]];
+      Waiting(e) = Next(e) = -1;
+    }
+    Piece& p = gPiece[i];
+    if (p.kind != kLoop && gRoot[2 * i] == gRoot[2 * i + 1])
+      p.kind = p.kind == kArc && gArc[p.arc].sw >= 180 ? kLoop : kGone;
+    if (p.kind == kLoop) gSorted[loops++] = i;
+    if (p.kind != kLine && p.kind != kArc) continue;
+    Link(2 * i);
+    Link(2 * i + 1);
+  }
+  return loops;
+}
+
+// Returns the other end at the point of end e where exactly two ends meet,
+// -1 where e is alone, kBranch at a branch.
+static int OtherEnd(int e) {
+  if (Next(e) >= 0) return Next(e);
   return Waiting(gRoot[e]) == kBranch ? kBranch : -1;
 }
 
-// Returns 1 when lines or arcs i and j have the same points, lines either
-// way round and arcs in order.
-static int SamePoints(int i, int j) {
-  if (gPiece[i].kind != gPiece[j].kind) return 0;
-  int a1 = gRoot[2 * i], a2 = gRoot[2 * i + 1], b1 = gRoot[2 * j], b2 = gRoot[2 * j + 1];
-  return (a1 == b1 && a2 == b2) || (gPiece[i].kind == kLine && a1 == b2 && a2 == b1);
+// Returns 1 when the pieces of ends e and f, which share a point, have the
+// same points: their other ends meet too, and arcs meet end for end.
+static int SamePoints(int e, int f) {
+  if (gRoot[e ^ 1] != gRoot[f ^ 1]) return 0;
+  const Piece &p = gPiece[e / 2], &q = gPiece[f / 2];
+  return p.kind == q.kind && (p.kind == kLine || (e & 1) == (f & 1));
 }
 
 // Returns the repeat search's key of line or arc i: its two points, either
@@ -499,12 +499,12 @@ static int RepeatedPieces() {
   for (int j = 0; j < run.iPieceCnt; j++) {
     Piece& q = gPiece[j];
     if (q.kind != kLine && q.kind != kArc) continue;
-    int i = PartnerAt(2 * j);
-    if (i == kBranch) i = PartnerAt(2 * j + 1);
-    if (i == kBranch) {
+    int e = 2 * j, f = OtherEnd(e);
+    if (f == kBranch) f = OtherEnd(++e);
+    if (f == kBranch) {
       gKeys[keyed++] = PointsKey(j);
-    } else if (i >= 0 && i < j && SamePoints(i, j) &&
-               (q.kind == kLine || SameCircle(gPiece[i], q))) {
+    } else if (f >= 0 && f / 2 < j && SamePoints(e, f) &&
+               (q.kind == kLine || SameCircle(gPiece[f / 2], q))) {
       q.kind = kGone;
       repeats++;
     }
@@ -515,37 +515,48 @@ static int RepeatedPieces() {
 // Links the pieces whose ends touch, dropping first those without extent
 // and those recorded again. Returns the number of repeats.
 static int LinkPieces() {
-  int repeats = RepeatedLoops(Loops());
-  Links();
+  int repeats = RepeatedLoops(LinkEnds());
   int pieces = RepeatedPieces();
-  if (pieces > 0) Links();  // without the repeats, some points hold fewer ends
+  if (pieces > 0) LinkEnds();  // without the repeats, some points hold fewer ends
   return repeats + pieces;
 }
 
 // ---------------------------------------------------------------- paths
 
+const int kOnPath = -3;  // the link of an end through which a path enters its piece
+
+// Returns 1 when piece i is on a path already.
+static int OnPath(int i) {
+  return Next(2 * i) == kOnPath || Next(2 * i + 1) == kOnPath;
+}
+
+// Appends the entry through end e to gOrder at *entries. The entry's link
+// has been followed, so it keeps the mark that the piece is on a path.
+static void Enter(int e, int* entries) {
+  gOrder[(*entries)++] = e;
+  Next(e) = kOnPath;
+}
+
 // Appends the path through piece i, the earliest of its pieces, to gOrder
-// from *entries on. Returns 1 when the path is closed.
+// from *entries on, visiting each piece once: i, then the pieces back from
+// its first end, which come in reverse and go before i (after it when they
+// come round to it), then the pieces on from its second end. Returns 1 when
+// the path is closed.
 static int Trace(int i, int* entries) {
-  int first = *entries;
-  if (gPiece[i].kind == kLoop) {
-    gOrder[(*entries)++] = 2 * i;
-    gPiece[i].used = true;
-    return 1;
+  int first = *entries, closed = 0;
+  int back = Next(2 * i);  // an end of the piece before i
+  Enter(2 * i, entries);
+  if (gPiece[i].kind == kLoop) return 1;
+  while (back >= 0 && !(closed = back / 2 == i)) {
+    int entry = back ^ 1;  // the walk enters that piece through its other end
+    back = Next(entry);
+    Enter(entry, entries);
   }
-  // Back from i's first end to the far end of the path, unless it closes.
-  int far = 2 * i, closed = 0;
-  for (int f; (f = Next(far)) >= 0; far = f ^ 1)
-    if (f / 2 == i) {
-      closed = 1;
-      break;
-    }
-  int e = closed ? 2 * i : far;  // the end through which the walk enters
-  do {
-    gOrder[(*entries)++] = e;
-    gPiece[e / 2].used = true;
-    e = Next(e ^ 1);
-  } while (e >= 0 && !(closed && e / 2 == i));
+  std::reverse(gOrder + first + 1, gOrder + *entries);
+  if (!closed) {
+    std::rotate(gOrder + first, gOrder + first + 1, gOrder + *entries);
+    for (int e = Next(2 * i + 1); e >= 0; e = Next(e ^ 1)) Enter(e, entries);
+  }
   // An open path starts on whichever end piece comes first in the file.
   if (!closed && gOrder[*entries - 1] / 2 < gOrder[first] / 2) {
     std::reverse(gOrder + first, gOrder + *entries);
@@ -558,7 +569,7 @@ static int Trace(int i, int* entries) {
 static int Paths() {
   int paths = 0, entries = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
-    if (gPiece[i].kind == kGone || gPiece[i].used) continue;
+    if (gPiece[i].kind == kGone || OnPath(i)) continue;
     gPathAt[paths] = entries;
     gClosed[paths] = Trace(i, &entries);
     paths++;
