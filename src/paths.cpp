@@ -59,11 +59,14 @@ static union {
   Key byCell[2 * kRecordLimit];  // touching: the ends by grid cell
   LinkTables link;               // then the links between ends
 } gEnds;
-static Key gKeys[2 * kRecordLimit];  // touching: the sort's second buffer; repeats: sort keys
-static int gRoot[2 * kRecordLimit];  // the touching point of each end, known by its lowest end
+static union {
+  Key spare[2 * kRecordLimit];  // touching: the sort's second buffer
+  int root[2 * kRecordLimit];   // then the touching point of each end, known by its lowest end
+} gPoints;
 // Path entries, the end through which a piece is entered: once the pieces
 // are linked, their points are not needed.
-static int* const gOrder = gRoot;
+static int* const gOrder = gPoints.root;
+static Key gKeys[2 * kRecordLimit];    // repeats: sort keys, and the sort's second buffer
 static int gSorted[kRecordLimit];      // loops by centre; the distinct pieces of a group
 static int gPathAt[kRecordLimit + 1];  // first entry of each path
 static bool gClosed[kRecordLimit];     // the path comes back to its start
@@ -235,8 +238,12 @@ static void RadixSort(Key* keys, int n, int bits, Key* spare) {
   if (from != keys) std::copy(from, from + n, keys);
 }
 
+static int& Root(int e) {
+  return gPoints.root[e];
+}
+
 static int Find(int e) {
-  while (gRoot[e] != e) e = gRoot[e] = gRoot[gRoot[e]];
+  while (Root(e) != e) e = Root(e) = Root(Root(e));
   return e;
 }
 
@@ -244,8 +251,8 @@ static int Find(int e) {
 // lowest end.
 static void Join(int a, int b) {
   a = Find(a), b = Find(b);
-  if (a < b) gRoot[b] = a;
-  if (b < a) gRoot[a] = b;
+  if (a < b) Root(b) = a;
+  if (b < a) Root(a) = b;
 }
 
 // Returns the grid cell of end e. Cells are so small that ends in one cell
@@ -257,8 +264,9 @@ static Key CellOf(double x, double y) {
     u = (x / 2 - gMinX / 2) / gHalfDiag;
     v = (y / 2 - gMinY / 2) / gHalfDiag;
   }
-  Key gx = static_cast<Key>(std::min(std::max(u * perCell, 0.0), 2e6));
-  Key gy = static_cast<Key>(std::min(std::max(v * perCell, 0.0), 2e6));
+  // Through a signed whole number, which converts faster: the same value.
+  Key gx = static_cast<Key>(static_cast<long long>(std::min(std::max(u * perCell, 0.0), 2e6)));
+  Key gy = static_cast<Key>(static_cast<long long>(std::min(std::max(v * perCell, 0.0), 2e6)));
   return gx << 21 | gy;
 }
 
@@ -301,24 +309,25 @@ static void JoinCellsUpTo(int a, int aEnd, int b, Key last, int ends) {
   }
 }
 
-// Sorts the ends of all pieces but loops by grid cell. Returns their number.
+// Sorts the ends of all pieces but loops by grid cell, and makes every end
+// a point of its own. Returns the number sorted.
 static int EndsByCell() {
   int ends = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
     const Piece& p = gPiece[i];
-    gRoot[2 * i] = 2 * i, gRoot[2 * i + 1] = 2 * i + 1;
     if (p.kind == kLoop) continue;
     gEnds.byCell[ends++] = CellOf(p.x1, p.y1) << kItemBits | static_cast<Key>(2 * i);
     gEnds.byCell[ends++] = CellOf(p.x2, p.y2) << kItemBits | static_cast<Key>(2 * i + 1);
   }
-  RadixSort(gEnds.byCell, ends, 42 + kItemBits, gKeys);
+  RadixSort(gEnds.byCell, ends, 42 + kItemBits, gPoints.spare);
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) Root(e) = e;
   return ends;
 }
 
 // Joins every two piece ends that touch, transitively, through a grid of
 // cells sorted by key: each cell is compared with the cells up to two above
 // it and in the two columns to its right, whose keys grow with its own, so
-// one cursor per column suffices. Then gRoot leads from every end through
+// one cursor per column suffices. Then Root leads from every end through
 // lower ends to its point, the lowest.
 static void Touching() {
   int ends = EndsByCell();
@@ -428,7 +437,7 @@ static int& Waiting(int point) {
 // the point's first end waits there, the second links with it, a third
 // undoes the link and makes the point a branch.
 static void Link(int e) {
-  int at = gRoot[e], first = Waiting(at);
+  int at = Root(e), first = Waiting(at);
   if (first == -1) {
     Waiting(at) = e;
   } else if (first >= 0 && Next(first) < 0) {
@@ -450,11 +459,11 @@ static int LinkEnds() {
     // so in rising order each parent already holds its point and each point
     // has been cleared when its next end comes.
     for (int e = 2 * i; e <= 2 * i + 1; e++) {
-      gRoot[e] = gRoot[gRoot[e]];
+      Root(e) = Root(Root(e));
       Waiting(e) = Next(e) = -1;
     }
     Piece& p = gPiece[i];
-    if (p.kind != kLoop && gRoot[2 * i] == gRoot[2 * i + 1])
+    if (p.kind != kLoop && Root(2 * i) == Root(2 * i + 1))
       p.kind = p.kind == kArc && gArc[p.arc].sw >= 180 ? kLoop : kGone;
     if (p.kind == kLoop) gSorted[loops++] = i;
     if (p.kind != kLine && p.kind != kArc) continue;
@@ -468,13 +477,13 @@ static int LinkEnds() {
 // -1 where e is alone, kBranch at a branch.
 static int OtherEnd(int e) {
   if (Next(e) >= 0) return Next(e);
-  return Waiting(gRoot[e]) == kBranch ? kBranch : -1;
+  return Waiting(Root(e)) == kBranch ? kBranch : -1;
 }
 
 // Returns 1 when the pieces of ends e and f, which share a point, have the
 // same points: their other ends meet too, and arcs meet end for end.
 static int SamePoints(int e, int f) {
-  if (gRoot[e ^ 1] != gRoot[f ^ 1]) return 0;
+  if (Root(e ^ 1) != Root(f ^ 1)) return 0;
   const Piece &p = gPiece[e / 2], &q = gPiece[f / 2];
   return p.kind == q.kind && (p.kind == kLine || (e & 1) == (f & 1));
 }
@@ -482,7 +491,7 @@ static int SamePoints(int e, int f) {
 // Returns the repeat search's key of line or arc i: its two points, either
 // way round for a line, and whether it is an arc.
 static Key PointsKey(int i) {
-  Key p1 = static_cast<Key>(gRoot[2 * i]), p2 = static_cast<Key>(gRoot[2 * i + 1]);
+  Key p1 = static_cast<Key>(Root(2 * i)), p2 = static_cast<Key>(Root(2 * i + 1));
   Key arc = gPiece[i].kind == kArc;
   Key a = arc ? p1 : std::min(p1, p2), b = arc ? p2 : std::max(p1, p2);
   return (arc << 34 | a << 17 | b) << kItemBits | static_cast<Key>(i);
