@@ -344,6 +344,7 @@ static void Touching() {
       // column before.
       Key low = cell + (static_cast<Key>(dx) << 21) - 2;
       int& n = cursor[dx - 1];
+      n = std::max(n, aEnd);  // the cells so far lie below low
       while (n < ends && CellAt(n) < low) n++;
       JoinCellsUpTo(a, aEnd, n, low + 4, ends);
     }
