@@ -209,23 +209,23 @@ static int Item(Key k) {
   return static_cast<int>(k & ((Key{1} << kItemBits) - 1));
 }
 
-// Sorts keys[0..n) by their bits from kItemBits up to `bits`, a digit a
-// pass through spare[0..n), each pass stable, so keys equal there keep their
+// Sorts keys[0..n) by their bits from `low` up to `bits`, a digit a pass
+// through spare[0..n), each pass stable, so keys equal there keep their
 // order: linear in n.
 // One read counts the digits of every pass; a pass whose digit is the same
 // in all keys is left out. Digits of 11 bits keep the counts and the places
 // written to within the processor's nearer caches.
-static void RadixSort(Key* keys, int n, int bits, Key* spare) {
+static void RadixSort(Key* keys, int n, int low, int bits, Key* spare) {
   enum { kDigit = 11, kDigits = 1 << kDigit, kMask = kDigits - 1, kPasses = 4 };
   static int count[kPasses][kDigits];
-  int passes = (bits - kItemBits + kDigit - 1) / kDigit;
+  int passes = (bits - low + kDigit - 1) / kDigit;
   if (n == 0) return;
   for (int d = 0; d < passes; d++) std::fill(count[d], count[d] + kDigits, 0);
   for (int i = 0; i < n; i++)
-    for (int d = 0; d < passes; d++) count[d][keys[i] >> (kItemBits + kDigit * d) & kMask]++;
+    for (int d = 0; d < passes; d++) count[d][keys[i] >> (low + kDigit * d) & kMask]++;
   Key *from = keys, *to = spare;
   for (int d = 0; d < passes; d++) {
-    int shift = kItemBits + kDigit * d, *at = count[d];
+    int shift = low + kDigit * d, *at = count[d];
     if (at[from[0] >> shift & kMask] == n) continue;  // one digit for all
     for (int k = 0, sum = 0; k < kDigits; k++) {
       int c = at[k];
@@ -268,6 +268,26 @@ static Key CellOf(double x, double y) {
   Key gx = static_cast<Key>(static_cast<long long>(std::min(std::max(u * perCell, 0.0), 2e6)));
   Key gy = static_cast<Key>(static_cast<long long>(std::min(std::max(v * perCell, 0.0), 2e6)));
   return gx << 21 | gy;
+}
+
+// Sorts the runs of keys[0..n) in one grid column, sorted by column, by
+// their whole keys. Most columns hold a few ends; a full one goes to std::sort.
+static void SortColumns(Key* keys, int n) {
+  const int kColumn = kItemBits + 21;  // the first bit of the column in a key
+  for (int a = 0, b; a < n; a = b) {
+    for (b = a + 1; b < n && keys[b] >> kColumn == keys[a] >> kColumn; b++) {
+    }
+    if (b - a > 16) {
+      std::sort(keys + a, keys + b);
+      continue;
+    }
+    for (int i = a + 1; i < b; i++) {
+      Key k = keys[i];
+      int j = i;
+      for (; j > a && keys[j - 1] > k; j--) keys[j] = keys[j - 1];
+      keys[j] = k;
+    }
+  }
 }
 
 static Key CellAt(int n) {
@@ -319,7 +339,9 @@ static int EndsByCell() {
     gEnds.byCell[ends++] = CellOf(p.x1, p.y1) << kItemBits | static_cast<Key>(2 * i);
     gEnds.byCell[ends++] = CellOf(p.x2, p.y2) << kItemBits | static_cast<Key>(2 * i + 1);
   }
-  RadixSort(gEnds.byCell, ends, 42 + kItemBits, gPoints.spare);
+  // By column first, in two passes instead of four, then within columns.
+  RadixSort(gEnds.byCell, ends, kItemBits + 21, kItemBits + 42, gPoints.spare);
+  SortColumns(gEnds.byCell, ends);
   for (int e = 0; e < 2 * run.iPieceCnt; e++) Root(e) = e;
   return ends;
 }
@@ -387,7 +409,7 @@ static int RepeatedInGroup(const Key* keys, int n, int end) {
 // points, then record, so the earliest record of a group stays. Returns
 // the repeats.
 static int RepeatedGroups(int keyed) {
-  RadixSort(gKeys, keyed, 35 + kItemBits, gKeys + kRecordLimit);
+  RadixSort(gKeys, keyed, kItemBits, kItemBits + 35, gKeys + kRecordLimit);
   int repeats = 0;
   for (int n = 0, end; n < keyed; n = end) {
     for (end = n + 1; end < keyed && gKeys[end] >> kItemBits == gKeys[n] >> kItemBits; end++) {
