@@ -89,28 +89,40 @@ static double Length(double x1, double y1, double x2, double y2) {
   return sqrt(squares);
 }
 
-// Sets *c and *s to the cosine and sine of deg degrees, exact on the axes.
-static void CosSinDeg(double deg, double* c, double* s) {
+// Returns deg degrees as an angle within its quarter turn, in radians, and
+// sets *quarter to the quarter: 0 to 3 counterclockwise from the x axis.
+static double InQuarter(double deg, int* quarter) {
   // Within a turn either way fmod would return deg itself.
   double d = deg > -360.0 && deg < 360.0 ? deg : fmod(deg, 360.0);
   if (d < 0) d += 360.0;
   int q = static_cast<int>(d / 90.0);
-  double rad = (d - 90.0 * q) * (run.PAI / 180.0);
-  double cr = cos(rad), sr = sin(rad);
-  switch (q & 3) {
-    case 0:
-      *c = cr, *s = sr;
-      break;
-    case 1:
-      *c = 0.0 - sr, *s = cr;
-      break;
-    case 2:
-      *c = 0.0 - cr, *s = 0.0 - sr;
-      break;
-    default:
-      *c = sr, *s = 0.0 - cr;
-      break;
-  }
+  *quarter = q & 3;
+  return (d - 90.0 * q) * (run.PAI / 180.0);
+}
+
+// Sets *c and *s to the cosine and sine of the angle in quarter q whose
+// cosine and sine within the quarter are cr and sr.
+static void Turned(double cr, double sr, int q, double* c, double* s) {
+  const double turn[4] = {cr, 0.0 - sr, 0.0 - cr, sr};
+  *c = turn[q];
+  *s = turn[(q + 3) & 3];
+}
+
+// Sets *c and *s to the cosine and sine of deg degrees, exact on the axes.
+static void CosSinDeg(double deg, double* c, double* s) {
+  int q;
+  double rad = InQuarter(deg, &q);
+  Turned(cos(rad), sin(rad), q, c, s);
+}
+
+// CosSinDeg of angles a and b together, so that the processor works on both
+// at once: alone, each step of one waits on the step before.
+static void CosSinDeg2(double a, double b, double* ca, double* sa, double* cb, double* sb) {
+  int qa, qb;
+  double ra = InQuarter(a, &qa), rb = InQuarter(b, &qb);
+  double cra = cos(ra), sra = sin(ra), crb = cos(rb), srb = sin(rb);
+  Turned(cra, sra, qa, ca, sa);
+  Turned(crb, srb, qb, cb, sb);
 }
 
 // Returns 1 when (ax, ay) and (bx, by) touch. Halves keep extreme
@@ -185,8 +197,7 @@ void PathCircle(unsigned jd_x, const double* v, int n) {
     if (sw <= 0) sw += 360.0;
   }
   double c0, s0, c1, s1;
-  CosSinDeg(a0, &c0, &s0);
-  CosSinDeg(a0 + sw, &c1, &s1);
+  CosSinDeg2(a0, a0 + sw, &c0, &s0, &c1, &s1);
   double x1 = v[0] + v[2] * c0, y1 = v[1] + v[2] * s0;
   double x2 = v[0] + v[2] * c1, y2 = v[1] + v[2] * s1;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
