@@ -4,11 +4,13 @@
 # The drawing holds 490 kerbs of 100 pieces each (lines and circular arcs in
 # turn), every piece in a random place in the file and lines at random end
 # first, as a drawing program writes a selection drawn in pieces over time.
-# Both modes run on it eleven times each; the script prints the least time of
-# each and their ratio, and fails if path mode takes more than 1.5 times the
-# default mode's time.
+# Both modes run on it RUNS times each (11 unless set), in turn; the script
+# prints the median and the least time of each and their ratios, and fails
+# if path mode's median takes more than 1.5 times the default mode's.
 #
-# Usage: bench/path_mode.sh [COMMAND]   (default build/veldran)
+# Usage: [RUNS=N] bench/path_mode.sh [COMMAND]   (default build/veldran)
+# The release build of `cmake --workflow --preset bench`, build-bench/veldran,
+# is the one the README's figures come from.
 set -eu
 command=$(realpath "${1:-build/veldran}")
 dir=$(mktemp -d)
@@ -42,29 +44,38 @@ awk -v seed=12 'BEGIN {
   }
 }' | sort -n -k1,1 | cut -f2- >"$dir/drawing.txt"
 
-# Prints the wall time in milliseconds of one run of the command with the
+# Prints the wall time in microseconds of one run of the command with the
 # options given.
 once() {
   cp "$dir/drawing.txt" "$dir/jwc_temp.txt"
   start=$(date +%s%N)
-  (cd "$dir" && "$command" "$@" >/dev/null)
+  (cd "$dir" && "$command" "$@" >/dev/null 2>&1)
   end=$(date +%s%N)
-  echo $(((end - start) / 1000000))
+  echo $(((end - start) / 1000))
 }
 
 # The two modes take turns, so that a busy moment of the machine falls on
-# both; the least time of each counts.
-plain="" paths=""
-for run in 1 2 3 4 5 6 7 8 9 10 11; do
-  ms=$(once -p150 -n1)
-  if [ -z "$plain" ] || [ "$ms" -lt "$plain" ]; then plain=$ms; fi
-  ms=$(once -r1 -p150 -n1)
-  if [ -z "$paths" ] || [ "$ms" -lt "$paths" ]; then paths=$ms; fi
+# both.
+runs=${RUNS:-11}
+: >"$dir/plain" && : >"$dir/paths"
+run=0
+while [ "$run" -lt "$runs" ]; do
+  once -p150 -n1 >>"$dir/plain"
+  once -r1 -p150 -n1 >>"$dir/paths"
+  run=$((run + 1))
 done
 
 lines=$(wc -l <"$dir/drawing.txt")
 marks=$(grep -c '^pt' "$dir/JWC_TEMP.TXT")
 echo "drawing: $lines lines; path mode marked $marks divisions"
-echo "default mode: $plain ms, path mode: $paths ms (least of 11 runs each)"
-awk -v a="$plain" -v b="$paths" 'BEGIN {
-  ratio = b / (a > 0 ? a : 1); printf "ratio: %.2f (limit 1.50)\n", ratio; exit ratio > 1.5 }'
+sort -n "$dir/plain" >"$dir/plain.sorted" && sort -n "$dir/paths" >"$dir/paths.sorted"
+paste "$dir/plain.sorted" "$dir/paths.sorted" | awk -v runs="$runs" '
+  { plain[NR] = $1; paths[NR] = $2 }
+  END {
+    m = int((runs + 1) / 2)
+    printf "default mode: median %.1f ms, least %.1f ms\n", plain[m] / 1000, plain[1] / 1000
+    printf "path mode:    median %.1f ms, least %.1f ms (%d runs each)\n", paths[m] / 1000, paths[1] / 1000, runs
+    ratio = paths[m] / (plain[m] > 0 ? plain[m] : 1)
+    printf "ratio: median %.2f, least %.2f (limit 1.50 on the median)\n", ratio, paths[1] / (plain[1] > 0 ? plain[1] : 1)
+    exit ratio > 1.5
+  }'
