@@ -281,8 +281,9 @@ static Key CellOf(double x, double y) {
   return gx << 21 | gy;
 }
 
-// Sorts the runs of keys[0..n) in one grid column, sorted by column, by
-// their whole keys. Most columns hold a few ends; a full one goes to std::sort.
+// Sorts keys[0..n), already in order of grid column, by their whole keys
+// within each column. Most columns hold a few ends; a full one goes to
+// std::sort.
 static void SortColumns(Key* keys, int n) {
   const int kColumn = kItemBits + 21;  // the first bit of the column in a key
   for (int a = 0, b; a < n; a = b) {
