@@ -14,8 +14,7 @@ static int SamePoint(double xa, double ya, double xb, double yb) {
   return xa == xb && ya == yb;
 }
 
-// Returns the length of the segment from (x1, y1) to (x2, y2).
-static double Length(double x1, double y1, double x2, double y2) {
+double SegmentLength(double x1, double y1, double x2, double y2) {
   double squares = (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
   // Tiny distinct ends whose squares underflow still have a length.
   if (squares == 0 && (x1 != x2 || y1 != y2)) return std::hypot(x1 - x2, y1 - y2);
@@ -60,11 +59,11 @@ static void KeepAsPrevious() {
 static void Count() {
   if (run.ipRensen == 0) {
     run.iRLcnt++;
-    run.LengT = Length(run.pILINEx1, run.pILINEy1, run.pILINEx2, run.pILINEy2);
+    run.LengT = SegmentLength(run.pILINEx1, run.pILINEy1, run.pILINEx2, run.pILINEy2);
     // The last segment record handled: right before this one, or before a gap.
     run.Renzoku[run.iRLcnt][0] = run.iJDp;
   }
-  run.LengT += Length(run.ILINEx1, run.ILINEy1, run.ILINEx2, run.ILINEy2);
+  run.LengT += SegmentLength(run.ILINEx1, run.ILINEy1, run.ILINEx2, run.ILINEy2);
   run.Renzoku[run.iRLcnt][1] = run.LengT;
 }
 
@@ -133,7 +132,7 @@ static Step StepOf(double h) {
   t.ly = h * sin(a + run.PAI / 2);
   t.rx = h * cos(a - run.PAI / 2);
   t.ry = h * sin(a - run.PAI / 2);
-  t.m = Length(run.ILINEx1, run.ILINEy1, run.ILINEx2, run.ILINEy2);
+  t.m = SegmentLength(run.ILINEx1, run.ILINEy1, run.ILINEx2, run.ILINEy2);
   return t;
 }
 
@@ -143,11 +142,7 @@ static void Tick(double x, double y, const Step& t) {
 
 // Writes the chain's summary text at (x, y).
 static void Summary(double x, double y, double L, double R) {
-  // Room for three numbers of 1e308 with 6 decimals.
-  char text[1536];
-  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, run.iDivN,
-         run.Period, R);
-  MojiOutS(x, y, text);
+  MojiOutSummary(x, y, L, run.iDivN, run.Period, R);
 }
 
 // Walks the current segment from its start, placing a division wherever the

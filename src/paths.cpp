@@ -80,13 +80,11 @@ static double gHalfTol;             // half the touching distance
 
 // ---------------------------------------------------------------- geometry
 
-// Returns the length of the segment from (x1, y1) to (x2, y2).
+// Returns the length of the segment from (x1, y1) to (x2, y2): a path's
+// length stays finite where the squares of its ends' distance overflow.
 static double Length(double x1, double y1, double x2, double y2) {
-  double squares = (x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2);
-  // Squares that underflow or overflow still leave a length.
-  if ((squares == 0 && (x1 != x2 || y1 != y2)) || std::isinf(squares))
-    return std::hypot(x1 - x2, y1 - y2);
-  return sqrt(squares);
+  double m = SegmentLength(x1, y1, x2, y2);
+  return std::isinf(m) ? std::hypot(x1 - x2, y1 - y2) : m;
 }
 
 // Returns deg degrees as an angle within its quarter turn, in radians, and
@@ -699,14 +697,6 @@ static void Tick(const Spot& o) {
   Sen(o.x + o.lx, o.y + o.ly, o.x + o.rx, o.y + o.ry);
 }
 
-// Writes the path's summary text at (x, y).
-static void Summary(double x, double y, double L, int n, double P, double R) {
-  // Room for three numbers of 1e308 with 6 decimals.
-  char text[1536];
-  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, n, P, R);
-  MojiOutS(x, y, text);
-}
-
 static int Stopped() {
   return run.isStopped || run.isWriteFail;
 }
@@ -741,7 +731,7 @@ static int MarkPath(int k, double L) {
     Kci(start.x, start.y, 1.5 * start.h);
     for (int i = 1; i <= N && !Stopped(); i++) Division(k, i * L / N, L, i, &at);
     Spot end = SpotAt(k, L, &at);
-    Summary(end.x, end.y + end.s, L, N, L / N, 0);
+    MojiOutSummary(end.x, end.y + end.s, L, N, L / N, 0);
     return 1;
   }
   double R, pitches = Pitches(L, run.Period, &R);
@@ -757,10 +747,10 @@ static int MarkPath(int k, double L) {
     Kci(start.x, start.y, 1.5 * start.h);
     for (int i = 1; i <= n && !Stopped(); i++) Division(k, i * P, L, i, &at);
     Spot end = SpotAt(k, L, &at);
-    Summary(end.x, end.y + end.s, L, n, P, R);
+    MojiOutSummary(end.x, end.y + end.s, L, n, P, R);
     return 1;
   }
-  Summary(start.x, start.y + 2 * start.s, L, n, P, R);
+  MojiOutSummary(start.x, start.y + 2 * start.s, L, n, P, R);
   for (int i = 0; i <= n && !Stopped(); i++) Division(k, i < n ? R + i * P : L, L, n - i, &at);
   Spot end = SpotAt(k, L, &at);
   Kci(end.x, end.y, 1.5 * end.h);

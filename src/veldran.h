@@ -28,6 +28,7 @@ void PLreset();
 int PRE_LINE(unsigned a);
 int VELDRAN(unsigned j);
 double GroupScale();  // scale of the layer group in force; 1.0 where there is none
+double SegmentLength(double x1, double y1, double x2, double y2);  // also where squares underflow
 
 // Path mode (paths.cpp).
 void PathSegment(unsigned jd_x);                         // the current segment as a piece
@@ -45,6 +46,7 @@ void Sen(double x1, double y1, double x2, double y2);
 void Ten(double x, double y);
 void Kci(double x, double y, double radius);
 void MojiOutS(double x, double y, const char* text);
+void MojiOutSummary(double x, double y, double L, int n, double P, double R);
 void MojiOutD1(double x, double y, int number);
 void Cnout(int number);
 void IniZokusei();

@@ -22,6 +22,11 @@ struct Outcome {
   std::string skip;     // not empty: why the run cannot be made here at all
 };
 
+// Returns the failure of a run stopped at its time limit of seconds.
+inline std::string PastTimeLimit(int seconds) {
+  return "the command ran past its time limit of " + std::to_string(seconds) + " s and was stopped";
+}
+
 // Runs program in dir with args under limits (hold, readonly-dir, fsize,
 // timeout); its streams go through the files dir.stdout and dir.stderr.
 // A program still running after limits.timeout seconds is killed.

@@ -204,8 +204,7 @@ std::string WaitWithin(pid_t pid, int seconds, int* status) {
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, nullptr, 0);
-      return "the command ran past its time limit of " + std::to_string(seconds) +
-             " s and was stopped";
+      return PastTimeLimit(seconds);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }

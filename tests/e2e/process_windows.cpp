@@ -96,8 +96,7 @@ std::string WaitWithin(const PROCESS_INFORMATION& child, int seconds, int* statu
   if (WaitForSingleObject(child.hProcess, static_cast<DWORD>(seconds) * 1000) != WAIT_OBJECT_0) {
     TerminateProcess(child.hProcess, 1);
     WaitForSingleObject(child.hProcess, INFINITE);
-    failure =
-        "the command ran past its time limit of " + std::to_string(seconds) + " s and was stopped";
+    failure = PastTimeLimit(seconds);
   }
   DWORD code = 0;
   if (!GetExitCodeProcess(child.hProcess, &code) && failure.empty())
