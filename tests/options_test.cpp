@@ -105,6 +105,25 @@ std::string RowName(const testing::TestParamInfo<Row>& row) {
 
 INSTANTIATE_TEST_SUITE_P(Words, Options, testing::ValuesIn(kRows), RowName);
 
+// Path mode's switch: 1 on, 0 off (text without digits reads as 0, as for -n), any
+// other value or none leaves it; never refused.
+TEST(PathOption, TakesOnlyZeroOrOne) {
+  const struct {
+    std::vector<const char*> words;
+    int isPath;
+  } rows[] = {
+      {{"-r1"}, 1},       {{"/R1"}, 1},        {{"-r1", "-r0"}, 0}, {{"-r1", "-r2"}, 1},
+      {{"-r1", "-r"}, 1}, {{"-r1", "-rx"}, 0}, {{"-r2"}, 0},
+  };
+  for (const auto& row : rows) {
+    run = RunState{};
+    testing::internal::CaptureStderr();
+    for (const char* word : row.words) opt(word);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr()) << row.words.back();
+    EXPECT_EQ(row.isPath, run.isPath) << row.words.back();
+  }
+}
+
 // Runs the words through opt; returns what they printed, stdout then stderr.
 std::pair<std::string, std::string> Printed(std::vector<const char*> words) {
   run = RunState{};
