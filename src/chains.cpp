@@ -114,10 +114,24 @@ int PRE_LINE(unsigned a) {
 
 // ---------------------------------------------------------------- walk
 
+// Whether the settings allow a mark at all, whatever the drawing holds: modes
+// 1 and 2 step by a pitch above 0, mode 3 needs two parts to make a division.
+int SettingsCanMark() {
+  if (run.iMode == 1 || run.iMode == 2) return run.Period > 0;
+  return run.iMode == 3 && run.iDivN >= 2;
+}
+
+// Returns 1 when a whole number of pitches fits an int, else stops the run:
+// more divisions than the output may hold anyway.
+int PitchesFit(double pitches) {
+  if (pitches <= INT_MAX) return 1;
+  run.isStopped = true;
+  return 0;
+}
+
 struct Step {
   double ca, sa;  // direction of the segment
-  double lx, ly;  // offset from a point to its tick's left end
-  double rx, ry;  // offset to its right end
+  Across tick;    // offsets from a point to its tick's ends
   double m;       // length of the segment
 };
 
@@ -128,16 +142,9 @@ static Step StepOf(double h) {
   double a = atan2(run.ILINEy2 - run.ILINEy1, run.ILINEx2 - run.ILINEx1);
   t.ca = cos(a);
   t.sa = sin(a);
-  t.lx = h * cos(a + run.PAI / 2);
-  t.ly = h * sin(a + run.PAI / 2);
-  t.rx = h * cos(a - run.PAI / 2);
-  t.ry = h * sin(a - run.PAI / 2);
+  t.tick = AcrossDirection(a, h);
   t.m = SegmentLength(run.ILINEx1, run.ILINEy1, run.ILINEx2, run.ILINEy2);
   return t;
-}
-
-static void Tick(double x, double y, const Step& t) {
-  Sen(x + t.lx, y + t.ly, x + t.rx, y + t.ry);
 }
 
 // Writes the chain's summary text at (x, y).
@@ -161,7 +168,7 @@ static int Walk(const Step& t, double s, int j, int numbered) {
     }
     Ten(px, py);
     run.iDivNp++;
-    Tick(px, py, t);
+    Tick(px, py, t.tick);
     if (numbered && run.isTest == 4) Say("#### jd(%d) KOTEN\n", j);
     run.LengN += run.Period_zan;
     r -= run.Period_zan;
@@ -200,7 +207,7 @@ static void FirstSegment(int j, int c, double L, double s, double h, double q, d
   run.LengN = 0;
   Step t = StepOf(h);
   if (run.iMode != 2) {
-    Tick(run.ILINEx1, run.ILINEy1, t);
+    Tick(run.ILINEx1, run.ILINEy1, t.tick);
     Kci(run.Mx000, run.My000, 1.5 * h);
   }
   Walk(t, s, j, 0);
@@ -226,7 +233,7 @@ static void LaterSegment(int j, double L, double s, double h, double R) {
       // The last part ends on the chain's end point: mark it there.
       Ten(run.ILINEx2, run.ILINEy2);
       MojiOutD1(run.ILINEx2, run.ILINEy2 + s, run.iDivNp + 1);
-      Tick(run.ILINEx2, run.ILINEy2, t);
+      Tick(run.ILINEx2, run.ILINEy2, t.tick);
     }
   }
   if (!reached) return;
@@ -251,13 +258,10 @@ static int ModeSetUp(int j, int c, double L, double* q, double* R) {
   *q = *R = 0;
   if (!std::isfinite(L)) return Refused(kNoLength);
   if (run.iMode == 1 || run.iMode == 2) {
-    if (!(run.Period > 0)) return 4;
+    if (!SettingsCanMark()) return 4;
     *q = L / run.Period;
     if (*q < 1) return Refused(kShortChain);
-    if (floor(*q) > INT_MAX) {
-      run.isStopped = true;  // more divisions than the output may hold
-      return 1;
-    }
+    if (!PitchesFit(floor(*q))) return 1;
     run.iDivN = static_cast<int>(floor(*q));
     *R = (*q - floor(*q)) * run.Period;
     return 0;

@@ -71,7 +71,7 @@ void opt(const char* word) {
     case 'w':
       break;
     default:
-      fputs("\n illegal Option.\n", stderr);
+      Tell("\n illegal Option.\n");
       break;
   }
   if (run.isTest > 2) printf("# --- command line option ---------------\n");
@@ -217,7 +217,7 @@ static int RunInFolder() {
 // Returns status, or 1 when the diagnostic lines could not all be written.
 static int StdoutChecked(int status) {
   if (fflush(stdout) == 0 && !ferror(stdout)) return status;
-  fputs("Cannot write standard output \n", stderr);
+  Tell("Cannot write standard output \n");
   return status == 0 ? 1 : status;
 }
 
@@ -232,7 +232,7 @@ int VeldranMain(int argc, char** argv) {
   if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
   intptr_t lock = LockFolder();
   if (lock == kFolderBusy) {
-    fputs("Busy: another run is working in this folder \n", stderr);
+    Tell("Busy: another run is working in this folder \n");
     return StdoutChecked(1);
   }
   int status = RunInFolder();

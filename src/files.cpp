@@ -23,7 +23,7 @@
 // ---------------------------------------------------------------- messages
 
 int CannotFile(const char* doing, const char* name, int status) {
-  fprintf(stderr, "Cannot %s file: %s \n", doing, name);
+  Tell("Cannot %s file: %s \n", doing, name);
   return status;
 }
 

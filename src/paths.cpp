@@ -646,10 +646,9 @@ static void SayPaths(int paths, int repeats) {
 // ---------------------------------------------------------------- marks
 
 struct Spot {
-  double x, y;    // the point
-  double lx, ly;  // offset from it to its tick's left end
-  double rx, ry;  // offset to the right end
-  double s, h;    // scale of its piece, tick half-length
+  double x, y;  // the point
+  Across tick;  // offsets from it to its tick's ends
+  double s, h;  // scale of its piece, tick half-length
 };
 
 // Returns the spot at part t (0 to 1) along path entry e, walked the way
@@ -665,9 +664,7 @@ static Spot SpotOn(int e, double t) {
   if (p.kind == kLine) {
     o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
     o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;
-    double a = atan2(ey - sy, ex - sx);
-    o.lx = o.h * cos(a + run.PAI / 2), o.ly = o.h * sin(a + run.PAI / 2);
-    o.rx = o.h * cos(a - run.PAI / 2), o.ry = o.h * sin(a - run.PAI / 2);
+    o.tick = AcrossDirection(atan2(ey - sy, ex - sx), o.h);
     return o;
   }
   double c, s;
@@ -677,8 +674,7 @@ static Spot SpotOn(int e, double t) {
   o.y = t <= 0 ? sy : t >= 1 ? ey : a.cy + a.r * s;
   // Ticks lie along the radius; left of a counterclockwise walk is inwards.
   double in = back ? o.h : 0.0 - o.h;
-  o.lx = in * c, o.ly = in * s;
-  o.rx = 0.0 - in * c, o.ry = 0.0 - in * s;
+  o.tick = {in * c, in * s, 0.0 - in * c, 0.0 - in * s};
   return o;
 }
 
@@ -694,7 +690,7 @@ static Spot SpotAt(int k, double d, int* at) {
 }
 
 static void Tick(const Spot& o) {
-  Sen(o.x + o.lx, o.y + o.ly, o.x + o.rx, o.y + o.ry);
+  Tick(o.x, o.y, o.tick);
 }
 
 static int Stopped() {
@@ -736,10 +732,7 @@ static int MarkPath(int k, double L) {
   }
   double R, pitches = Pitches(L, run.Period, &R);
   if (pitches < 1) return 0;
-  if (pitches > INT_MAX) {
-    run.isStopped = true;  // more divisions than the output may hold
-    return 1;
-  }
+  if (!PitchesFit(pitches)) return 1;
   int n = static_cast<int>(pitches);
   double P = run.Period;
   if (run.iMode == 1) {
@@ -777,8 +770,7 @@ void PathMarks() {
     run.iNoMark = kNoPiece;  // every piece without extent
     return;
   }
-  int marks = run.iMode == 3 ? run.iDivN >= 2 : run.iMode <= 2 && run.Period > 0;
-  if (!marks) return;  // the settings are the reason
+  if (!SettingsCanMark()) return;  // the settings are the reason
   int shorter = 0;
   for (int k = 0; k < run.iPathCnt && !Stopped(); k++) {
     double L = Measure(k);

@@ -1,9 +1,11 @@
 // What the command tells its user: the usage and the version on request, and
 // one line on standard error whenever a run does not do what was asked of it.
 // Every text is plain ASCII, so that any console shows it.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "numbers.h"
 #include "run_state.h"
 #include "veldran.h"
 
@@ -29,6 +31,19 @@ static const char kUsage[] =
     "\n"
     "Example: veldran -m1 -p1000 -n1   (a point every 1000 units, numbered)\n"
     "The manual: README.md, in Japanese README.ja.md, shipped with the command.\n";
+
+// ---------------------------------------------------------------- reporter
+
+// Writes one message, formatted as the records are, on standard error: every
+// word the command says to its user there passes through here.
+void Tell(const char* fmt, ...) {
+  char line[1024];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = FormatList(line, sizeof line, fmt, ap);
+  va_end(ap);
+  if (n > 0) fwrite(line, 1, static_cast<size_t>(n), stderr);
+}
 
 // ---------------------------------------------------------------- requests
 
@@ -60,12 +75,12 @@ int AnswerRequest(int argc, char** argv) {
 // any mark whatever the drawing holds, then what the walk found.
 const char* NoMarkReason() {
   static char mode[64];
-  if (run.iMode > 3) {
-    snprintf(mode, sizeof mode, "mode %d marks nothing (the modes are 1 to 3)", run.iMode);
+  if (!SettingsCanMark()) {
+    if (run.iMode == 3) return "1 part makes no division";
+    if (run.iMode <= 2) return "the pitch is 0";
+    Format(mode, sizeof mode, "mode %d marks nothing (the modes are 1 to 3)", run.iMode);
     return mode;
   }
-  if (run.iMode != 3 && !(run.Period > 0)) return "the pitch is 0";
-  if (run.iMode == 3 && run.iDivN < 2) return "1 part makes no division";
   switch (run.iNoMark) {
     case kShortChain:
       return "the first chain is shorter than the pitch";
@@ -83,7 +98,7 @@ const char* NoMarkReason() {
 
 // Says why, when the complete run wrote no mark at all.
 void NoteNothingMarked() {
-  if (run.marks == 0) fprintf(stderr, "Nothing marked: %s \n", NoMarkReason());
+  if (run.marks == 0) Tell("Nothing marked: %s \n", NoMarkReason());
 }
 
 // Says that the run stopped at the line limit: of the exchange file, or with
@@ -91,7 +106,7 @@ void NoteNothingMarked() {
 void NoteOverLimit(int inResult) {
   unsigned limit = kRecordLimit;
   if (inResult)
-    fprintf(stderr, "Nothing marked: the result would pass %u lines \n", limit);
+    Tell("Nothing marked: the result would pass %u lines \n", limit);
   else
-    fprintf(stderr, "Nothing marked: the exchange file has more than %u lines \n", limit);
+    Tell("Nothing marked: the exchange file has more than %u lines \n", limit);
 }

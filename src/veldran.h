@@ -29,6 +29,8 @@ int PRE_LINE(unsigned a);
 int VELDRAN(unsigned j);
 double GroupScale();  // scale of the layer group in force; 1.0 where there is none
 double SegmentLength(double x1, double y1, double x2, double y2);  // also where squares underflow
+int SettingsCanMark();           // 1 when mode, pitch and parts allow any mark at all
+int PitchesFit(double pitches);  // 1, or 0 after stopping a run of more divisions than int holds
 
 // Path mode (paths.cpp).
 void PathSegment(unsigned jd_x);                         // the current segment as a piece
@@ -42,6 +44,13 @@ void Say(const char* fmt, ...)
     __attribute__((format(printf, 1, 2)))
 #endif
     ;
+// Offsets from a point to the two ends of its tick.
+struct Across {
+  double lx, ly;  // to the left end
+  double rx, ry;  // to the right end
+};
+Across AcrossDirection(double a, double h);  // a tick of half-length h square to direction a
+void Tick(double x, double y, const Across& t);
 void Sen(double x1, double y1, double x2, double y2);
 void Ten(double x, double y);
 void Kci(double x, double y, double radius);
@@ -52,6 +61,11 @@ void Cnout(int number);
 void IniZokusei();
 
 // What the command tells its user (usage.cpp).
+void Tell(const char* fmt, ...)  // one message on standard error
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
 enum { kAskNothing, kAskHelp, kAskVersion };
 int AskedFor(const char* word);  // what one whole argument asks for
 int AnswerRequest(int argc, char** argv);

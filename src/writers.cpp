@@ -1,5 +1,6 @@
 // Output records: the marks written into the work file, the records that set
 // the host's attributes back, and the one gate every output byte passes.
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -66,6 +67,21 @@ void Say(const char* fmt, ...) {
 void Sen(double x1, double y1, double x2, double y2) {
   run.marks++;
   OutFormat(" %.12f %.12f %.12f %.12f \n", x1, y1, x2, y2);
+}
+
+// Returns the offsets of a tick of half-length h square to direction a
+// (radians), the left end first.
+Across AcrossDirection(double a, double h) {
+  Across t;
+  t.lx = h * cos(a + run.PAI / 2);
+  t.ly = h * sin(a + run.PAI / 2);
+  t.rx = h * cos(a - run.PAI / 2);
+  t.ry = h * sin(a - run.PAI / 2);
+  return t;
+}
+
+void Tick(double x, double y, const Across& t) {
+  Sen(x + t.lx, y + t.ly, x + t.rx, y + t.ry);
 }
 
 void Ten(double x, double y) {
