@@ -8,6 +8,7 @@
 // Command driver (driver.cpp).
 int VeldranMain(int argc, char** argv);
 void opt(const char* word);
+void SettleOptions();  // once every option word is read
 
 // Exchange-file reading (reader.cpp).
 // A text file read a block at a time and handed out a line unit at a time;
