@@ -95,6 +95,7 @@ struct RunState {
   double MOJIDi = kUnmet;                              // first-seen cn0 spacing
   double PX[kHpMax + 1] = {};                          // "hp" points, x
   double PY[kHpMax + 1] = {};                          // "hp" points, y
+  bool isHpSet[kHpMax + 1] = {};                       // a point record stored into the slot
 
   // Chain finder (first pass).
   double Renzoku[kChainSlots][2] = {};  // per chain: first record number, length

@@ -24,6 +24,7 @@ size_t ReadLine(LineReader* r, char* buf);
 int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit);
 void LINE_PRO(unsigned jd_x);
 void PLreset();
+int PickedPoint(double* x, double* y);  // 1 and the point where an "hp" record gave one
 
 // Chain division (chains.cpp).
 int PRE_LINE(unsigned a);
