@@ -10,6 +10,7 @@
 #include "files.h"
 #include "numbers.h"
 #include "run_state.h"
+#include "stations.h"
 #include "veldran.h"
 
 static const char kHostName[] = "jwc_temp.txt";
@@ -266,6 +267,7 @@ static int RunInFolder() {
   run.fpw = OpenFresh(kWork);
   if (run.fpw == nullptr) return CannotFile("open", kWork, 1);
   if (jd_xmax > kRecordLimit) return Overflow();
+  if (StationTableOpen() != 0) return Broken();
   run.fp = OpenRegular(kExchange);
   if (run.fp == nullptr) {
     CloseWork(nullptr);
@@ -282,6 +284,7 @@ static int RunInFolder() {
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
   if (CloseWork(run.isTest == 0 ? kExchange : nullptr)) return WriteFailed(kWork);
+  if (StationTableCommit() != 0) return Broken();  // the table comes first: no result without it
   if (run.isTest == 0) {
     if (MoveOver(kWork, kExchange) != 0) return CannotFile("write", kExchange, 1);
     SyncFolder();
@@ -313,6 +316,7 @@ int VeldranMain(int argc, char** argv) {
     return StdoutChecked(1);
   }
   int status = RunInFolder();
+  StationTableDrop();
   UnlockFolder(lock);
   return StdoutChecked(status);
 }

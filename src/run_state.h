@@ -124,6 +124,14 @@ struct RunState {
   int iScaleCnt = 0;    // changes of scale among them
   int iPathCnt = 0;     // paths found among them
   int iPathMarked = 0;  // paths that got their marks
+
+  // Stations: the path being labelled and the station table being written.
+  int iStaPath = 0;                // number of the path whose rows are written, from 1
+  double LengS = 0;                // that path's length, drawing units
+  bool isExtraOn[kExtraMax] = {};  // the extra station lies on a path walked
+  FILE* fps = nullptr;             // the station table, under its working name
+  bool isStaFail = false;          // a write to the station table failed
+  unsigned staRows = 0;            // rows written below its header
 };
 
 extern RunState run;
