@@ -234,7 +234,8 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
                 "2,1,68.000000,-25000000.000000000000,0.000000000000,270.000000\r\n",
             table);
   EXPECT_EQ("veldran_stations.csv ", Names());
-  // The coordinates are the pt record's, byte for byte (Written takes the scratch folder).
+  // The coordinates are the pt record's, byte for byte (Written makes the scratch folder anew).
+  fs::current_path(before_);
   std::string point = PointText(1234.5, 7.25);
   point[point.find(' ')] = ',';
   EXPECT_NE(std::string::npos, table.find("," + point + ","));
