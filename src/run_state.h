@@ -131,7 +131,6 @@ struct RunState {
   bool isExtraOn[kExtraMax] = {};  // the extra station lies on a path walked
   FILE* fps = nullptr;             // the station table, under its working name
   bool isStaFail = false;          // a write to the station table failed
-  unsigned staRows = 0;            // rows written below its header
 };
 
 extern RunState run;

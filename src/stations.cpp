@@ -149,7 +149,6 @@ void StationRow(const char* label, double d, double x, double y, double directio
   char dir[64];
   Degrees(dir, direction);
   TableLine("%d,%s,%.6f,%.12f,%.12f,%s\r\n", run.iStaPath, label, ChainageAt(d) + 0.0, x, y, dir);
-  run.staRows++;
 }
 
 // Puts the table on the disk and closes it. Returns 0, or 1 when it failed.
