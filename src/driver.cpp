@@ -1,6 +1,7 @@
 // Command driver: the options, the exchange file's names, the two passes over
 // it, and putting the result in its place. Nothing here ends the process: the
 // exit status is returned to the entry point.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "files.h"
 #include "numbers.h"
 #include "run_state.h"
+#include "stations.h"
 #include "veldran.h"
 
 static const char kHostName[] = "jwc_temp.txt";
@@ -26,6 +28,53 @@ static int WholeNumber(const char* text) {
   if (v > INT_MAX) return INT_MAX;
   if (v < INT_MIN) return INT_MIN;
   return static_cast<int>(v);
+}
+
+// Sets *field to a 0 or 1 read as -n reads it. Returns 1 when it did.
+static int TakeSwitch(int has, int whole, int* field) {
+  if (!has || (whole != 0 && whole != 1)) return 0;
+  *field = whole;
+  return 1;
+}
+
+// Sets *field to the finite real at text, when it is at least least.
+// Returns 1 when it did.
+static int TakeReal(const char* text, double least, double* field) {
+  double v;
+  if (!ScanReal(&text, &v) || !std::isfinite(v) || v < least) return 0;
+  *field = v;
+  return 1;
+}
+
+// Puts the n chainages in ascending order, each once.
+static int SortedOnce(double* v, int n) {
+  for (int i = 1; i < n; i++)
+    for (int j = i; j > 0 && v[j] < v[j - 1]; j--) std::swap(v[j], v[j - 1]);
+  int kept = 0;
+  for (int i = 0; i < n; i++)
+    if (kept == 0 || v[i] != v[kept - 1]) v[kept++] = v[i];
+  return kept;
+}
+
+// Sets the extra stations to the comma-separated chainages at text, the
+// first kExtraMax of them; a list in which one does not read leaves them.
+// Returns 1 when it set them.
+static int TakeExtras(const char* text) {
+  double v[kExtraMax];
+  int n = 0;
+  for (const char* p = text;; p++) {
+    double c;
+    if (!ScanReal(&p, &c) || !std::isfinite(c)) return 0;
+    if (n < kExtraMax) v[n] = c;
+    n++;
+    while (IsSpace(*p)) p++;
+    if (*p == '\0') break;
+    if (*p != ',') return 0;
+  }
+  if (n > kExtraMax) Tell("Extra stations: only the first %d are kept \n", kExtraMax);
+  run.iExtraCnt = SortedOnce(v, std::min(n, static_cast<int>(kExtraMax)));
+  std::copy(v, v + run.iExtraCnt, run.StaExtra);
+  return 1;
 }
 
 // Sets the settings from one option word such as "-p200" or "/M2".
@@ -55,7 +104,28 @@ void opt(const char* word) {
       if (has && whole >= 0) run.Period = whole;
       break;
     case 'r':
+      run.isPathGiven = true;
       if (has && (whole == 0 || whole == 1)) run.isPath = whole;
+      break;
+    case 'f':
+      run.isPathAsked |= TakeSwitch(has, whole, &run.isStaTable);
+      break;
+    case 'i':
+      run.isPathAsked |= TakeSwitch(has, whole, &run.isCurvePt);
+      break;
+    case 'k':
+      if (!has) run.StaUnit = 1000.0;  // millimetre drawings, metre labels
+      run.isPathAsked |= !has || TakeReal(value, 0.0, &run.StaUnit);
+      break;
+    case 'q':
+      run.isPathAsked |= TakeExtras(value);
+      break;
+    case 'v':
+      run.isPathAsked |= TakeSwitch(has, whole, &run.isReverse);
+      break;
+    case 'y':
+      run.isStaStart |= TakeReal(value, -HUGE_VAL, &run.StaStart);
+      run.isPathAsked |= run.isStaStart;
       break;
     case 't':
       run.isTest = value[0] >= '1' && value[0] <= '6' ? value[0] - '0' : 0;
@@ -75,6 +145,13 @@ void opt(const char* word) {
       break;
   }
   if (run.isTest > 2) printf("# --- command line option ---------------\n");
+}
+
+// Settles what the options mean together, once all of them are read: a
+// path-mode option turns path mode on unless an -r word decides it.
+void SettleOptions() {
+  if (run.isPathAsked && !run.isPathGiven) run.isPath = 1;
+  run.StaPitch = run.Period / (run.StaUnit > 0 ? run.StaUnit : 1.0);
 }
 
 // ---------------------------------------------------------------- files
@@ -190,6 +267,7 @@ static int RunInFolder() {
   run.fpw = OpenFresh(kWork);
   if (run.fpw == nullptr) return CannotFile("open", kWork, 1);
   if (jd_xmax > kRecordLimit) return Overflow();
+  if (StationTableOpen() != 0) return Broken();
   run.fp = OpenRegular(kExchange);
   if (run.fp == nullptr) {
     CloseWork(nullptr);
@@ -206,6 +284,7 @@ static int RunInFolder() {
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
   if (CloseWork(run.isTest == 0 ? kExchange : nullptr)) return WriteFailed(kWork);
+  if (StationTableCommit() != 0) return Broken();  // the table comes first: no result without it
   if (run.isTest == 0) {
     if (MoveOver(kWork, kExchange) != 0) return CannotFile("write", kExchange, 1);
     SyncFolder();
@@ -229,6 +308,7 @@ int VeldranMain(int argc, char** argv) {
   if (AnswerRequest(argc, argv)) return StdoutChecked(0);  // --help, --version: no file touched
   for (int i = 1; i < argc; i++)
     if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
+  SettleOptions();
   if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
   intptr_t lock = LockFolder();
   if (lock == kFolderBusy) {
@@ -236,6 +316,7 @@ int VeldranMain(int argc, char** argv) {
     return StdoutChecked(1);
   }
   int status = RunInFolder();
+  StationTableDrop();
   UnlockFolder(lock);
   return StdoutChecked(status);
 }

@@ -152,6 +152,30 @@ int CloseFile(FILE* f, const char* modeOf) {
 // Windows puts a folder's entries on the disk itself.
 void SyncFolder() {}
 
+FILE* OpenFreshBinary(const char* name) {
+  if (IsFolder(name)) return nullptr;
+  HANDLE h = CreateFresh(name);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  FILE* f = _fdopen(fd, "wb");
+  if (f == nullptr) _close(fd);
+  return f;
+}
+
+int RemoveFile(const char* name) {
+  for (int waited = 0;; waited += kRetryMs) {
+    if (DeleteFileA(name)) return 0;
+    DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
+    if (!Transient(error) || IsFolder(name) || waited >= kRetryLimitMs) return 1;
+    Sleep(kRetryMs);
+  }
+}
+
 #else
 
 // ---------------------------------------------------------------- POSIX
@@ -231,6 +255,15 @@ void SyncFolder() {
   if (fd < 0) return;
   fsync(fd);
   close(fd);
+}
+
+// POSIX streams write every byte as it is.
+FILE* OpenFreshBinary(const char* name) {
+  return OpenFresh(name);
+}
+
+int RemoveFile(const char* name) {
+  return unlink(name) == 0 || errno == ENOENT ? 0 : 1;
 }
 
 #endif

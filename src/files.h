@@ -42,6 +42,13 @@ FILE* OpenRegular(const char* name);
 // a folder held the name before. Returns nullptr when it cannot.
 FILE* OpenFresh(const char* name);
 
+// OpenFresh for a binary stream: every byte written as it is, on every system.
+FILE* OpenFreshBinary(const char* name);
+
+// Removes the file name; a folder stays. Returns 0 when no file of that name
+// is left, 1 when it could not be removed.
+int RemoveFile(const char* name);
+
 // Closes f. With modeOf, first gives it the permission bits of the file
 // modeOf names and puts its bytes on the disk. Returns 0, or 1 when anything
 // failed.

@@ -111,7 +111,10 @@ static void HpPoint(const char* buf) {
   if (kind != ' ' && kind != '+' && kind != '-' && kind != '/') return;
   if (!ScanInt(&p, &index) || index < 0 || index > kHpMax) return;
   p = buf + (kind == ' ' ? 3 : 4);
-  ScanReal(&p, &run.PX[index]) && ScanReal(&p, &run.PY[index]);
+  if (ScanReal(&p, &run.PX[index])) {
+    run.isHpSet[index] = true;
+    ScanReal(&p, &run.PY[index]);
+  }
   if (run.isTest != 3 || kind == '+') return;
   const char* form = kind == ' '   ? "##  hp%d   %.6f %.6f \n"
                      : kind == '-' ? "##  hp%d-  %.6f %.6f \n"
@@ -262,6 +265,18 @@ void LINE_PRO(unsigned jd_x) {
     PathSegment(jd_x);
   else if (run.iPattern == 1)
     VELDRAN(jd_x);
+}
+
+// Returns 1 and sets *x and *y to the point the user picked, in the lowest
+// "hp" slot that a point record stored into; returns 0 when there is none.
+int PickedPoint(double* x, double* y) {
+  for (int k = 0; k <= kHpMax; k++) {
+    if (!run.isHpSet[k]) continue;
+    *x = run.PX[k];
+    *y = run.PY[k];
+    return 1;
+  }
+  return 0;
 }
 
 // Clears bookkeeping that nothing reads; kept as the hook the records call.

@@ -14,7 +14,8 @@ enum {
   kGroups = 16,          // layer groups, each with a scale factor
   kTextSlots = 11,       // text-size slots 0 to 10
   kChainSlots = 5,       // chain table slots; slot 0 stays unused
-  kUnmet = 20            // a first-seen attribute no record has set yet
+  kUnmet = 20,           // a first-seen attribute no record has set yet
+  kExtraMax = 100        // most extra stations one -q word lists
 };
 
 // Why a complete run wrote no mark, as far as the drawing tells it.
@@ -35,6 +36,19 @@ struct RunState {
   double Amp = 1.0;       // tick-size factor
   int isNUM = 0;          // 1 numbers the divisions
   int isTest = 0;         // diagnostic level 0 to 6; not 0 keeps the host's file untouched
+
+  // Path-mode settings from the command line: stations, their labels and their table.
+  int isReverse = 0;                // 1 walks every path the other way
+  double StaUnit = 0;               // drawing units in one label unit; 0: numbers, no labels
+  double StaStart = 0;              // chainage of each path's start, in label units
+  bool isStaStart = false;          // a start chainage was given: mode 1 counts from the station
+  double StaExtra[kExtraMax] = {};  // extra stations' chainages in label units, ascending
+  int iExtraCnt = 0;                // extra stations listed
+  int isCurvePt = 0;                // 1 marks where paths enter and leave circular arcs
+  int isStaTable = 0;               // 1 writes the station table
+  bool isPathAsked = false;         // a path-mode option was read: path mode unless -r is given
+  bool isPathGiven = false;         // an -r word is on the command line
+  double StaPitch = 0;              // station interval in label units, once the options are read
 
   // Streams and constants owned by the driver.
   FILE* fp = nullptr;              // the exchange file, read by both passes
@@ -81,6 +95,7 @@ struct RunState {
   double MOJIDi = kUnmet;                              // first-seen cn0 spacing
   double PX[kHpMax + 1] = {};                          // "hp" points, x
   double PY[kHpMax + 1] = {};                          // "hp" points, y
+  bool isHpSet[kHpMax + 1] = {};                       // a point record stored into the slot
 
   // Chain finder (first pass).
   double Renzoku[kChainSlots][2] = {};  // per chain: first record number, length
@@ -109,6 +124,13 @@ struct RunState {
   int iScaleCnt = 0;    // changes of scale among them
   int iPathCnt = 0;     // paths found among them
   int iPathMarked = 0;  // paths that got their marks
+
+  // Stations: the path being labelled and the station table being written.
+  int iStaPath = 0;                // number of the path whose rows are written, from 1
+  double LengS = 0;                // that path's length, drawing units
+  bool isExtraOn[kExtraMax] = {};  // the extra station lies on a path walked
+  FILE* fps = nullptr;             // the station table, under its working name
+  bool isStaFail = false;          // a write to the station table failed
 };
 
 extern RunState run;

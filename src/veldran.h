@@ -8,6 +8,7 @@
 // Command driver (driver.cpp).
 int VeldranMain(int argc, char** argv);
 void opt(const char* word);
+void SettleOptions();  // once every option word is read
 
 // Exchange-file reading (reader.cpp).
 // A text file read a block at a time and handed out a line unit at a time;
@@ -23,6 +24,7 @@ size_t ReadLine(LineReader* r, char* buf);
 int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit);
 void LINE_PRO(unsigned jd_x);
 void PLreset();
+int PickedPoint(double* x, double* y);  // 1 and the point where an "hp" record gave one
 
 // Chain division (chains.cpp).
 int PRE_LINE(unsigned a);

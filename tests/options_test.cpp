@@ -124,6 +124,118 @@ TEST(PathOption, TakesOnlyZeroOrOne) {
   }
 }
 
+// The path-mode options: what each leaves, and whether the words end in path mode. A value
+// that does not read leaves its setting and does not ask for path mode; an -r word, whatever
+// its value, decides path mode alone.
+TEST(PathModeOptions, LeaveTheirSettings) {
+  const struct {
+    std::vector<const char*> words;
+    int isPath;
+    double unit, start;  // StaUnit, StaStart
+    int reverse, curves, table;
+    std::vector<double> extras;
+  } rows[] = {
+      {{"-k"}, 1, 1000, 0, 0, 0, 0, {}},
+      {{"-K250.5"}, 1, 250.5, 0, 0, 0, 0, {}},
+      {{"-k", "-k0"}, 1, 0, 0, 0, 0, 0, {}},
+      {{"-k500", "-kx"}, 1, 500, 0, 0, 0, 0, {}},
+      {{"-k500", "-k-1"}, 1, 500, 0, 0, 0, 0, {}},
+      {{"-k500", "-kinf"}, 1, 500, 0, 0, 0, 0, {}},
+      {{"-kx"}, 0, 0, 0, 0, 0, 0, {}},
+      {{"-y65"}, 1, 0, 65, 0, 0, 0, {}},
+      {{"/y-12.5"}, 1, 0, -12.5, 0, 0, 0, {}},
+      {{"-y65", "-ynan"}, 1, 0, 65, 0, 0, 0, {}},
+      {{"-y"}, 0, 0, 0, 0, 0, 0, {}},
+      {{"-v1", "-v2"}, 1, 0, 0, 1, 0, 0, {}},
+      {{"-v"}, 0, 0, 0, 0, 0, 0, {}},
+      {{"-i1"}, 1, 0, 0, 0, 1, 0, {}},
+      {{"-f1", "-f0"}, 1, 0, 0, 0, 0, 0, {}},
+      {{"-fx"}, 1, 0, 0, 0, 0, 0, {}},
+      {{"-q250,40.5,100"}, 1, 0, 0, 0, 0, 0, {40.5, 100, 250}},
+      {{"-q5,5,-2"}, 1, 0, 0, 0, 0, 0, {-2, 5}},
+      {{"-q 5 , 7"}, 1, 0, 0, 0, 0, 0, {5, 7}},
+      {{"-q1,2", "-q3"}, 1, 0, 0, 0, 0, 0, {3}},
+      {{"-q1,2", "-q3,x"}, 1, 0, 0, 0, 0, 0, {1, 2}},
+      {{"-q1,2", "-q3,"}, 1, 0, 0, 0, 0, 0, {1, 2}},
+      {{"-q1,2", "-q3,,4"}, 1, 0, 0, 0, 0, 0, {1, 2}},
+      {{"-q1,2", "-q3,inf"}, 1, 0, 0, 0, 0, 0, {1, 2}},
+      {{"-q"}, 0, 0, 0, 0, 0, 0, {}},
+      {{"-r0", "-k"}, 0, 1000, 0, 0, 0, 0, {}},
+      {{"-f1", "-r0"}, 0, 0, 0, 0, 0, 1, {}},
+      {{"-rx", "-v1"}, 0, 0, 0, 1, 0, 0, {}},
+      {{"-r2", "-i1"}, 0, 0, 0, 0, 1, 0, {}},
+      {{"-r", "-i1"}, 0, 0, 0, 0, 1, 0, {}},
+      {{"-r1", "-k0"}, 1, 0, 0, 0, 0, 0, {}},
+  };
+  for (const auto& row : rows) {
+    run = RunState{};
+    testing::internal::CaptureStderr();
+    for (const char* word : row.words) opt(word);
+    SettleOptions();
+    std::string at = std::string(row.words.front()) + " .. " + row.words.back();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr()) << at;
+    EXPECT_EQ(row.isPath, run.isPath) << at;
+    EXPECT_EQ(row.unit, run.StaUnit) << at;
+    EXPECT_EQ(row.start, run.StaStart) << at;
+    EXPECT_EQ(row.start != 0, run.isStaStart) << at;
+    EXPECT_EQ(row.reverse, run.isReverse) << at;
+    EXPECT_EQ(row.curves, run.isCurvePt) << at;
+    EXPECT_EQ(row.table, run.isStaTable) << at;
+    EXPECT_EQ(row.extras, std::vector<double>(run.StaExtra, run.StaExtra + run.iExtraCnt)) << at;
+  }
+}
+
+// The station interval is the pitch in label units; without labels, in drawing units.
+TEST(PathModeOptions, StationIntervalIsThePitchInLabelUnits) {
+  const struct {
+    std::vector<const char*> words;
+    double pitch;
+  } rows[] = {{{"-k", "-p20000"}, 20},
+              {{"-p20000", "-k"}, 20},
+              {{"-p150"}, 150},
+              {{"-k4", "-p30"}, 7.5},
+              {{"-k0", "-p30"}, 30}};
+  for (const auto& row : rows) {
+    run = RunState{};
+    for (const char* word : row.words) opt(word);
+    SettleOptions();
+    EXPECT_EQ(row.pitch, run.StaPitch) << row.words.front();
+  }
+}
+
+// A start chainage of 0 given is a start chainage given: mode 1 then counts from the station.
+TEST(PathModeOptions, StartChainageZeroCountsAsGiven) {
+  run = RunState{};
+  opt("-y0");
+  EXPECT_TRUE(run.isStaStart);
+}
+
+// A list longer than the table keeps its first entries and says so once; a word of any length
+// is read safely.
+TEST(PathModeOptions, OverlongExtraListKeepsTheFirstEntries) {
+  std::string word = "-q";
+  for (int i = 150; i >= 1; i--) word += std::to_string(i) + (i > 1 ? "," : "");
+  run = RunState{};
+  testing::internal::CaptureStderr();
+  opt(word.c_str());
+  EXPECT_EQ("Extra stations: only the first 100 are kept \n",
+            testing::internal::GetCapturedStderr());
+  ASSERT_EQ(100, run.iExtraCnt);
+  EXPECT_EQ(51, run.StaExtra[0]);
+  EXPECT_EQ(150, run.StaExtra[99]);
+  word = "-q" + std::string(100000, '1');  // a value too large to be finite: the list stays
+  opt(word.c_str());
+  EXPECT_EQ(100, run.iExtraCnt);
+  word = "-q7";
+  for (int i = 0; i < 20000; i++) word += ",7";
+  testing::internal::CaptureStderr();
+  opt(word.c_str());
+  EXPECT_EQ("Extra stations: only the first 100 are kept \n",
+            testing::internal::GetCapturedStderr());
+  EXPECT_EQ(std::vector<double>{7},
+            std::vector<double>(run.StaExtra, run.StaExtra + run.iExtraCnt));
+}
+
 // Runs the words through opt; returns what they printed, stdout then stderr.
 std::pair<std::string, std::string> Printed(std::vector<const char*> words) {
   run = RunState{};
@@ -138,7 +250,7 @@ const char kTrace[] = "# --- command line option ---------------\n";
 const char kIllegal[] = "\n illegal Option.\n";
 
 TEST(OptionMessages, RefusedLettersAreReportedAndChangeNothing) {
-  for (const char* word : {"-x", "-", "/", "-f1", "-z", "-9", "-?", "-\xE3"}) {
+  for (const char* word : {"-x", "-", "/", "-l1", "-z", "-9", "-?", "-\xE3"}) {
     auto [out, err] = Printed({"-p100", word});
     EXPECT_EQ("", out) << word;
     EXPECT_EQ(kIllegal, err) << word;

@@ -1,0 +1,64 @@
+// The record reader called in process on small exchange files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "run_state.h"
+#include "support/files.h"
+#include "veldran.h"
+
+namespace {
+
+// Reads records as one pass does. Returns 1 and the picked point, or 0 and (0, 0).
+struct Picked {
+  int found;
+  double x, y;
+};
+Picked PickedAfter(const std::string& records) {
+  run = RunState{};
+  std::filesystem::path folder = ScratchFolder();
+  WriteFile(folder / "JWC_TEMP.TXT", records);
+  run.fp = fopen((folder / "JWC_TEMP.TXT").string().c_str(), "rb");
+  run.fpw = fopen((folder / "JWC_TEMP.$$$").string().c_str(), "wb");
+  Picked got = {0, 0, 0};
+  if (run.fp == nullptr || run.fpw == nullptr) {
+    ADD_FAILURE() << "cannot open the files in " << folder.string();
+    return got;
+  }
+  JW_PATTERN(0, kRecordLimit);
+  fclose(run.fp);
+  fclose(run.fpw);
+  run.fp = run.fpw = nullptr;
+  got.found = PickedPoint(&got.x, &got.y);
+  return got;
+}
+
+// A slot counts once a point record (kind blank, +, - or /) stored into it; the last record for
+// a slot wins; the lowest slot that counts is the picked point.
+TEST(PickedPoint, IsTheLowestSlotAPointRecordStoredInto) {
+  const struct {
+    const char* records;
+    Picked want;
+  } rows[] = {
+      {"", {0, 0, 0}},
+      {"hp1 5 6\n", {1, 5, 6}},
+      {"hp2+ 7 8\nhp1- 1 2\n", {1, 1, 2}},
+      {"hp3/ 3 4\n", {1, 3, 4}},
+      {"hp1 5 6\nhp1+ 9 10\n", {1, 9, 10}},
+      {"hp1 5 6\nhp0 x\n", {1, 5, 6}},
+      {"hp1 5 6\nhp1 7\n", {1, 7, 6}},
+      {"hp4 1 1\nhp9 2 2\n", {0, 0, 0}},
+      {"hp1ln 5 6\nhp1l 5 6\nhp1x 5 6\nhp1*5 6\n", {0, 0, 0}},
+      {"hp1ln 5 6\nhp2 -3 4\n", {1, -3, 4}},
+  };
+  for (const auto& row : rows) {
+    Picked got = PickedAfter(row.records);
+    EXPECT_EQ(row.want.found, got.found) << row.records;
+    EXPECT_EQ(row.want.x, got.x) << row.records;
+    EXPECT_EQ(row.want.y, got.y) << row.records;
+  }
+}
+
+}  // namespace
