@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "files.h"
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "veldran.h"
 

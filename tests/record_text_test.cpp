@@ -2,7 +2,7 @@
 // must keep: the same value (bit for bit; a nan by its sign alone, as its
 // payload is never written) and the same end, on tricky text and on random
 // text.
-#include "numbers.h"
+#include "record_text.h"
 
 #include <gtest/gtest.h>
 
