@@ -263,14 +263,15 @@ void LINE_PRO(unsigned jd_x) {
 void PLreset() {}
 
 // Reads the exchange file from its current position, at most jd_limit lines.
-// A piece that continues a long physical line is never a record of its own:
-// it follows its record into the output, or is dropped with it. Returns 0.
+// The tail of a long physical line, what follows its first line unit, is
+// never a record of its own: it follows its record into the output, or is
+// dropped with it. Returns 0.
 int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
   LineReader lines = {run.fp};
   // NUL bytes follow each line unit, so that a record handler reading at a
   // fixed place past the end of a short record finds nothing there.
   char buf[kLineBytes + kPastEnd];
-  run.isPiece = false;
+  run.isLineOpen = false;
   for (unsigned jd_x = 0; jd_x != jd_limit; jd_x++) {
     size_t n = ReadLine(&lines, buf);
     if (n == 0) {
@@ -283,20 +284,20 @@ int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
       Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", jd_x, jd_xmax, jd_limit);
       Say("##  buf=(%s)\n", buf);
     }
-    if (run.isPiece) {
-      if (run.isPieceEcho) Out(buf, n);
+    if (run.isLineOpen) {
+      if (run.isLineKept) Out(buf, n);  // a tail goes where its record goes
     } else {
       RecordKind kind = KindOf(buf);
-      run.isPieceEcho = IsKept(kind);
-      if (run.isPieceEcho) Out(buf, n);
+      run.isLineKept = IsKept(kind);
+      if (run.isLineKept) Out(buf, n);
       Dispatch(buf, kind, jd_x);
     }
-    run.isPiece = buf[n - 1] != '\n';
+    run.isLineOpen = buf[n - 1] != '\n';
     if (run.isStopped || run.isWriteFail) break;
   }
   // A kept record that ends the file without its line end still gets one,
   // so that the records after it stay records of their own.
-  if (run.isPiece && run.isPieceEcho) Out("\n", 1);
+  if (run.isLineOpen && run.isLineKept) Out("\n", 1);
   run.iPattern++;
   return 0;
 }
