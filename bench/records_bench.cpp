@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "veldran.h"
 

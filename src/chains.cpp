@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "veldran.h"
 
@@ -70,6 +70,8 @@ static void Count() {
 // Files segment record a into the chain table. Returns 1 when the segment
 // was passed over (table full, or a duplicate of the previous one), else 0.
 int PRE_LINE(unsigned a) {
+  // The table's four slots are full (slot 0 stays unused): later chains
+  // would never be marked, as the walk marks the first three.
   if (run.iRLcnt > 3) return 1;
   if (run.iLine_cnt <= 1) {
     run.iJDp = static_cast<int>(a);
@@ -161,6 +163,9 @@ static int Walk(const Step& t, double s, int j, int numbered) {
     px += t.ca * run.Period_zan;
     py += t.sa * run.Period_zan;
     if (numbered && run.isNUM == 1) {
+      // Texts rise by the layer group's scale s, the same height on paper at
+      // every scale whatever the tick size: a number half of it, under the
+      // summary text's whole s at the chain's end.
       if (run.iMode != 2)
         MojiOutD1(px, py + 0.5 * s, run.iDivNp + 1);
       else if (run.iDivN != run.iDivNp)
@@ -198,6 +203,9 @@ static void FirstSegment(int j, int c, double L, double s, double h, double q, d
   run.Mx000 = run.ILINEx1;
   run.My000 = run.ILINEy1;
   if (run.iMode == 2) {
+    // Mode 2's summary text stands at the start, where its remainder falls:
+    // two scale units up, as a short remainder puts the first division and
+    // its tick (one unit up at the default size) right beside it.
     Summary(run.Mx000, run.My000 + 2 * s, L, R);
     run.Period_zan = R;
   } else {
@@ -208,6 +216,7 @@ static void FirstSegment(int j, int c, double L, double s, double h, double q, d
   Step t = StepOf(h);
   if (run.iMode != 2) {
     Tick(run.ILINEx1, run.ILINEy1, t.tick);
+    // 1.5 tick half-lengths: the circle rings the tick, whose ends lie inside.
     Kci(run.Mx000, run.My000, 1.5 * h);
   }
   Walk(t, s, j, 0);
@@ -224,6 +233,10 @@ static void LaterSegment(int j, double L, double s, double h, double R) {
   if (run.isTest == 4) Say("### jd(%d) lengB=%.6f  a=(%.6f)\n", j, t.m, t.m - run.Period_zan);
   int placed = Walk(t, s, j, 1);
   KeepAsWalked();
+  // The walk adds up steps and remainders, the finder whole segment lengths,
+  // and the two sums round apart: 5.9 + 1.7 in 8 parts walks 9e-16 short of
+  // its 7.6000000000000005. Without the slack (in drawing units, far below a
+  // drawing's precision) such a chain would stay open and get no summary.
   int reached = run.LengN + 1e-7 >= L;
   if (placed == 0) {
     if (run.isTest == 2)
@@ -269,6 +282,10 @@ static int ModeSetUp(int j, int c, double L, double* q, double* R) {
   if (run.iMode != 3) return 1;
   if (!(L > 0)) return Refused(kNoLength);  // no length to cut into parts
   if (j == c) run.Period = L / run.iDivN;
+  // One part makes no division: its end is the chain's end (the whole number
+  // iDivN is below 1.9 only at 1). Every segment from the chain's first on is
+  // refused: a later one would be walked with what the previous chain left,
+  // as no start was set up for this one.
   if (run.iDivN < 1.9 && j >= c) return 4;
   // Parts too small for a double would walk in steps of nothing.
   if (j >= c && !(run.Period > 0)) return Refused(kNoLength);
@@ -279,6 +296,7 @@ static int ModeSetUp(int j, int c, double L, double* q, double* R) {
 // chain is refused, else 0.
 int VELDRAN(unsigned j) {
   int k = run.iRLcntP;
+  // The first three chains are marked; a fourth is only recorded.
   if (k > 3 || k > run.iRLcnt) return 0;
   int c = static_cast<int>(run.Renzoku[k][0]);
   double L = run.Renzoku[k][1];

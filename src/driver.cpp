@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "files.h"
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "stations.h"
 #include "veldran.h"
@@ -144,7 +144,7 @@ void opt(const char* word) {
       Tell("\n illegal Option.\n");
       break;
   }
-  if (run.isTest > 2) printf("# --- command line option ---------------\n");
+  if (run.isTest > 2) Say("# --- command line option ---------------\n");
 }
 
 // Settles what the options mean together, once all of them are read: a
@@ -210,7 +210,7 @@ static int Overflow() {
       "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5B\x83\x6F\x81\x5B"
       "    MAX=%u\n";
   char line[64];
-  int n = snprintf(line, sizeof line, kTooMany, static_cast<unsigned>(kRecordLimit));
+  int n = Format(line, sizeof line, kTooMany, static_cast<unsigned>(kRecordLimit));
   Out(line, static_cast<size_t>(n));
   return CloseWork(nullptr) ? WriteFailed(kWork) : 1;
 }
@@ -248,8 +248,8 @@ static int Passes(unsigned jd_xmax) {
         "# ------------------ main() Pattern1 end file closing ------------------ \n";
     Out(kClosing, sizeof kClosing - 1);
     char line[64];
-    int n = snprintf(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n",
-                     static_cast<int>(jd_xmax), run.stepcnt);
+    int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(jd_xmax),
+                   run.stepcnt);
     Out(line, static_cast<size_t>(n));
   }
   IniZokusei();

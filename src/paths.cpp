@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "veldran.h"
 

@@ -1,12 +1,12 @@
-// Exchange-file reading: one pass over the host's records, telling each
-// record's kind by its leading characters, keeping what later steps need,
-// echoing the records that must survive and handing segments to the pass.
+// Exchange-file reading: one pass over the host's records, each taken by its
+// kind (KindOf), keeping what later steps need, echoing the records that must
+// survive and handing segments to the pass.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "veldran.h"
 
@@ -122,136 +122,131 @@ static void HpPoint(const char* buf) {
   Say(form, index, run.PX[index], run.PY[index]);
 }
 
-static void Header(const char* buf) {
-  switch (buf[1]) {
-    case 'q':
+// Header records: "hq", "hp", the scale table and the text-size tables.
+static void Header(const char* buf, RecordKind kind) {
+  switch (kind) {
+    case kHqRecord:
       run.stepcnt = 1;
       return;
-    case 'p':
+    case kHpRecord:
       HpPoint(buf);
       return;
-    case 's':
+    case kScaleRecord:
       ScanReals(buf + 3, run.G_SCALE, kGroups);
       return;
-    case 'c':
-      break;
-    default:
-      return;
-  }
-  switch (buf[2]) {
-    case 'w':
+    case kTextWidthsRecord:
       ScanReals(buf + 4, run.MOJI_W + 1, 10);
       return;
-    case 'h':
+    case kTextHeightsRecord:
       ScanReals(buf + 4, run.MOJI_H + 1, 10);
       return;
-    case 'd':
+    case kTextSpacingsRecord:
       ScanReals(buf + 4, run.MOJI_D + 1, 10);
       return;
-    case 'c':
+    case kTextColoursRecord:
+    default:
       ScanInts(buf + 4, run.MOJI_C + 1, 10);
       return;
   }
 }
 
-static void LineAttribute(const char* buf) {
+// The line attributes and "pn", each kept as it is first met.
+static void Attribute(const char* buf, RecordKind kind) {
   const char* p = buf + 2;
-  switch (buf[1]) {
-    case 'g':
+  switch (kind) {
+    case kGroupRecord:
       ScanHex(&p, &run.GROUP);
       FirstSeen(&run.GROUPi, run.GROUP);
       return;
-    case 'y':
+    case kLayerRecord:
       ScanHex(&p, &run.LAYER);
       FirstSeen(&run.LAYERi, run.LAYER);
       return;
-    case 't':
+    case kLineTypeRecord:
       ScanInt(&p, &run.TYPE);
       FirstSeen(&run.TYPEi, run.TYPE);
       return;
-    case 'c':
+    case kLineColourRecord:
       ScanInt(&p, &run.COLOR);
       FirstSeen(&run.COLORi, run.COLOR);
       return;
-  }
-}
-
-static void PointAttribute(const char* buf) {
-  const char* p = buf + 2;
-  double pt[2];
-  switch (buf[1]) {
-    case 'n':
+    case kPnRecord:
+    default:
       ScanHex(&p, &run.TENS);
       FirstSeen(&run.TENSi, run.TENS);
       return;
-    case 't':
-      ScanReals(p, pt, 2);
-      return;
-    case 'l':
-      PLreset();
-      return;
   }
 }
 
-// Text-like records: only "cn" matters; the others are read and dropped,
-// except circles in path mode. An eighth value tells a circle record that is
-// neither a circle nor an arc.
-static void TextRecord(const char* buf, unsigned jd_x) {
+// Records whose values nothing uses, read and dropped, and circles, which
+// path mode takes in its second pass. An eighth value tells a circle record
+// that is neither a circle nor an arc.
+static void Dropped(const char* buf, RecordKind kind, unsigned jd_x) {
   const char* p = buf + 2;
   double num[8];
   int n;
-  switch (buf[1]) {
-    case 'n':
-      TextType(buf);
-      return;
-    case 'c':
+  switch (kind) {
+    case kCcRecord:
       ScanInt(&p, &n);
       return;
-    case 'i': {
+    case kCircleRecord: {
       int got = ScanReals(p, num, 8);
       if (run.isPath && run.iPattern == 1) PathCircle(jd_x, num, got);
       return;
     }
-    default:
+    case kTextRecord:
       ScanText(p);
+      return;
+    case kPointRecord:
+      ScanReals(p, num, 2);
+      return;
+    case kZRecord:
+    default:
+      p = buf + 1;
+      ScanInt(&p, &n);
       return;
   }
 }
 
-// Echoes the line when its kind survives into the output. Returns 1 if so.
-static int EchoIfKept(const char* buf, size_t n) {
-  int kept = buf[0] == '#' || (buf[0] == 'b' && buf[1] == 'z') || (buf[0] == 'c' && buf[1] == 'n');
-  if (kept) Out(buf, n);
-  return kept;
-}
-
-// Handles one record by its leading characters.
-static void Dispatch(const char* buf, unsigned jd_x) {
-  switch (buf[0]) {
-    case ' ':
+// Handles one record of the given kind.
+static void Dispatch(const char* buf, RecordKind kind, unsigned jd_x) {
+  switch (kind) {
+    case kSegmentRecord:
       Segment(buf, jd_x);
       return;
-    case '#':
+    case kCommentRecord:
+    case kPlRecord:
       PLreset();
       return;
-    case 'c':
-      TextRecord(buf, jd_x);
+    case kTextTypeRecord:
+      TextType(buf);
       return;
-    case 'h':
-      Header(buf);
+    case kHqRecord:
+    case kHpRecord:
+    case kScaleRecord:
+    case kTextWidthsRecord:
+    case kTextHeightsRecord:
+    case kTextSpacingsRecord:
+    case kTextColoursRecord:
+      Header(buf, kind);
       return;
-    case 'l':
-      LineAttribute(buf);
+    case kGroupRecord:
+    case kLayerRecord:
+    case kLineTypeRecord:
+    case kLineColourRecord:
+    case kPnRecord:
+      Attribute(buf, kind);
       return;
-    case 'p':
-      PointAttribute(buf);
+    case kCcRecord:
+    case kCircleRecord:
+    case kTextRecord:
+    case kPointRecord:
+    case kZRecord:
+      Dropped(buf, kind, jd_x);
       return;
-    case 'z': {
-      const char* p = buf + 1;
-      int n;
-      ScanInt(&p, &n);
+    case kBzRecord:
+    case kOtherRecord:
       return;
-    }
   }
 }
 
@@ -283,14 +278,15 @@ int PickedPoint(double* x, double* y) {
 void PLreset() {}
 
 // Reads the exchange file from its current position, at most jd_limit lines.
-// A piece that continues a long physical line is never a record of its own:
-// it follows its record into the output, or is dropped with it. Returns 0.
+// The tail of a long physical line, what follows its first line unit, is
+// never a record of its own: it follows its record into the output, or is
+// dropped with it. Returns 0.
 int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
   LineReader lines = {run.fp};
   // NUL bytes follow each line unit, so that a record handler reading at a
   // fixed place past the end of a short record finds nothing there.
   char buf[kLineBytes + kPastEnd];
-  run.isPiece = false;
+  run.isLineOpen = false;
   for (unsigned jd_x = 0; jd_x != jd_limit; jd_x++) {
     size_t n = ReadLine(&lines, buf);
     if (n == 0) {
@@ -303,18 +299,20 @@ int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
       Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", jd_x, jd_xmax, jd_limit);
       Say("##  buf=(%s)\n", buf);
     }
-    if (run.isPiece) {
-      if (run.isPieceEcho) Out(buf, n);
+    if (run.isLineOpen) {
+      if (run.isLineKept) Out(buf, n);  // a tail goes where its record goes
     } else {
-      run.isPieceEcho = EchoIfKept(buf, n);
-      Dispatch(buf, jd_x);
+      RecordKind kind = KindOf(buf);
+      run.isLineKept = IsKept(kind);
+      if (run.isLineKept) Out(buf, n);
+      Dispatch(buf, kind, jd_x);
     }
-    run.isPiece = buf[n - 1] != '\n';
+    run.isLineOpen = buf[n - 1] != '\n';
     if (run.isStopped || run.isWriteFail) break;
   }
   // A kept record that ends the file without its line end still gets one,
   // so that the records after it stay records of their own.
-  if (run.isPiece && run.isPieceEcho) Out("\n", 1);
+  if (run.isLineOpen && run.isLineKept) Out("\n", 1);
   run.iPattern++;
   return 0;
 }

@@ -69,8 +69,8 @@ struct RunState {
   unsigned iLine_cnt = 0;           // segment records of this pass with distinct ends
   int iPattern = 0;                 // pass counter: 0 finds chains, 1 marks them
   int stepcnt = 0;                  // kind of the last significant record (1 hq, 2 hp ln, 3 seg)
-  bool isPiece = false;             // the line read last has not ended: the next read continues it
-  bool isPieceEcho = false;         // that physical line is being echoed
+  bool isLineOpen = false;          // the line read last has not ended: the next read is its tail
+  bool isLineKept = false;          // that physical line is being echoed, its tails with it
   double G_SCALE[kGroups] = {1, 1, 1, 1, 1, 1, 1, 1,
                              1, 1, 1, 1, 1, 1, 1, 1};  // scale factor per layer group
   int GROUP = 0;                                       // current layer group

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "files.h"
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "veldran.h"
 

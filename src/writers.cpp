@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "veldran.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "numbers.h"
+#include "record_text.h"
 #include "run_state.h"
 #include "svg_preview.h"
 
@@ -95,7 +95,7 @@ void ReadRecord(const char* line, Records* records) {
       return ReadCircle(line, records);
     case kTextRecord:
       return ReadText(line, records);
-    case kOtherRecord:
+    default:  // kinds that draw nothing
       return;
   }
 }

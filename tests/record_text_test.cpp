@@ -2,7 +2,7 @@
 // must keep: the same value (bit for bit; a nan by its sign alone, as its
 // payload is never written) and the same end, on tricky text and on random
 // text.
-#include "numbers.h"
+#include "record_text.h"
 
 #include <gtest/gtest.h>
 
@@ -356,9 +356,9 @@ TEST(Numbers, HexadecimalOnEverySystem) {
 
 // ---------------------------------------------------------------- random text
 
-// Returns a string of pieces that numbers are made of, in random order.
+// Returns a string of the fragments that numbers are made of, in random order.
 std::string RandomText(std::mt19937_64& rng) {
-  static const char* const kPieces[] = {
+  static const char* const kFragments[] = {
       "0",
       "1",
       "5",
@@ -405,10 +405,10 @@ std::string RandomText(std::mt19937_64& rng) {
       "1.7976931348623157",
       "fffffffffffff",
   };
-  const size_t count = sizeof kPieces / sizeof kPieces[0];
+  const size_t count = sizeof kFragments / sizeof kFragments[0];
   std::string s;
   int n = static_cast<int>(rng() % 8) + 1;
-  for (int i = 0; i < n; i++) s += kPieces[rng() % count];
+  for (int i = 0; i < n; i++) s += kFragments[rng() % count];
   return s;
 }
 

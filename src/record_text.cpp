@@ -1,5 +1,5 @@
-// Numbers in the exchange file's text and the kinds of its records.
-#include "numbers.h"
+// The exchange file's record text: record kinds, numbers in and numbers out.
+#include "record_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -323,11 +323,45 @@ int Format(char* line, size_t size, const char* fmt, ...) {
 
 // ---------------------------------------------------------------- kinds
 
+// The kinds by their leading characters, the first that matches ruling: "c"
+// stands for "c" and whatever character no entry before it takes.
+static const struct {
+  char lead[4];
+  RecordKind kind;
+} kKinds[] = {
+    {" ", kSegmentRecord},
+    {"#", kCommentRecord},
+    {"bz", kBzRecord},
+    {"cc", kCcRecord},
+    {"cn", kTextTypeRecord},
+    {"ci", kCircleRecord},
+    {"c", kTextRecord},
+    {"hq", kHqRecord},
+    {"hp", kHpRecord},
+    {"hs", kScaleRecord},
+    {"hcw", kTextWidthsRecord},
+    {"hch", kTextHeightsRecord},
+    {"hcd", kTextSpacingsRecord},
+    {"hcc", kTextColoursRecord},
+    {"lg", kGroupRecord},
+    {"ly", kLayerRecord},
+    {"lt", kLineTypeRecord},
+    {"lc", kLineColourRecord},
+    {"pn", kPnRecord},
+    {"pt", kPointRecord},
+    {"pl", kPlRecord},
+    {"z", kZRecord},
+};
+
 RecordKind KindOf(const char* line) {
-  if (line[0] == ' ') return kSegmentRecord;
-  if (line[0] == 'p' && line[1] == 't') return kPointRecord;
-  if (line[0] != 'c') return kOtherRecord;
-  if (line[1] == 'i') return kCircleRecord;
-  if (line[1] == 'c' || line[1] == 'n') return kOtherRecord;
-  return kTextRecord;
+  for (const auto& k : kKinds) {
+    size_t n = 0;
+    while (k.lead[n] != '\0' && k.lead[n] == line[n]) n++;
+    if (k.lead[n] == '\0') return k.kind;
+  }
+  return kOtherRecord;
+}
+
+int IsKept(RecordKind kind) {
+  return kind == kCommentRecord || kind == kBzRecord || kind == kTextTypeRecord;
 }

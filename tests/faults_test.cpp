@@ -1,0 +1,144 @@
+// The built command under a system-call tracer that makes one call on the
+// work file fail, or that watches the calls on it: failures that no disk
+// gives on demand, and an order that no file left behind shows.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "support/files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Fault {
+  const char* name;    // the test's name
+  const char* inject;  // strace's -e option that makes the call fail
+  const char* err;     // the message the run gives
+  bool resultLeft;     // the whole result stays in the work file
+};
+
+const Fault kFaults[] = {
+    {"fsync_of_the_work_file", "inject=fsync:error=EIO", "Cannot write file: JWC_TEMP.$$$ \n",
+     false},
+    {"final_rename", "inject=rename,renameat,renameat2:error=EACCES",
+     "Cannot write file: JWC_TEMP.TXT \n", true},
+    // The first close of the work file is the counting copy's.
+    {"close_in_the_counting_copy", "inject=close:error=EIO:when=1",
+     "Cannot write file: JWC_TEMP.$$$ \n", false},
+};
+
+class FileCallFails : public testing::TestWithParam<Fault> {};
+
+#ifndef _WIN32
+
+const char kDrawing[] = "hq\n 0 0 200 0\n 200 0 200 175\n";
+const char kWork[] = "JWC_TEMP.$$$";
+
+// Returns "" when strace can trace a program here, else why it cannot; its
+// own messages go into the folder root.
+std::string WhyNoTracer(const fs::path& root) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) return "strace is not installed";
+  fs::path err = root / "strace-probe.stderr";
+  std::string line = "strace -o /dev/null true 2>'" + err.string() + "'";
+  if (std::system(line.c_str()) != 0) return "tracing is not allowed here: " + ReadFile(err);
+  return "";
+}
+
+struct Traced {
+  int status = -1;
+  std::string err;    // the command's standard error
+  std::string trace;  // the calls on the work file
+};
+
+// Runs the command on kDrawing in a fresh folder dir (a path without links,
+// as the tracer names open files) under strace, which sees only the calls on
+// the work file and is given the further options.
+Traced RunTraced(const fs::path& dir, const std::string& options) {
+  WriteFile(dir / "jwc_temp.txt", kDrawing);
+  fs::path trace = dir.string() + ".trace", err = dir.string() + ".stderr";
+  // The leak checker of a sanitized build cannot work under a tracer.
+  std::string line = "cd '" + dir.string() +
+                     "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o '" +
+                     trace.string() + "' -P '" + kWork + "' -P '" + (dir / kWork).string() + "' " +
+                     options + " '" + VELDRAN_COMMAND + "' 2>'" + err.string() + "'";
+  int wstatus = std::system(line.c_str());
+  Traced t;
+  t.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+  t.err = ReadFile(err);
+  t.trace = ReadFile(trace);
+  return t;
+}
+
+// ---------------------------------------------------------------- faults
+
+TEST_P(FileCallFails, TheRunFailsSayingSoAndTheHostsRecordsStay) {
+  fs::path root = fs::canonical(ScratchFolder(VELDRAN_SCRATCH));
+  std::string why = WhyNoTracer(root);
+  if (!why.empty()) GTEST_SKIP() << why;
+  const Fault& fault = GetParam();
+  fs::path clean = root / "clean", dir = root / "faulty";
+  fs::create_directories(clean);
+  fs::create_directories(dir);
+  ASSERT_EQ(0, RunTraced(clean, "-e trace=none").status);
+  std::string result = ReadFile(clean / "JWC_TEMP.TXT");
+
+  Traced t = RunTraced(dir, std::string("-e trace=all -e ") + fault.inject);
+  EXPECT_EQ(1, t.status) << t.trace;
+  EXPECT_EQ(fault.err, t.err);
+  EXPECT_EQ(kDrawing, ReadFile(dir / "JWC_TEMP.TXT"));
+  EXPECT_EQ(fault.resultLeft, fs::exists(dir / kWork));
+  if (fault.resultLeft && fs::exists(dir / kWork)) {
+    EXPECT_EQ(result, ReadFile(dir / kWork));
+  }
+  EXPECT_EQ(fault.resultLeft ? 2 : 1, std::distance(fs::directory_iterator(dir), {}))
+      << "no other file is left";
+}
+
+// ---------------------------------------------------------------- order
+
+TEST(Trace, NothingIsWrittenToTheWorkFileAfterItsSync) {
+  fs::path root = fs::canonical(ScratchFolder(VELDRAN_SCRATCH));
+  std::string why = WhyNoTracer(root);
+  if (!why.empty()) GTEST_SKIP() << why;
+  fs::path dir = root / "run";
+  fs::create_directories(dir);
+  Traced t = RunTraced(dir, "-e trace=write,writev,pwrite64,pwritev,pwritev2,fsync,fdatasync");
+  ASSERT_EQ(0, t.status) << t.err;
+  // The last buffered bytes go out before the sync, not when the file closes.
+  const std::regex write(R"(^\d+ +p?writev?\d*\()");
+  std::istringstream lines(t.trace);
+  bool synced = false;
+  for (std::string text; std::getline(lines, text);) {
+    if (text.find("fsync(") != std::string::npos) synced = true;
+    EXPECT_FALSE(synced && std::regex_search(text, write)) << "after the sync: " << text;
+  }
+  EXPECT_TRUE(synced) << t.trace;
+}
+
+#else
+
+TEST_P(FileCallFails, TheRunFailsSayingSoAndTheHostsRecordsStay) {
+  GTEST_SKIP() << "no system-call tracer on Windows";
+}
+
+TEST(Trace, NothingIsWrittenToTheWorkFileAfterItsSync) {
+  GTEST_SKIP() << "no system-call tracer on Windows";
+}
+
+#endif
+
+INSTANTIATE_TEST_SUITE_P(Faults, FileCallFails, testing::ValuesIn(kFaults),
+                         [](const testing::TestParamInfo<Fault>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
