@@ -54,8 +54,16 @@ void opt(const char* word) {
     case 'p':
       if (has && whole >= 0) run.Period = whole;
       break;
+    case 'j': {
+      const char* p = value;
+      double j;
+      if (ScanReal(&p, &j) && std::isfinite(j) && j >= 0) run.JoinDist = j;
+      run.isPathOption = true;
+      break;
+    }
     case 'r':
-      if (has && (whole == 0 || whole == 1)) run.isPath = whole;
+      if (has && whole >= 0 && whole <= 2) run.iPathRule = whole;
+      run.isPathWord = true;
       break;
     case 't':
       run.isTest = value[0] >= '1' && value[0] <= '6' ? value[0] - '0' : 0;
@@ -74,6 +82,8 @@ void opt(const char* word) {
       Tell("\n illegal Option.\n");
       break;
   }
+  // An option of path mode turns it on, unless an -r word says the mode.
+  run.isPath = run.isPathWord ? run.iPathRule : run.isPathOption;
   if (run.isTest > 2) printf("# --- command line option ---------------\n");
 }
 
