@@ -49,8 +49,8 @@ static Key gSortSpare[kEnds];         // the second buffer of every radix sort
 static Key gByCarrier[kRecordLimit];  // the pieces by the line or circle they lie on
 static int gTouch[kEnds];             // touching: parent of each end, towards its group's root
 static bool gCrowded[kEnds];          // per touching group's root: it holds both ends of a piece
-static int gPoint[kEnds];             // joining: parent of each end, towards its point's root
-static int gReach[kEnds];          // joining: parent, through joins and pieces shorter than the gap
+static int gPoint[kEnds];  // joining: parent of each crowded group's end, towards its point's root
+static int gReach[kEnds];  // joining: parent, through joins and pieces shorter than the gap
 static int gPointNext[kEnds];      // joining: the next end of the same point, round in a ring
 static int gPointSize[kEnds];      // joining: per point's root, its number of ends
 static int gShort[kRecordLimit];   // joining: the pieces inside crowded groups, shortest first
@@ -128,7 +128,7 @@ static Piece* NewPiece(unsigned jd_x, PieceKind kind) {
   double s = GroupScale();
   if (run.iScaleCnt == 0 || gScale[run.iScaleCnt - 1].s != s) gScale[run.iScaleCnt++] = {i, s};
   Piece* p = &gPiece[i];
-  *p = Piece{0, 0, 0, 0, 0, -1, static_cast<int>(jd_x), kind};
+  *p = Piece{0, 0, 0, 0, 0, -1, static_cast<unsigned short>(jd_x), kind};
   return p;
 }
 
@@ -187,20 +187,24 @@ static void SetJoinDistance() {
 // ---------------------------------------------------------------- sorting
 
 void RadixSort(Key* keys, int n, int low, int high, Key* spare) {
-  const int kDigit = 11, kDigits = 1 << kDigit;
-  static int count[kDigits];
+  const int kDigit = 11, kDigits = 1 << kDigit, kPasses = (64 + kDigit - 1) / kDigit;
+  static int count[kPasses][kDigits];
+  int passes = (high - low + kDigit - 1) / kDigit;
+  if (n < 2) return;
+  // One read counts the digits of every pass.
+  for (int d = 0; d < passes; d++) std::fill(count[d], count[d] + kDigits, 0);
+  for (int i = 0; i < n; i++)
+    for (int d = 0; d < passes; d++) count[d][keys[i] >> (low + kDigit * d) & (kDigits - 1)]++;
   Key *from = keys, *to = spare;
-  for (int shift = low; shift < high && n > 1; shift += kDigit) {
-    Key mask = std::min(Key{kDigits - 1}, (Key{1} << (high - shift)) - 1);
-    std::fill(count, count + kDigits, 0);
-    for (int i = 0; i < n; i++) count[from[i] >> shift & mask]++;
-    if (count[from[0] >> shift & mask] == n) continue;  // one digit for all: nothing to move
+  for (int d = 0; d < passes; d++) {
+    int shift = low + kDigit * d, *at = count[d];
+    if (at[from[0] >> shift & (kDigits - 1)] == n) continue;  // one digit for all: nothing moves
     for (int k = 0, sum = 0; k < kDigits; k++) {
-      int c = count[k];
-      count[k] = sum;
+      int c = at[k];
+      at[k] = sum;
       sum += c;
     }
-    for (int i = 0; i < n; i++) to[count[from[i] >> shift & mask]++] = from[i];
+    for (int i = 0; i < n; i++) to[at[from[i] >> shift & (kDigits - 1)]++] = from[i];
     std::swap(from, to);
   }
   if (from != keys) std::copy(from, from + n, keys);
@@ -222,25 +226,27 @@ static Key Mix(Key h, long long v) {
   return h ^ (h >> 31);
 }
 
-// Returns the bin of the length (given in halves) across the carriers.
-static long long Bin(double half, double halfBin) {
-  return static_cast<long long>(std::floor(half / halfBin));
+// Returns the bin of a length given in halves, perBin being bins a half.
+static long long Bin(double half, double perBin) {
+  double q = std::min(std::max(half * perBin, -4e18), 4e18);
+  long long bin = static_cast<long long>(q);
+  return bin - (q < static_cast<double>(bin));  // rounded down, also below 0
 }
 
 // Returns the key of piece i by carrier: a line by its direction and its
 // offset from the box's corner, an arc or circle by its centre and radius.
-static Key CarrierKey(int i, double halfBin) {
+static Key CarrierKey(int i, double perBin) {
   const Piece& p = gPiece[i];
   Key h = p.kind == kLine;
   if (p.kind == kLine) {
     double ux = (p.x2 / 2 - p.x1 / 2) / (p.len / 2), uy = (p.y2 / 2 - p.y1 / 2) / (p.len / 2);
     if (uy < 0 || (uy == 0 && ux < 0)) ux = -ux, uy = -uy;  // one direction for either way
     double offset = (p.x1 / 2 - gHalfMinX) * uy - (p.y1 / 2 - gHalfMinY) * ux;
-    h = Mix(Mix(h, static_cast<long long>(std::floor((ux + 1) * (1 << 20)))), Bin(offset, halfBin));
+    h = Mix(Mix(h, static_cast<long long>((ux + 1) * (1 << 20))), Bin(offset, perBin));
   } else {
     const ArcOf& a = gArc[p.arc];
-    h = Mix(Mix(Mix(h, Bin(a.cx / 2 - gHalfMinX, halfBin)), Bin(a.cy / 2 - gHalfMinY, halfBin)),
-            Bin(a.r / 2, halfBin));
+    h = Mix(Mix(Mix(h, Bin(a.cx / 2 - gHalfMinX, perBin)), Bin(a.cy / 2 - gHalfMinY, perBin)),
+            Bin(a.r / 2, perBin));
   }
   return (h >> (64 - kCarrierHashBits)) << kPieceBits | static_cast<Key>(i);
 }
@@ -364,7 +370,7 @@ static int DropRepeats(int* merged) {
   if (!(halfBin > 0)) halfBin = 1;
   int n = run.iPieceCnt, repeats = 0;
   *merged = 0;
-  for (int i = 0; i < n; i++) gByCarrier[i] = CarrierKey(i, halfBin);
+  for (int i = 0; i < n; i++) gByCarrier[i] = CarrierKey(i, 1 / halfBin);
   RadixSort(gByCarrier, n, kPieceBits, kPieceBits + kCarrierHashBits, gSortSpare);
   for (int a = 0, b; a < n; a = b) {
     Key carrier = gByCarrier[a] >> kPieceBits;
@@ -415,23 +421,24 @@ struct CellRange {
 };
 static const CellRange kAfter[] = {{0, 1, 2}, {1, -2, 2}, {2, -2, 2}};
 
-static double gHalfCell;  // a cell's side, in halves
+static double gPerHalf;   // cells across a half unit
 static bool gCellsTouch;  // cells are so small that any two ends in one touch
 
-// Sets the grid's cell: the joining distance over the square root of 2, so
-// that ends in one cell touch, unless the grid would then have more cells
-// along a side than a key holds.
+// Sets the grid's cell: a little under the joining distance over the square
+// root of 2, so that ends in one cell touch, unless the grid would then have
+// more cells along a side than a key holds.
 static void SetCells() {
   double side = std::max(gHalfMaxX - gHalfMinX, gHalfMaxY - gHalfMinY);
-  gHalfCell = gJoinDist / 2 / std::sqrt(2.0);
+  double halfCell = gJoinDist / 2 / std::sqrt(2.0) * (1 - 1e-9);
   double fewest = side / static_cast<double>(kCells - 8);
-  gCellsTouch = gHalfCell >= fewest && gHalfCell > 0;
-  if (!gCellsTouch) gHalfCell = fewest > 0 ? fewest : 1;
+  gCellsTouch = halfCell >= fewest && halfCell > 0;
+  if (!gCellsTouch) halfCell = fewest > 0 ? fewest : 1;
+  gPerHalf = 1 / halfCell;
 }
 
 // Returns the cell of the point (x, y).
 static Key CellOf(double x, double y) {
-  double u = (x / 2 - gHalfMinX) / gHalfCell, v = (y / 2 - gHalfMinY) / gHalfCell;
+  double u = (x / 2 - gHalfMinX) * gPerHalf, v = (y / 2 - gHalfMinY) * gPerHalf;
   double last = static_cast<double>(kCells - 1);
   Key column = static_cast<Key>(std::min(std::max(u, 0.0), last));
   Key row = static_cast<Key>(std::min(std::max(v, 0.0), last));
@@ -577,6 +584,13 @@ static int FindPoint(int e) {
   return e;
 }
 
+// Returns the end by which the point of end e is known: a group that is not
+// crowded is one point, known by its root.
+static int PointOf(int e) {
+  int group = FindTouch(e);
+  return gCrowded[group] ? FindPoint(e) : group;
+}
+
 static int FindReach(int e) {
   while (gReach[e] != e) e = gReach[e] = gReach[gReach[e]];
   return e;
@@ -615,7 +629,7 @@ static int BothEndsOfAPiece(int p, int q) {
   if (gPointSize[p] > gPointSize[q]) std::swap(p, q);
   int e = p;
   do {
-    if (FindPoint(OtherEnd(e)) == q) return 1;
+    if (PointOf(OtherEnd(e)) == q) return 1;
     e = gPointNext[e];
   } while (e != p);
   return 0;
@@ -646,11 +660,10 @@ static void JoinPoints(int ends) {
   int shorts = 0;
   for (int e = 0; e < 2 * run.iPieceCnt; e++) {
     int group = FindTouch(e);
-    gPoint[e] = gCrowded[group] ? e : group;
-    gReach[e] = gPointNext[e] = e;
+    if (!gCrowded[group]) continue;
+    gPoint[e] = gReach[e] = gPointNext[e] = e;  // only crowded groups' ends are joined pair by pair
     gPointSize[e] = 1;
-    if ((e & 1) && gCrowded[group] && group == FindTouch(OtherEnd(e)))
-      gShort[shorts++] = PieceOf(e);
+    if ((e & 1) && group == FindTouch(OtherEnd(e))) gShort[shorts++] = PieceOf(e);
   }
   if (shorts == 0) return;
   std::sort(gShort, gShort + shorts, [](int i, int j) {
@@ -674,7 +687,7 @@ const int kJunction = -2;  // gFirstAt of a point where three or more ends meet
 // waits, the second links with it, a third undoes the link and makes the
 // point a junction.
 static void Link(int e) {
-  int at = FindPoint(e), first = gFirstAt[at];
+  int at = PointOf(e), first = gFirstAt[at];
   if (first == kNoEnd) {
     gFirstAt[at] = e;
   } else if (first >= 0 && gLink[first] == kNoEnd) {
@@ -758,7 +771,7 @@ static void LinkEnds(int ends) {
   if (run.isPath != 2) return;
   int atJunction = 0;
   for (int n = 0; n < ends; n++) {
-    int e = EndAt(n), at = FindPoint(e);
+    int e = EndAt(n), at = PointOf(e);
     if (gFirstAt[at] == kJunction) gAtJunction[atJunction++] = JunctionKey(at, e);
   }
   RadixSort(gAtJunction, atJunction, kEndBits, kEndBits + kTurnBits + kEndBits, gSortSpare);
@@ -838,7 +851,7 @@ static void FindNearMisses(int ends) {
   int n = 0;
   for (int k = 0; k < ends; k++) {
     int e = EndAt(k);
-    if (gLink[e] == kNoEnd && gFirstAt[FindPoint(e)] == e) gFreeByX[n++] = FreeKey(e);
+    if (gLink[e] == kNoEnd && gFirstAt[PointOf(e)] == e) gFreeByX[n++] = FreeKey(e);
   }
   std::sort(gFreeByX, gFreeByX + n);
   double reach = 100 * gJoinDist;

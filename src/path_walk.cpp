@@ -13,9 +13,10 @@
 // Path k is the run of entries from gEntry[gPathAt[k]] up to, not taking
 // in, gEntry[gPathAt[k + 1]]. An entry is the end through which the walk
 // enters a piece, which it then walks to that piece's other end; the gaps
-// at the joints are not walked.
-static int gEntry[kRecordLimit];       // the entries of all paths, path by path
-static double gAlong[kRecordLimit];    // distance along its path at each entry's end
+// at the joints are not walked. MeasurePath(k) lists the distances along
+// path k, the one in hand, in gAlong.
+static int gEntry[kRecordLimit];     // the entries of all paths, path by path
+static double gAlong[kRecordLimit];  // distance along the path in hand at the end of its nth entry
 static int gPathAt[kRecordLimit + 1];  // first entry of each path, and one past the last
 static bool gClosed[kRecordLimit];     // the path comes back to its start
 static bool gWalked[kRecordLimit];     // the piece is on a path already
@@ -67,15 +68,16 @@ static int Paths() {
     paths++;
   }
   gPathAt[paths] = entries;
-  for (int k = 0; k < paths; k++)
-    for (int n = gPathAt[k], first = n; n < gPathAt[k + 1]; n++)
-      gAlong[n] = (n > first ? gAlong[n - 1] : 0.0) + gPiece[PieceOf(gEntry[n])].len;
   return paths;
 }
 
-// Returns the length of path k.
-static double PathLength(int k) {
-  return gAlong[gPathAt[k + 1] - 1];
+// Lists in gAlong the distance along path k at the end of each of its
+// entries. Returns the path's length.
+static double MeasurePath(int k) {
+  int first = gPathAt[k], count = gPathAt[k + 1] - first;
+  double along = 0;
+  for (int n = 0; n < count; n++) gAlong[n] = along += gPiece[PieceOf(gEntry[first + n])].len;
+  return along;
 }
 
 // Prints the path table: the counts, then each path's pieces in walking
@@ -87,10 +89,11 @@ static void SayPaths(int paths, int repeats, int merged) {
   static const char* const kKind[] = {"line", "arc", "circle"};
   for (int k = 0; k < paths; k++) {
     Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, gClosed[k] ? "closed" : "open",
-        PathLength(k), gPathAt[k + 1] - gPathAt[k]);
+        MeasurePath(k), gPathAt[k + 1] - gPathAt[k]);
     for (int n = gPathAt[k]; n < gPathAt[k + 1]; n++) {
       const Piece& p = gPiece[PieceOf(gEntry[n])];
-      Say("#      jd(%d) %s %s\n", p.jd, kKind[p.kind], gEntry[n] & 1 ? "reversed" : "forward");
+      Say("#      jd(%u) %s %s\n", unsigned{p.jd}, kKind[p.kind],
+          gEntry[n] & 1 ? "reversed" : "forward");
     }
   }
   SayNearMisses();
@@ -133,13 +136,14 @@ static Spot SpotOn(int e, double t) {
   return o;
 }
 
-// Returns the spot at distance d (0 to the length) along path k. A distance
-// on a joint belongs to the piece that ends there. *at is the entry reached
-// so far, counted from the path's first: distances asked for only grow.
+// Returns the spot at distance d (0 to the length) along path k, measured.
+// A distance on a joint belongs to the piece that ends there. *at is the
+// entry reached so far, counted from the path's first: distances asked for
+// only grow.
 static Spot SpotAt(int k, double d, int* at) {
   int first = gPathAt[k], last = gPathAt[k + 1] - first - 1;
-  while (*at < last && gAlong[first + *at] < d) ++*at;
-  double from = *at > 0 ? gAlong[first + *at - 1] : 0.0, to = gAlong[first + *at];
+  while (*at < last && gAlong[*at] < d) ++*at;
+  double from = *at > 0 ? gAlong[*at - 1] : 0.0, to = gAlong[*at];
   double t = d >= to ? 1.0 : to > from ? (d - from) / (to - from) : 0.0;
   return SpotOn(gEntry[first + *at], std::max(t, 0.0));
 }
@@ -225,7 +229,7 @@ void PathMarks() {
   if (!SettingsCanMark()) return;  // the settings are the reason
   int shorter = 0;
   for (int k = 0; k < run.iPathCnt && !Stopped(); k++) {
-    double L = PathLength(k);
+    double L = MeasurePath(k);
     if (!std::isfinite(L)) continue;
     int marked = MarkPath(k, L);
     run.iPathMarked += marked;

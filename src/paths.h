@@ -19,9 +19,10 @@ struct Piece {
   double x1, y1, x2, y2;  // first and second end, in the recorded direction
   double len;             // its length
   int arc;                // its circle in gArc; -1 for a line
-  int jd;                 // its record number
+  unsigned short jd;      // its record number
   PieceKind kind;
 };
+static_assert(kRecordLimit <= 1 << 16, "a record number fits its field");
 
 // An arc's or circle's curve: counterclockwise from a0 through sw degrees.
 struct ArcOf {
