@@ -189,22 +189,27 @@ static void SetJoinDistance() {
 void RadixSort(Key* keys, int n, int low, int high, Key* spare) {
   const int kDigit = 11, kDigits = 1 << kDigit, kPasses = (64 + kDigit - 1) / kDigit;
   static int count[kPasses][kDigits];
+  Key mask[kPasses];  // the digit of each pass; the last stops at `high`
   int passes = (high - low + kDigit - 1) / kDigit;
   if (n < 2) return;
+  for (int d = 0; d < passes; d++) {
+    int bits = std::min(kDigit, high - low - kDigit * d);
+    mask[d] = (Key{1} << bits) - 1;
+    std::fill(count[d], count[d] + kDigits, 0);
+  }
   // One read counts the digits of every pass.
-  for (int d = 0; d < passes; d++) std::fill(count[d], count[d] + kDigits, 0);
   for (int i = 0; i < n; i++)
-    for (int d = 0; d < passes; d++) count[d][keys[i] >> (low + kDigit * d) & (kDigits - 1)]++;
+    for (int d = 0; d < passes; d++) count[d][keys[i] >> (low + kDigit * d) & mask[d]]++;
   Key *from = keys, *to = spare;
   for (int d = 0; d < passes; d++) {
     int shift = low + kDigit * d, *at = count[d];
-    if (at[from[0] >> shift & (kDigits - 1)] == n) continue;  // one digit for all: nothing moves
+    if (at[from[0] >> shift & mask[d]] == n) continue;  // one digit for all: nothing moves
     for (int k = 0, sum = 0; k < kDigits; k++) {
       int c = at[k];
       at[k] = sum;
       sum += c;
     }
-    for (int i = 0; i < n; i++) to[at[from[i] >> shift & (kDigits - 1)]++] = from[i];
+    for (int i = 0; i < n; i++) to[at[from[i] >> shift & mask[d]]++] = from[i];
     std::swap(from, to);
   }
   if (from != keys) std::copy(from, from + n, keys);
@@ -261,14 +266,24 @@ static int SameCircle(const Piece& k, const Piece& q) {
   return Close(a.cx, a.cy, b.cx, b.cy) && std::fabs(a.r - b.r) <= gJoinDist;
 }
 
+// Returns 1 when the ends (ax, ay) and (bx, by) of two pieces of length len
+// are one end drawn twice: they touch, and lie nearer to each other than to
+// the pieces' other ends, so that short pieces in a row are no repeats.
+static int SameEnd(double ax, double ay, double bx, double by, double len) {
+  double gap = Distance(ax, ay, bx, by);
+  return gap <= gJoinDist && gap < len / 2;
+}
+
 // Returns 1 when q repeats k: each end at an end of k (a line either way
 // round, an arc in order, on k's circle).
 static int Repeats(const Piece& k, const Piece& q) {
   if (k.kind != q.kind) return 0;
+  double len = std::min(k.len, q.len);
   if (k.kind != kLine && !SameCircle(k, q)) return 0;
-  if (k.kind == kCircle) return 1;
-  if (Close(k.x1, k.y1, q.x1, q.y1) && Close(k.x2, k.y2, q.x2, q.y2)) return 1;
-  return k.kind == kLine && Close(k.x1, k.y1, q.x2, q.y2) && Close(k.x2, k.y2, q.x1, q.y1);
+  if (k.kind == kCircle) return std::fabs(gArc[k.arc].r - gArc[q.arc].r) < len / 2;
+  if (SameEnd(k.x1, k.y1, q.x1, q.y1, len) && SameEnd(k.x2, k.y2, q.x2, q.y2, len)) return 1;
+  return k.kind == kLine && SameEnd(k.x1, k.y1, q.x2, q.y2, len) &&
+         SameEnd(k.x2, k.y2, q.x1, q.y1, len);
 }
 
 // Returns the length that segments s and t share, when both ends of the
