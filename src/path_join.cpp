@@ -560,17 +560,20 @@ static int NearBox(int e, int a, int aEnd) {
 
 // Joins two neighbouring cells' groups when an end of one touches an end
 // of the other. A crowded cell is first looked at as a box, so that a crowd
-// of ends beside a few is not compared end by end.
+// of ends beside a few is not compared end by end. Where the cells are so
+// small that each is one group, two crowds that do not touch are given up
+// after kLooks comparisons: a crowd so spread lies mostly farther apart.
 static void TouchAcross(int a, int aEnd, int b, int bEnd) {
+  const int kLooks = 4096;
   if (aEnd - a < bEnd - b) std::swap(a, b), std::swap(aEnd, bEnd);
-  for (int j = b; j < bEnd; j++) {
+  for (int j = b, looks = 0; j < bEnd && (!gCellsTouch || looks < kLooks); j++) {
     int f = EndAt(j);
-    if (gCellsTouch && FindTouch(f) == FindTouch(EndAt(a))) continue;
+    if (gCellsTouch && FindTouch(f) == FindTouch(EndAt(a))) return;
     if (aEnd - a > 8 && !NearBox(f, a, aEnd)) continue;
-    for (int i = a; i < aEnd; i++)
+    for (int i = a; i < aEnd; i++, looks++)
       if (Gap(EndAt(i), f) <= gJoinDist) {
         JoinTouch(EndAt(i), f);
-        if (gCellsTouch) break;
+        if (gCellsTouch) return;
       }
   }
 }
