@@ -170,12 +170,15 @@ void PathCircle(unsigned jd_x, const double* v, int n) {
   }
 }
 
-// Returns the diagonal of the drawing's box, in halves.
+// Returns the diagonal of the drawing's box, in halves: through sqrt, which
+// every system rounds alike, where the squares fit.
 static double HalfDiagonal() {
-  double h = std::hypot(gHalfMaxX - gHalfMinX, gHalfMaxY - gHalfMinY);
-  if (std::isinf(h))
-    h = 2 * std::hypot(gHalfMaxX / 2 - gHalfMinX / 2, gHalfMaxY / 2 - gHalfMinY / 2);
-  return h;
+  double w = gHalfMaxX - gHalfMinX, h = gHalfMaxY - gHalfMinY, squares = w * w + h * h;
+  if (squares > 1e-290 && squares < 1e290) return std::sqrt(squares);
+  double half = std::hypot(w, h);
+  return std::isinf(half)
+             ? 2 * std::hypot(gHalfMaxX / 2 - gHalfMinX / 2, gHalfMaxY / 2 - gHalfMinY / 2)
+             : half;
 }
 
 // Sets the joining distance: the one given with -j, or 1e-6 of the
