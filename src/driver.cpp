@@ -103,9 +103,12 @@ void opt(const char* word) {
     case 'p':
       if (has && whole >= 0) run.Period = whole;
       break;
+    case 'j':
+      run.isPathAsked |= TakeReal(value, 0.0, &run.JoinDist);
+      break;
     case 'r':
       run.isPathGiven = true;
-      if (has && (whole == 0 || whole == 1)) run.isPath = whole;
+      if (has && whole >= 0 && whole <= 2) run.isPath = whole;
       break;
     case 'f':
       run.isPathAsked |= TakeSwitch(has, whole, &run.isStaTable);

@@ -117,13 +117,16 @@ struct RunState {
   double wILINEx1 = 0, wILINEy1 = 0;  // last segment walked, start
   double wILINEx2 = 0, wILINEy2 = 0;  // last segment walked, end
 
-  // Path mode: pieces in any order, lines and arcs (the pieces are in paths.cpp).
-  int isPath = 0;       // 1 marks paths of pieces instead of chains of records
-  int iPieceCnt = 0;    // pieces collected in the second pass
-  int iArcCnt = 0;      // arcs and circles among them
-  int iScaleCnt = 0;    // changes of scale among them
-  int iPathCnt = 0;     // paths found among them
-  int iPathMarked = 0;  // paths that got their marks
+  // Path mode: pieces in any order, lines and arcs (the pieces are in path_join.cpp).
+  int isPath = 0;          // 1 marks paths of pieces, 2 also through junctions; 0 chains
+  double JoinDist = -1;    // -j: the joining distance; below 0 it comes from the drawing
+  int iPieceCnt = 0;       // pieces collected in the second pass
+  int iArcCnt = 0;         // arcs and circles among them
+  int iScaleCnt = 0;       // changes of scale among them
+  int iEllipticalCnt = 0;  // elliptical arcs met in the second pass, which are no pieces
+  int iNearMissCnt = 0;    // near misses found among the pieces' free ends
+  int iPathCnt = 0;        // paths found among them
+  int iPathMarked = 0;     // paths that got their marks
 
   // Stations: the path being labelled and the station table being written.
   int iStaPath = 0;                // number of the path whose rows are written, from 1

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "arcs.h"
 #include "record_text.h"
 #include "run_state.h"
 #include "svg_preview.h"
@@ -48,7 +49,8 @@ void ReadPoint(const char* line, Records* records) {
 }
 
 // Adds a circle record `ci x y r` (a circle) or `ci x y r a1 a2 f t` (an arc from a1 + t to
-// a2 + t degrees, counterclockwise). An arc of an ellipse (f not 1) is not drawn.
+// a2 + t degrees, counterclockwise), read by the command's own rule. An arc of an ellipse (f not
+// 1) is not drawn.
 void ReadCircle(const char* line, Records* records) {
   double v[7];
   int n = ScanReals(line + 2, v, 7);
@@ -59,13 +61,12 @@ void ReadCircle(const char* line, Records* records) {
     if (v[2] != 0) records->circles.push_back({centre, std::fabs(v[2])});
     return;
   }
-  if (v[2] <= 0 || std::fabs(v[5] - 1) > 1e-9) return;
-  double sweep = std::fmod(v[4] - v[3], 360.0);
-  if (sweep <= 0) sweep += 360;  // equal angles: a whole turn
-  if (sweep >= 360) {
-    records->circles.push_back({centre, v[2]});
-  } else {
-    records->arcs.push_back({centre, v[2], Turned(v[3] + v[6]), sweep});
+  Curve c;
+  CurveKind kind = CurveOf(v, n, &c);
+  if (kind == kFullCircle) {
+    records->circles.push_back({centre, c.r});
+  } else if (kind == kOpenArc) {
+    records->arcs.push_back({centre, c.r, Turned(c.start), c.sweep});
   }
 }
 

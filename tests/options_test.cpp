@@ -105,22 +105,31 @@ std::string RowName(const testing::TestParamInfo<Row>& row) {
 
 INSTANTIATE_TEST_SUITE_P(Words, Options, testing::ValuesIn(kRows), RowName);
 
-// Path mode's switch: 1 on, 0 off (text without digits reads as 0, as for -n), any
-// other value or none leaves it; never refused.
-TEST(PathOption, TakesOnlyZeroOrOne) {
+// Path mode's switch: 1 on, 2 on and through junctions, 0 off (text without digits reads as 0,
+// as for -n), any other value or none leaves it; never refused. -j takes a finite distance of at
+// least 0 and turns path mode on as -r1 does, unless an -r word is given: that alone says the mode.
+TEST(PathOption, TakesZeroToTwoAndJoiningDistance) {
   const struct {
     std::vector<const char*> words;
     int isPath;
+    double join;
   } rows[] = {
-      {{"-r1"}, 1},       {{"/R1"}, 1},        {{"-r1", "-r0"}, 0}, {{"-r1", "-r2"}, 1},
-      {{"-r1", "-r"}, 1}, {{"-r1", "-rx"}, 0}, {{"-r2"}, 0},
+      {{"-r1"}, 1, -1},        {{"/R1"}, 1, -1},        {{"-r1", "-r0"}, 0, -1},
+      {{"-r1", "-r2"}, 2, -1}, {{"-r1", "-r"}, 1, -1},  {{"-r1", "-rx"}, 0, -1},
+      {{"-r2"}, 2, -1},        {{"-r2", "-r3"}, 2, -1}, {{"-r3"}, 0, -1},
+      {{"-j0.5"}, 1, 0.5},     {{"/J2e-3"}, 1, 0.002},  {{"-j0"}, 1, 0},
+      {{"-j5", "-jx"}, 1, 5},  {{"-j5", "-j-1"}, 1, 5}, {{"-jinf"}, 0, -1},
+      {{"-j"}, 0, -1},         {{"-r0", "-j1"}, 0, 1},  {{"-j1", "-r0"}, 0, 1},
+      {{"-j1", "-r2"}, 2, 1},  {{"-j1", "-r5"}, 0, 1},
   };
   for (const auto& row : rows) {
     run = RunState{};
     testing::internal::CaptureStderr();
     for (const char* word : row.words) opt(word);
+    SettleOptions();
     EXPECT_EQ("", testing::internal::GetCapturedStderr()) << row.words.back();
     EXPECT_EQ(row.isPath, run.isPath) << row.words.back();
+    EXPECT_EQ(row.join, run.JoinDist) << row.words.back();
   }
 }
 
@@ -163,7 +172,7 @@ TEST(PathModeOptions, LeaveTheirSettings) {
       {{"-r0", "-k"}, 0, 1000, 0, 0, 0, 0, {}},
       {{"-f1", "-r0"}, 0, 0, 0, 0, 0, 1, {}},
       {{"-rx", "-v1"}, 0, 0, 0, 1, 0, 0, {}},
-      {{"-r2", "-i1"}, 0, 0, 0, 0, 1, 0, {}},
+      {{"-r2", "-i1"}, 2, 0, 0, 0, 1, 0, {}},
       {{"-r", "-i1"}, 0, 0, 0, 0, 1, 0, {}},
       {{"-r1", "-k0"}, 1, 0, 0, 0, 0, 0, {}},
   };

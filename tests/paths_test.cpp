@@ -1,5 +1,7 @@
 // Path mode called in process on generated paths of lines and circular arcs:
 // the marks are checked against the path's own geometry, worked out here.
+#include "paths.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -366,6 +368,59 @@ TEST(PathOutcome, SaysWhyNothingWasMarked) {
     EXPECT_EQ(c.marked, run.iPathMarked) << c.what;
     if (c.marked == 0) {
       EXPECT_STREQ(c.reason, NoMarkReason()) << c.what;
+    }
+  }
+}
+
+// A 2 km route in millimetres: 1 km east, a curve of 20 m drawn as 20000
+// segments of 1 mm, each shorter than the joining distance (1.43 mm), then 1
+// km north. Marked with its true length of 2 020 000, every division a pitch
+// along the route from the one before, across the curve too.
+TEST(PathShortPieces, CurveOfMillimetreSegmentsKeepsItsLength) {
+  Path route;
+  const int kSegments = 20000;
+  const double r = 20000 / (kPi / 2);  // a quarter turn of chords of 1 mm
+  double step = 2 * std::asin(0.5 / r), cx = 1e6, cy = r;
+  route.parts.push_back(Line(0, 0, 1e6, 0));
+  for (int i = 0; i < kSegments; i++) {
+    double a = -kPi / 2 + i * step, b = a + step;
+    route.parts.push_back(Line(cx + r * cos(a), cy + r * sin(a), cx + r * cos(b), cy + r * sin(b)));
+    route.parts.back().len = 1;
+  }
+  double ex = route.parts.back().bx, ey = route.parts.back().by;
+  route.parts.push_back(Line(ex, ey, ex, ey + 1e6));
+  const char* options[] = {"-p10000"};
+  std::vector<Record> out = MarkPaths(InOrder(route), options, 1);
+  double L, P, R;
+  int n;
+  ASSERT_TRUE(Summary(out, &L, &n, &P, &R));
+  EXPECT_NEAR(2020000, L, 1e-3);
+  EXPECT_EQ(202, n);
+  int points = 0;
+  for (const Record& rec : out) {
+    if (rec.kind != "pt") continue;
+    double expected = 10000.0 * ++points;
+    EXPECT_NEAR(expected, Along(route, rec.v[0], rec.v[1], expected, 1e-3), 1e-3)
+        << "division " << points;
+  }
+  EXPECT_EQ(202, points);
+  EXPECT_EQ(1, run.iPathCnt);
+}
+
+// The radix sort orders keys as std::sort does, on the bits it is given.
+TEST(PathSort, RadixSortAgreesWithStdSort) {
+  std::mt19937_64 rng(3);
+  static Key keys[5000], spare[5000];
+  for (int low : {0, 17}) {
+    for (int high : {40, 59, 64}) {
+      std::vector<Key> want;
+      for (Key& k : keys) want.push_back(k = rng() >> (rng() % 3 * 20));
+      RadixSort(keys, 5000, low, high, spare);
+      auto bits = [&](Key k) {
+        return high - low == 64 ? k : k >> low & ((Key{1} << (high - low)) - 1);
+      };
+      std::stable_sort(want.begin(), want.end(), [&](Key a, Key b) { return bits(a) < bits(b); });
+      EXPECT_TRUE(std::equal(want.begin(), want.end(), keys)) << low << " " << high;
     }
   }
 }

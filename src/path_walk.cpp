@@ -1,0 +1,239 @@
+// Path mode, walking: the linked pieces are followed into paths, each path
+// gets its list of entries with the distance walked at each, and every path
+// is marked off along its length in the mode in force.
+#include <algorithm>
+#include <cmath>
+
+#include "paths.h"
+#include "run_state.h"
+#include "veldran.h"
+
+// ---------------------------------------------------------------- tables
+
+// Path k is the run of entries from gEntry[gPathAt[k]] up to, not taking
+// in, gEntry[gPathAt[k + 1]]. An entry is the end through which the walk
+// enters a piece, which it then walks to that piece's other end; the gaps
+// at the joints are not walked. MeasurePath(k) lists the distances along
+// path k, the one in hand, in gAlong.
+static int gEntry[kRecordLimit];     // the entries of all paths, path by path
+static double gAlong[kRecordLimit];  // distance along the path in hand at the end of its nth entry
+static int gPathAt[kRecordLimit + 1];  // first entry of each path, and one past the last
+static bool gClosed[kRecordLimit];     // the path comes back to its start
+static bool gWalked[kRecordLimit];     // the piece is on a path already
+
+// ---------------------------------------------------------------- paths
+
+// Returns the end at which the walk from end e of its piece, away from
+// that piece, stops: the last free end, or e itself on a closed path.
+static int FarEnd(int e) {
+  int at = e;
+  while (gLink[at] != kNoEnd) {
+    at = OtherEnd(gLink[at]);
+    if (at == e) return e;  // round to the start
+  }
+  return at;
+}
+
+// Appends the path through piece i, the earliest of its pieces, to the
+// entries from *entries on. Returns 1 when the path is closed.
+// A closed path starts at i's first end and runs i's way; an open one at
+// its free end on whichever end piece comes first in the file.
+static int Walk(int i, int* entries) {
+  int start = 2 * i;
+  int closed =
+      gPiece[i].kind == kCircle || (gLink[2 * i + 1] != kNoEnd && FarEnd(2 * i + 1) == 2 * i + 1);
+  if (!closed) {
+    int back = FarEnd(2 * i), on = FarEnd(2 * i + 1);  // the path's two free ends
+    start = PieceOf(on) < PieceOf(back) ? on : back;
+  }
+  for (int e = start;;) {
+    gEntry[(*entries)++] = e;
+    gWalked[PieceOf(e)] = true;
+    int next = gLink[OtherEnd(e)];
+    if (next == kNoEnd || next == start || gPiece[i].kind == kCircle) break;
+    e = next;
+  }
+  return closed;
+}
+
+// Finds every path, in the order of its earliest record, and the distances
+// along it. Returns the number of paths.
+static int Paths() {
+  int paths = 0, entries = 0;
+  std::fill(gWalked, gWalked + run.iPieceCnt, false);
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    if (gPiece[i].kind == kGone || gWalked[i]) continue;
+    gPathAt[paths] = entries;
+    gClosed[paths] = Walk(i, &entries);
+    paths++;
+  }
+  gPathAt[paths] = entries;
+  return paths;
+}
+
+// Lists in gAlong the distance along path k at the end of each of its
+// entries. Returns the path's length.
+static double MeasurePath(int k) {
+  int first = gPathAt[k], count = gPathAt[k + 1] - first;
+  double along = 0;
+  for (int n = 0; n < count; n++) gAlong[n] = along += gPiece[PieceOf(gEntry[first + n])].len;
+  return along;
+}
+
+// Prints the path table: the counts, then each path's pieces in walking
+// order and its length, then the near misses.
+static void SayPaths(int paths, int repeats, int merged) {
+  if (run.isTest != 2) return;
+  Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
+      repeats, merged, paths, gJoinDist);
+  static const char* const kKind[] = {"line", "arc", "circle"};
+  for (int k = 0; k < paths; k++) {
+    Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, gClosed[k] ? "closed" : "open",
+        MeasurePath(k), gPathAt[k + 1] - gPathAt[k]);
+    for (int n = gPathAt[k]; n < gPathAt[k + 1]; n++) {
+      const Piece& p = gPiece[PieceOf(gEntry[n])];
+      Say("#      jd(%u) %s %s\n", unsigned{p.jd}, kKind[p.kind],
+          gEntry[n] & 1 ? "reversed" : "forward");
+    }
+  }
+  SayNearMisses();
+}
+
+// ---------------------------------------------------------------- spots
+
+// A place along a path: the point, the offsets to its tick's ends, and the
+// scale and tick half-length of the piece it lies on.
+struct Spot {
+  double x, y;
+  Across tick;
+  double s, h;
+};
+
+// Returns the spot at part t (0 to 1) along entry e, walked the way the
+// entry says. Both ends are the piece's own end points, exactly.
+static Spot SpotOn(int e, double t) {
+  const Piece& p = gPiece[PieceOf(e)];
+  int back = e & 1;
+  double sx = back ? p.x2 : p.x1, sy = back ? p.y2 : p.y1;
+  double ex = back ? p.x1 : p.x2, ey = back ? p.y1 : p.y2;
+  Spot o;
+  o.s = ScaleOf(PieceOf(e));
+  o.h = o.s * run.Amp;
+  if (p.kind == kLine) {
+    o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
+    o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;
+    o.tick = AcrossDirection(std::atan2(ey - sy, ex - sx), o.h);
+    return o;
+  }
+  double c, s;
+  const ArcOf& a = gArc[p.arc];
+  CosSinDeg(a.a0 + a.sw * (back ? 1 - t : t), &c, &s);
+  o.x = t <= 0 ? sx : t >= 1 ? ex : a.cx + a.r * c;
+  o.y = t <= 0 ? sy : t >= 1 ? ey : a.cy + a.r * s;
+  // Ticks lie along the radius; left of a counterclockwise walk is inwards.
+  double in = back ? o.h : 0.0 - o.h;
+  o.tick = {in * c, in * s, 0.0 - in * c, 0.0 - in * s};
+  return o;
+}
+
+// Returns the spot at distance d (0 to the length) along path k, measured.
+// A distance on a joint belongs to the piece that ends there. *at is the
+// entry reached so far, counted from the path's first: distances asked for
+// only grow.
+static Spot SpotAt(int k, double d, int* at) {
+  int first = gPathAt[k], last = gPathAt[k + 1] - first - 1;
+  while (*at < last && gAlong[*at] < d) ++*at;
+  double from = *at > 0 ? gAlong[*at - 1] : 0.0, to = gAlong[*at];
+  double t = d >= to ? 1.0 : to > from ? (d - from) / (to - from) : 0.0;
+  return SpotOn(gEntry[first + *at], std::max(t, 0.0));
+}
+
+// ---------------------------------------------------------------- marks
+
+static void Tick(const Spot& o) {
+  Tick(o.x, o.y, o.tick);
+}
+
+static int Stopped() {
+  return run.isStopped || run.isWriteFail;
+}
+
+// Writes one division at distance d along path k of length L, numbered
+// when number > 0 and numbering is on: number, point, tick.
+static void Division(int k, double d, double L, int number, int* at) {
+  if (std::fabs(d - L) <= 1e-9 * L) d = L;  // a division on the end lands there exactly
+  Spot o = SpotAt(k, std::min(d, L), at);
+  if (run.isNUM == 1 && number > 0) MojiOutD1(o.x, o.y + 0.5 * o.s, number);
+  Ten(o.x, o.y);
+  Tick(o);
+}
+
+// Returns the number of whole pitches P in L, a pitch that ends within
+// 1e-9 x L of the end counted; sets *R to what is left.
+static double Pitches(double L, double P, double* R) {
+  double q = L / P, n = std::floor(q);
+  *R = (q - n) * P;
+  if ((n + 1) * P - L <= 1e-9 * L) n += 1, *R = 0;
+  return n;
+}
+
+// Marks off path k of length L in the mode in force: mode 1 a division at
+// every pitch from the start, mode 2 the remainder first and the numbers
+// counting down, mode 3 L cut into -d parts. Returns 1 when it got marks, 0
+// when it is shorter than one pitch.
+static int MarkPath(int k, double L) {
+  int at = 0, n = run.iDivN;
+  double P = L / n, R = 0;
+  if (run.iMode != 3) {
+    double pitches = Pitches(L, run.Period, &R);
+    if (pitches < 1) return 0;
+    if (!PitchesFit(pitches)) return 1;
+    n = static_cast<int>(pitches), P = run.Period;
+  }
+  Spot start = SpotAt(k, 0, &at);
+  if (run.iMode == 2) {
+    MojiOutSummary(start.x, start.y + 2 * start.s, L, n, P, R);
+    for (int i = 0; i <= n && !Stopped(); i++) Division(k, i < n ? R + i * P : L, L, n - i, &at);
+    Spot end = SpotAt(k, L, &at);
+    Kci(end.x, end.y, 1.5 * end.h);
+    return 1;
+  }
+  Tick(start);
+  Kci(start.x, start.y, 1.5 * start.h);
+  for (int i = 1; i <= n && !Stopped(); i++)
+    Division(k, run.iMode == 3 ? i * L / n : i * P, L, i, &at);
+  Spot end = SpotAt(k, L, &at);
+  MojiOutSummary(end.x, end.y + end.s, L, n, P, R);
+  return 1;
+}
+
+// ---------------------------------------------------------------- entry
+
+// Joins the pieces of the second pass into paths and writes their marks,
+// after one more text-type record: a text type that the drawing echoed must
+// not set the type of the marks' texts.
+void PathMarks() {
+  if (Stopped() || run.isReadFail) return;
+  Cnout(1);
+  run.iPathCnt = run.iPathMarked = 0;
+  if (run.iEllipticalCnt > 0)
+    Tell("Note: %d elliptical arcs are not walked; paths end where they are \n",
+         run.iEllipticalCnt);
+  if (run.iPieceCnt == 0) {
+    run.iNoMark = kNoPiece;
+    return;
+  }
+  int merged = 0, repeats = JoinPieces(&merged);
+  run.iPathCnt = Paths();
+  SayPaths(run.iPathCnt, repeats, merged);
+  if (!SettingsCanMark()) return;  // the settings are the reason
+  int shorter = 0;
+  for (int k = 0; k < run.iPathCnt && !Stopped(); k++) {
+    double L = MeasurePath(k);
+    if (!std::isfinite(L)) continue;
+    int marked = MarkPath(k, L);
+    run.iPathMarked += marked;
+    shorter += !marked;
+  }
+  if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
+}

@@ -1,0 +1,71 @@
+// Path mode's tables and steps, shared by its two units: path_join.cpp
+// collects the pieces and joins their ends into points, path_walk.cpp walks
+// the paths so made and marks them off.
+#ifndef VELDRAN_PATHS_H
+#define VELDRAN_PATHS_H
+
+#include "run_state.h"
+
+// ---------------------------------------------------------------- pieces
+
+enum PieceKind : unsigned char {
+  kLine,    // a segment record
+  kArc,     // a circular arc short of a full turn
+  kCircle,  // a full circle: a closed path of its own, with no ends to join
+  kGone     // a repeat of an earlier piece, or merged into one: on no path
+};
+
+struct Piece {
+  double x1, y1, x2, y2;  // first and second end, in the recorded direction
+  double len;             // its length
+  int arc;                // its circle in gArc; -1 for a line
+  unsigned short jd;      // its record number
+  PieceKind kind;
+};
+static_assert(kRecordLimit <= 1 << 16, "a record number fits its field");
+
+// An arc's or circle's curve: counterclockwise from a0 through sw degrees.
+struct ArcOf {
+  double cx, cy, r;  // centre and radius
+  double a0, sw;     // start angle and sweep, degrees
+};
+
+// A piece has ends 2i (its first) and 2i + 1 (its second): an end's number
+// names its piece and its side. Pieces are numbered in record order.
+inline int PieceOf(int e) {
+  return e >> 1;
+}
+inline int OtherEnd(int e) {
+  return e ^ 1;
+}
+
+const int kNoEnd = -1;  // gLink of an end where its path ends
+
+extern Piece gPiece[kRecordLimit];   // the pieces, in record order
+extern ArcOf gArc[kRecordLimit];     // the curves of arcs and circles
+extern int gLink[2 * kRecordLimit];  // the end a path goes on through from each end, or kNoEnd
+extern double gJoinDist;             // the joining distance in force
+
+double EndX(int e);
+double EndY(int e);
+double ScaleOf(int piece);  // scale of the layer group in force at the piece's record
+void CosSinDeg(double deg, double* c, double* s);  // exact on the axes
+
+// ---------------------------------------------------------------- sorting
+
+typedef unsigned long long Key;  // a sort key: what is sorted by above, an item below
+// Sorts keys[0..n) by their bits from `low` up to `high`, stably, through
+// spare[0..n): equal bits keep their order.
+void RadixSort(Key* keys, int n, int low, int high, Key* spare);
+
+// ---------------------------------------------------------------- steps
+
+// Joins the pieces' ends into points and links the ends through which
+// paths go on (gLink). Returns the number of repeats; *merged is set to the
+// pieces merged into overlapping ones.
+int JoinPieces(int* merged);
+
+// Prints the near misses at level 2, after the path table.
+void SayNearMisses();
+
+#endif
