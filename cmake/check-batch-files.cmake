@@ -25,7 +25,7 @@ set(points_path_quarters 4 4)
 set(points_diagnose 4 0)
 set(chain "hq\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n 0 0 2600 0\n 2600 0 2600 2275\n")
 set(lone_line "hq\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n 0 0 5000 0\n")
-set(lone_line_note "Nothing marked: no two touching segments make a chain")
+set(lone_line_note "Nothing marked: no two touching segments make a chain (path mode -r1")
 
 # Fails unless hex (the file's bytes) is CP932 text whose every line ends in CR LF: single
 # bytes 00-7F and A1-DF, or a lead byte 81-9F or E0-FC followed by a trail byte 40-7E or
