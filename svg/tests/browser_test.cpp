@@ -151,11 +151,13 @@ TEST(Browser, MarksOfADrawingAtTrueSizeShowInTheWholeView) {
 #endif
 }
 
+#ifndef _WIN32
 // Returns 1 when fontconfig knows a face of `family`, 0 when not, -1 without fontconfig.
 int HasFont(const std::string& family) {
   if (Which("fc-list").empty()) return -1;
   return FirstLine("fc-list '" + family + "' family").empty() ? 0 : 1;
 }
+#endif
 
 // The summary text's kanji render as glyphs: two texts that differ only in one kanji give
 // pictures that differ. Where a face is missing both would be the same empty box.
