@@ -1,19 +1,31 @@
 # Checks the shipped batch files: each is a comment line in Japanese and one command line
-# starting "%~dp0veldran.exe", in CP932 with CR LF line ends. Given VELDRAN (veldran.exe) it
-# also starts each one through cmd (under EMULATOR, such as Wine, when that is given) the way
-# the drawing program does, on a chain of length 4875, and counts the points marked.
-#   cmake -DBATCH_DIR=<windows/> [-DVELDRAN=<veldran.exe> -DWORK=<dir> [-DEMULATOR=<wine>]]
-#         -P check-batch-files.cmake
+# starting "%~dp0veldran.exe", in CP932 with CR LF line ends. Given VELDRAN it also runs each
+# one the way the drawing program does, on a chain of length 4875 and on a lone line of 5000,
+# and counts the points marked; path_pitch1000.bat, the first one both manuals name, also on
+# EXAMPLE, which it must mark with at least 10 numbered divisions. With EMULATOR (such as
+# Wine), or on Windows, VELDRAN is veldran.exe and each batch file is started through cmd;
+# elsewhere VELDRAN is the command built for this system, run with the batch file's options.
+#   cmake -DBATCH_DIR=<windows/> [-DVELDRAN=<veldran> -DWORK=<dir> -DEXAMPLE=<drawing>
+#         [-DEMULATOR=<wine>]] -P check-batch-files.cmake
 cmake_minimum_required(VERSION 3.25)
 
-# The points each batch file's options give on the chain (diagnose.bat: in JWC_TEMP.$$$).
-set(points_pitch1000_numbered 4)
-set(points_pitch500_remainder_first 10)
-set(points_halves 2)
-set(points_thirds 3)
-set(points_quarters 4)
-set(points_path_pitch1000 4)
-set(points_diagnose 4)
+# The points each batch file's options give on the chain and on the lone line (diagnose.bat:
+# in JWC_TEMP.$$$). The default mode marks no lone line: it takes one for no chain, and says
+# that path mode would mark it.
+set(points_pitch1000_numbered 4 0)
+set(points_pitch500_remainder_first 10 0)
+set(points_halves 2 0)
+set(points_thirds 3 0)
+set(points_quarters 4 0)
+set(points_path_pitch1000 4 5)
+set(points_path_pitch500_remainder_first 10 11)
+set(points_path_halves 2 2)
+set(points_path_thirds 3 3)
+set(points_path_quarters 4 4)
+set(points_diagnose 4 0)
+set(chain "hq\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n 0 0 2600 0\n 2600 0 2600 2275\n")
+set(lone_line "hq\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n 0 0 5000 0\n")
+set(lone_line_note "Nothing marked: no two touching segments make a chain (path mode -r1")
 
 # Fails unless hex (the file's bytes) is CP932 text whose every line ends in CR LF: single
 # bytes 00-7F and A1-DF, or a lead byte 81-9F or E0-FC followed by a trail byte 40-7E or
@@ -70,24 +82,38 @@ function(check_shape name hex)
   set(command "${line}" PARENT_SCOPE)
 endfunction()
 
-# Starts the batch file through cmd in a fresh folder holding the drawing, as the drawing
-# program does, and checks the points it marked.
-function(check_run name command)
-  string(REGEX REPLACE "\\.bat$" "" stem "${name}")
-  set(want ${points_${stem}})
-  if(NOT want)
-    message(FATAL_ERROR "${name}: no expected point count in this test")
-  endif()
-  set(dir "${WORK}/${stem}")
+# Runs the batch file's command line in the fresh folder WORK/stem/case holding drawing, as
+# the drawing program does: through cmd from a folder of its own where there is one, else
+# the options on the command. Sets dir to the folder, err to what the run said (on standard
+# error, or in the file the command line sends it to) and result to the file the marks are in.
+function(run_batch name command stem case drawing)
+  set(dir "${WORK}/${stem}/${case}")
   file(REMOVE_RECURSE "${dir}")
   file(MAKE_DIRECTORY "${dir}")
-  set(drawing "hq\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n 0 0 2600 0\n 2600 0 2600 2275\n")
   file(WRITE "${dir}/jwc_temp.txt" "${drawing}")
-  execute_process(COMMAND ${EMULATOR} cmd /c "..\\bin\\${name}" WORKING_DIRECTORY "${dir}"
-                  RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out)
+  string(REGEX REPLACE "^@\"%~dp0veldran\\.exe\" *" "" options "${command}")
+  set(log "")
+  if(options MATCHES "^(.*[^ ]) *> *([^ ]+) 2>&1$")
+    set(options "${CMAKE_MATCH_1}")
+    set(log "${dir}/${CMAKE_MATCH_2}")
+  endif()
+  if(EMULATOR OR CMAKE_HOST_WIN32)
+    execute_process(COMMAND ${EMULATOR} cmd /c "..\\..\\bin\\${name}" WORKING_DIRECTORY "${dir}"
+                    RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out)
+  elseif(log)
+    separate_arguments(options UNIX_COMMAND "${options}")
+    execute_process(COMMAND "${VELDRAN}" ${options} WORKING_DIRECTORY "${dir}"
+                    RESULT_VARIABLE status OUTPUT_FILE "${log}" ERROR_FILE "${log}")
+    set(out "")
+    set(err "")
+  else()
+    separate_arguments(options UNIX_COMMAND "${options}")
+    execute_process(COMMAND "${VELDRAN}" ${options} WORKING_DIRECTORY "${dir}"
+                    RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out)
+  endif()
   # Nothing on standard output: the batch file's lines are not echoed.
-  if(NOT status EQUAL 0 OR err MATCHES "Nothing marked|Cannot" OR NOT out STREQUAL "")
-    message(FATAL_ERROR "${name}: status ${status}\n${out}${err}")
+  if(NOT status EQUAL 0 OR err MATCHES "Cannot" OR NOT out STREQUAL "")
+    message(FATAL_ERROR "${name} on the ${case}: status ${status}\n${out}${err}")
   endif()
   set(result "${dir}/JWC_TEMP.TXT")
   if(command MATCHES " -t[1-6]")
@@ -97,19 +123,51 @@ function(check_run name command)
       message(FATAL_ERROR "${name}: a diagnostic run changed the host's file")
     endif()
     set(result "${dir}/JWC_TEMP.$$$")
-    if(command MATCHES "> *([^ ]+)")
-      file(READ "${dir}/${CMAKE_MATCH_1}" log)
-      if(NOT log MATCHES "Renzoku")
-        message(FATAL_ERROR "${name}: no diagnostic lines in ${CMAKE_MATCH_1}")
-      endif()
+  endif()
+  if(log)
+    file(READ "${log}" err)
+    if(NOT err MATCHES "Renzoku")
+      message(FATAL_ERROR "${name}: no diagnostic lines in ${log}")
     endif()
   endif()
-  file(STRINGS "${result}" marked REGEX "^pt ")
-  list(LENGTH marked got)
-  if(NOT got EQUAL want)
-    message(FATAL_ERROR "${name}: ${got} points marked, ${want} expected")
+  set(dir "${dir}" PARENT_SCOPE)
+  set(err "${err}" PARENT_SCOPE)
+  set(result "${result}" PARENT_SCOPE)
+endfunction()
+
+# Runs the batch file on the chain and on the lone line (and path_pitch1000.bat on EXAMPLE) and
+# checks the points it marked, and the note where it marked none.
+function(check_run name command)
+  string(REGEX REPLACE "\\.bat$" "" stem "${name}")
+  set(want ${points_${stem}})
+  list(LENGTH want known)
+  if(NOT known EQUAL 2)
+    message(FATAL_ERROR "${name}: no expected point counts in this test")
   endif()
-  message(STATUS "${name}: ${command}: ${got} points")
+  foreach(case chain lone_line)
+    list(POP_FRONT want expected)
+    run_batch(${name} "${command}" ${stem} ${case} "${${case}}")
+    file(STRINGS "${result}" marked REGEX "^pt ")
+    list(LENGTH marked got)
+    if(NOT got EQUAL expected)
+      message(FATAL_ERROR "${name} on the ${case}: ${got} points marked, ${expected} expected")
+    endif()
+    string(FIND "${err}" "${lone_line_note}" note)
+    if((expected EQUAL 0 AND note EQUAL -1) OR (expected GREATER 0 AND NOT note EQUAL -1))
+      message(FATAL_ERROR "${name} on the ${case}: ${got} points, and the note [${err}]")
+    endif()
+    message(STATUS "${name}: ${command}: ${got} points on the ${case}")
+  endforeach()
+  if(stem STREQUAL "path_pitch1000" AND EXAMPLE)
+    file(READ "${EXAMPLE}" drawing)
+    run_batch(${name} "${command}" ${stem} example "${drawing}")
+    file(STRINGS "${result}" numbers REGEX "^ch [^\"]*\"[0-9]+\r?$")
+    list(LENGTH numbers got)
+    if(got LESS 10 OR NOT err STREQUAL "")
+      message(FATAL_ERROR "${name} on ${EXAMPLE}: ${got} numbered divisions\n${err}")
+    endif()
+    message(STATUS "${name}: ${got} numbered divisions on ${EXAMPLE}")
+  endif()
 endfunction()
 
 file(GLOB names RELATIVE "${BATCH_DIR}" "${BATCH_DIR}/*.bat")
@@ -120,6 +178,9 @@ if(VELDRAN)
   file(REMOVE_RECURSE "${WORK}")
   file(MAKE_DIRECTORY "${WORK}/bin")
   file(COPY "${VELDRAN}" DESTINATION "${WORK}/bin")
+  if(EXAMPLE AND NOT EXISTS "${EXAMPLE}")
+    message(FATAL_ERROR "no example drawing ${EXAMPLE}")
+  endif()
 endif()
 foreach(name IN LISTS names)
   file(READ "${BATCH_DIR}/${name}" hex HEX)

@@ -1,8 +1,8 @@
 # Checks the release zip as a user gets it: unpacked, it holds both programs, both manuals,
 # the licence, the batch files and the examples; every relative link of both manuals leads
 # to a file inside it; both programs import only Windows' own DLLs. Given EMULATOR (such as
-# Wine) or on Windows, it also starts a batch file on an example the way the drawing program
-# does and draws the result with veldran-svg.
+# Wine) or on Windows, it also starts batch files on examples the way the drawing program
+# does, draws a result with veldran-svg, and tries path_pitch1000.bat as the manuals' first try.
 #   cmake -DZIP=<veldran-...-win64.zip> -DWORK=<dir> -DOBJDUMP=<x86_64-w64-mingw32-objdump>
 #         [-DEMULATOR=<wine>] -P check-package.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -14,7 +14,8 @@ file(MAKE_DIRECTORY "${unpacked}")
 file(ARCHIVE_EXTRACT INPUT "${ZIP}" DESTINATION "${unpacked}")
 
 foreach(name veldran.exe veldran-svg.exe README.md README.ja.md LICENSE pitch1000_numbered.bat
-             halves.bat diagnose.bat examples/mode3_beam.txt)
+             halves.bat diagnose.bat path_pitch1000.bat examples/mode3_beam.txt
+             examples/path_road_40m.txt)
   if(NOT EXISTS "${unpacked}/${name}")
     message(FATAL_ERROR "${ZIP} holds no ${name}")
   endif()
@@ -79,3 +80,25 @@ if(NOT status EQUAL 0 OR NOT picture MATCHES "class=\"tick\"")
   message(FATAL_ERROR "veldran-svg on the marked example: status ${status}\n${err}")
 endif()
 message(STATUS "halves.bat marked examples/mode3_beam.txt; veldran-svg drew ${drawing}/preview.svg")
+
+# The first try both manuals give: path_pitch1000.bat on the example drawn in pieces, which
+# it marks with at least 10 numbered divisions, and on a lone line of 5000, a point every 1000.
+file(READ "${unpacked}/examples/path_road_40m.txt" road)
+set(lone_line "hq\n 0 0 5000 0\n")
+foreach(case road lone_line)
+  set(dir "${WORK}/${case}")
+  file(MAKE_DIRECTORY "${dir}")
+  file(WRITE "${dir}/jwc_temp.txt" "${${case}}")
+  execute_process(COMMAND ${EMULATOR} cmd /c "..\\unzipped\\path_pitch1000.bat"
+                  WORKING_DIRECTORY "${dir}" RESULT_VARIABLE status ERROR_VARIABLE err)
+  file(STRINGS "${dir}/JWC_TEMP.TXT" numbers REGEX "^ch [^\"]*\"[0-9]+\r?$")
+  file(STRINGS "${dir}/JWC_TEMP.TXT" points REGEX "^pt ")
+  list(LENGTH numbers numbered)
+  list(LENGTH points marked)
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR (case STREQUAL "road" AND numbered LESS 10) OR
+     (case STREQUAL "lone_line" AND NOT marked EQUAL 5))
+    message(FATAL_ERROR "path_pitch1000.bat on the ${case}: status ${status}, ${marked} points, "
+                        "${numbered} numbered\n${err}")
+  endif()
+  message(STATUS "path_pitch1000.bat on the ${case}: ${marked} points, ${numbered} numbered")
+endforeach()

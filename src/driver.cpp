@@ -264,7 +264,7 @@ static int Passes(unsigned jd_xmax) {
 static int RunInFolder() {
   if (RenameExchange() != 0) return 1;
   unsigned jd_xmax = Tcopy(kExchange, kWork);
-  if (jd_xmax == kTcopyFailed) return -1;
+  if (jd_xmax == kTcopyFailed) return NoteNoExchange(kHostName, kExchange, -1);
   if (jd_xmax == kTcopyBroken) return Broken();
   if (run.isTest == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
   run.fpw = OpenFresh(kWork);

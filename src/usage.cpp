@@ -1,6 +1,8 @@
 // What the command tells its user: the usage and the version on request, and
-// one line on standard error whenever a run does not do what was asked of it.
-// Every text is plain ASCII, so that any console shows it.
+// one line on standard error whenever a run does not do what was asked of it
+// (two where the exchange file is missing). Every text is plain ASCII, so that
+// any console shows it.
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -102,12 +104,30 @@ const char* NoMarkReason() {
     case kNoPathLength:
       return "no path has a length that can be divided";
   }
-  return "no two touching segments make a chain";
+  return "no two touching segments make a chain (path mode -r1 marks single lines and pieces in "
+         "any order)";
 }
 
 // Says why, when the complete run wrote no mark at all.
 void NoteNothingMarked() {
   if (run.marks == 0) Tell("Nothing marked: %s \n", NoMarkReason());
+}
+
+// Returns 1 when the working folder holds nothing under name. Renaming a name
+// to itself changes nothing, and fails for want of it only where it is not
+// there; opening it instead would wait on a FIFO.
+static int Missing(const char* name) {
+  errno = 0;
+  return rename(name, name) != 0 && errno == ENOENT;
+}
+
+// Says, after the exchange file could not be opened, where it comes from when
+// it is there under neither of its names, host and exchange. Returns status.
+int NoteNoExchange(const char* host, const char* exchange, int status) {
+  if (Missing(host) && Missing(exchange))
+    Tell("No %s here: the drawing program writes it and starts veldran in its working folder \n",
+         host);
+  return status;
 }
 
 // Says that the run stopped at the line limit: of the exchange file, or with

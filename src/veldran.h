@@ -73,6 +73,7 @@ int AskedFor(const char* word);  // what one whole argument asks for
 int AnswerRequest(int argc, char** argv);
 const char* NoMarkReason();  // why a run wrote no mark, in the words of its note
 void NoteNothingMarked();    // at the end of a complete run that wrote no mark
+int NoteNoExchange(const char* host, const char* exchange, int status);  // no file, either name
 void NoteOverLimit(int inResult);
 
 #endif

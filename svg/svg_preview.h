@@ -2,6 +2,7 @@
 #ifndef VELDRAN_SVG_SVG_PREVIEW_H_
 #define VELDRAN_SVG_SVG_PREVIEW_H_
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -77,6 +78,16 @@ std::string RenderSvg(const Records& host, const Records& marks);
 
 // Runs the tool on `argv`; returns the exit status (0 done, 1 file error, 2 bad usage).
 int SvgMain(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// Returns the file named `path` (UTF-8) opened as std::fopen opens it with `mode`, or nullptr.
+// On Windows it is opened by its wide name, so that any name opens, not only those of the
+// ANSI code page.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+
+#ifdef _WIN32
+// Runs the tool on the arguments of the wide command line, each taken as UTF-8.
+int SvgMainWide(int argc, wchar_t** argv, std::ostream& out, std::ostream& err);
+#endif
 
 }  // namespace veldran_svg
 

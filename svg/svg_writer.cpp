@@ -10,7 +10,11 @@
 namespace veldran_svg {
 namespace {
 
-constexpr const char* kFontFamily = "Noto Sans CJK JP, Yu Gothic, Meiryo, sans-serif";
+// Japanese faces that Windows and the Linux desktops bring, then the generic family, so that
+// the summary text's kanji show as glyphs wherever one of them is there.
+constexpr const char* kFontFamily =
+    "'Yu Gothic', YuGothic, Meiryo, 'MS Gothic', 'Noto Sans CJK JP', 'Noto Sans JP', "
+    "'IPAexGothic', 'IPAGothic', 'TakaoGothic', 'VL Gothic', sans-serif";
 
 // ---------------------------------------------------------------- elements
 
@@ -86,7 +90,7 @@ void AppendDrawing(std::string* svg, const Records& host, const Records& marks,
   for (const Point& p : marks.points) AppendCircle(svg, "point", p.x, -p.y, size.dot);
   *svg += "</g>\n";
   OpenStrokeGroup(svg, kTickColour, size.tick_stroke);
-  for (const Segment& s : marks.segments) AppendLine(svg, "tick", s);
+  for (const Segment& s : marks.segments) AppendLine(svg, "tick", DrawnTick(s, size.tick));
   *svg += "</g>\n";
   OpenStrokeGroup(svg, kOriginColour, size.origin_stroke);
   AppendRound(svg, marks, "origin", "origin-arc");

@@ -1,7 +1,6 @@
 // The tool's command line: reading BEFORE and AFTER, writing the picture, and the messages.
 // Exit status: 0 done, 1 a file cannot be read or written, 2 bad usage.
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,7 +58,7 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
 // command's. A C stream is used because ferror tells a failed read (such as of a directory)
 // from an empty file.
 bool ReadFile(const std::string& path, std::string* bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "r");
+  std::FILE* f = OpenFile(path, "r");
   if (f == nullptr) return false;
   char buffer[65536];
   size_t n;
@@ -77,10 +76,11 @@ int WriteSvg(const Options& opt, const std::string& svg, std::ostream& out, std:
     err << "veldran-svg: cannot write standard output\n";
     return 1;
   }
-  std::ofstream file(opt.output, std::ios::binary);
-  file << svg;
-  file.close();
-  if (file) return 0;
+  std::FILE* file = OpenFile(opt.output, "wb");
+  if (file != nullptr) {
+    bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
+    if (std::fclose(file) == 0 && written) return 0;
+  }
   err << "veldran-svg: cannot write " << opt.output << "\n";
   return 1;
 }

@@ -5,6 +5,13 @@
 
 #include "svg_preview.h"
 
+#ifdef _WIN32
+// The wide entry point: its arguments hold any name, whatever the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+  return veldran_svg::SvgMainWide(argc, argv, std::cout, std::cerr);
+}
+#else
 int main(int argc, char** argv) {
   return veldran_svg::SvgMain(argc, argv, std::cout, std::cerr);
 }
+#endif

@@ -88,12 +88,22 @@ double ShortestTick(const Records& marks) {
 
 // Returns the sizes for a drawing of extent `unit` with marks `marks`.
 Sizes SizesFor(double unit, const Records& marks) {
-  Sizes size{0.025 * unit, 0.0025 * unit, 0.005 * unit, 0.003 * unit, 0.005 * unit};
+  Sizes size{0.025 * unit, 0.0025 * unit, 0.005 * unit, 0.003 * unit, 0.005 * unit, 0};
   // A dot reaches half way to its tick's ends and is wider than the tick, so that every tick
   // shows across its dot, drawn over it, and the dot on both sides of the tick.
   size.dot = std::min(size.dot, ShortestTick(marks) / 4);
   size.tick_stroke = std::min(size.tick_stroke, size.dot);
   return size;
+}
+
+// Holds the dots and ticks of `size` to a picture whose larger side is `side`. Marks made for
+// paper are tiny beside a drawing at true size: a dot is drawn at least 1/300 of the side
+// wide, a tick at least 1/200 long, longer still where its dot needs it, and with a line a
+// third as wide as the dot, so that the dot shows on both sides of it.
+void HoldToPicture(Sizes* size, double side) {
+  size->dot = std::max(size->dot, side / 600);
+  size->tick = std::max(side / 200, 4 * size->dot);
+  size->tick_stroke = std::max(size->tick_stroke, side / 900);
 }
 
 // Returns the estimated advance of `utf8` in ems: narrow for ASCII, full width otherwise.
@@ -157,7 +167,15 @@ Layout LayoutFor(const Records& host, const Records& marks, const std::vector<st
   layout.view.Add(box.x0 - margin, box.y0 - margin);
   layout.view.Add(std::max(box.x1, box.x0 + LegendEms(host, marks) * font) + margin,
                   layout.legend_y + rows * kLegendRow * font + margin);
+  HoldToPicture(&layout.size, std::max(layout.view.Width(), layout.view.Height()));
   return layout;
+}
+
+Segment DrawnTick(const Segment& s, double least) {
+  double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length = std::hypot(dx, dy);
+  if (!(length > 0) || length >= least) return s;
+  double k = least / length / 2, mx = (s.a.x + s.b.x) / 2, my = (s.a.y + s.b.y) / 2;
+  return {{mx - k * dx, my - k * dy}, {mx + k * dx, my + k * dy}};
 }
 
 }  // namespace veldran_svg

@@ -21,9 +21,9 @@ struct Box {
   double Height() const { return y1 - y0; }
 };
 
-// Line widths, radii and font size of the drawing.
+// Line widths, radii and font size of the drawing, and the least length a tick is drawn with.
 struct Sizes {
-  double font, host_stroke, tick_stroke, origin_stroke, dot;
+  double font, host_stroke, tick_stroke, origin_stroke, dot, tick;
 };
 
 // How a legend row shows its colour.
@@ -54,6 +54,10 @@ std::string LegendLabel(const LegendEntry& entry);
 // Returns the layout: the drawing and its texts (`texts`, the UTF-8 of the marks' texts)
 // with a margin, and the legend below them.
 Layout LayoutFor(const Records& host, const Records& marks, const std::vector<std::string>& texts);
+
+// Returns tick `s` as drawn: about its own middle and along its own direction, but at least
+// `least` long.
+Segment DrawnTick(const Segment& s, double least);
 
 }  // namespace veldran_svg
 

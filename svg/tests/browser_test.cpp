@@ -37,10 +37,11 @@ std::string Which(const std::string& name) {
   return FirstLine("command -v " + name + " 2>/dev/null");
 }
 
-// Writes `svg` to `svg_path` and screenshots it to `png_path`; returns Chromium's log on
-// failure, "" on success.
+// Writes `svg` to `svg_path` and screenshots it to `png_path` in a window of `window` pixels
+// ("width,height"); returns Chromium's log on failure, "" on success.
 std::string Screenshot(const std::string& chromium, const std::string& svg,
-                       const std::string& svg_path, const std::string& png_path) {
+                       const std::string& svg_path, const std::string& png_path,
+                       const std::string& window = "800,600") {
   if (!test_files::WriteBytes(svg_path, svg)) return "cannot write " + svg_path;
   std::string profile = svg_path + "-chromium-XXXXXX";
   if (mkdtemp(profile.data()) == nullptr) return "cannot make a profile directory";
@@ -49,8 +50,8 @@ std::string Screenshot(const std::string& chromium, const std::string& svg,
                         "' --headless --disable-gpu --no-first-run --disable-background-networking"
                         " --disable-component-update --disable-sync" +
                         std::string(geteuid() == 0 ? " --no-sandbox" : "") + " --user-data-dir='" +
-                        profile + "' --screenshot='" + png_path +
-                        "' --window-size=800,600 'file://" + svg_path + "' >'" + log + "' 2>&1";
+                        profile + "' --screenshot='" + png_path + "' --window-size=" + window +
+                        " 'file://" + svg_path + "' >'" + log + "' 2>&1";
   std::remove(png_path.c_str());
   int status = std::system(command.c_str());
   std::string output = test_files::BytesOf(log);
@@ -115,6 +116,75 @@ TEST(Browser, ScreenshotShowsTheMarks) {
   EXPECT_GT(marked[0], 2000) << "host segments missing";
   EXPECT_GT(marked[1], plain[1] + 400) << "ticks missing";
   EXPECT_GT(marked[2], plain[2] + 100) << "division points missing";
+#endif
+}
+
+// A drawing at true size in millimetres, 80 m wide with ticks of 2 (a scale of 1, -a1), seen
+// whole: every tick and every point still shows.
+TEST(Browser, MarksOfADrawingAtTrueSizeShowInTheWholeView) {
+#ifdef _WIN32
+  GTEST_SKIP() << "headless Chromium is only driven on POSIX hosts";
+#else
+  std::string chromium = Which("chromium"), python = Which("python3");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+  if (python.empty()) GTEST_SKIP() << "python3 is not installed";
+  Records host, marks;
+  host.segments = {{{0, 0}, {40000, 0}}, {{40000, 0}, {80000, 20000}}};
+  for (double x = 1000; x < 40000; x += 1000) {
+    marks.points.push_back({x, 0});
+    marks.segments.push_back({{x, 1}, {x, -1}});
+  }
+  std::string marked_svg = RenderSvg(host, marks);
+  std::string baseline_svg = Whitened(Whitened(marked_svg, kTickColour), kPointColour);
+  std::string dir = test_files::ScratchDir();
+  // A screen's width, as the user sees the whole drawing.
+  const char* kScreen = "1600,1200";
+  ASSERT_EQ(Screenshot(chromium, baseline_svg, dir + "baseline.svg", dir + "baseline.png", kScreen),
+            "");
+  ASSERT_EQ(Screenshot(chromium, marked_svg, dir + "marks.svg", dir + "marks.png", kScreen), "");
+  std::vector<long> plain = CountColours(python, dir + "baseline.png");
+  std::vector<long> marked = CountColours(python, dir + "marks.png");
+  std::cout << "tick, point pixels of 39 each: " << marked[1] - plain[1] << " "
+            << marked[2] - plain[2] << "\n";
+  EXPECT_GT(marked[1], plain[1] + 39 * 5) << "ticks missing";
+  EXPECT_GT(marked[2], plain[2] + 39 * 3) << "division points missing";
+#endif
+}
+
+#ifndef _WIN32
+// Returns 1 when fontconfig knows a face of `family`, 0 when not, -1 without fontconfig.
+int HasFont(const std::string& family) {
+  if (Which("fc-list").empty()) return -1;
+  return FirstLine("fc-list '" + family + "' family").empty() ? 0 : 1;
+}
+#endif
+
+// The summary text's kanji render as glyphs: two texts that differ only in one kanji give
+// pictures that differ. Where a face is missing both would be the same empty box.
+TEST(Browser, JapaneseTextShowsAsGlyphs) {
+#ifdef _WIN32
+  GTEST_SKIP() << "headless Chromium is only driven on POSIX hosts";
+#else
+  std::string chromium = Which("chromium"), python = Which("python3");
+  if (chromium.empty()) GTEST_SKIP() << "chromium is not installed";
+  int font = HasFont("Noto Sans CJK JP");
+  if (font < 0) GTEST_SKIP() << "fontconfig (fc-list) is not installed";
+  if (font == 0) GTEST_SKIP() << "no Japanese face (package fonts-noto-cjk) is installed";
+  std::string dir = test_files::ScratchDir();
+  std::string png[2];
+  const char* kKanji[2] = {"\x90\xFC", "\x92\xB7"};  // 線 and 長 in CP932
+  for (int k = 0; k < 2; ++k) {
+    Records host, marks;
+    host.segments = {{{0, 0}, {100, 0}}};
+    marks.texts = {{{0, 1}, kKanji[k]}};
+    // The text alone, a few ems across the whole screenshot.
+    std::string svg = Zoomed(RenderSvg(host, marks), "-1 -5 8 6");
+    std::string name = dir + std::to_string(k);
+    ASSERT_EQ(Screenshot(chromium, svg, name + ".svg", name + ".png"), "");
+    png[k] = test_files::BytesOf(name + ".png");
+  }
+  ASSERT_FALSE(png[0].empty());
+  EXPECT_NE(png[0], png[1]) << "the kanji render alike: boxes, not glyphs";
 #endif
 }
 

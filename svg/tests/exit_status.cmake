@@ -1,6 +1,6 @@
 # Runs the built veldran-svg and checks its exit statuses and messages.
 # Variables: TOOL (the program), EMULATOR (to run a cross-built one; may be empty), FIXTURES,
-# VERSION (the project's).
+# VERSION (the project's), WORK (a scratch folder).
 
 # Runs the tool with the remaining arguments; fails unless it exits with `status` and standard
 # error matches `error_regex`.
@@ -43,3 +43,19 @@ string(REPLACE "." "\\." version_regex "${VERSION}")
 if(NOT out MATCHES "^veldran-svg ${version_regex}\r?\n$")
   message(FATAL_ERROR "veldran-svg --version printed [${out}], expected ${VERSION}")
 endif()
+
+# Names that neither the Japanese nor a Western ANSI code page holds (Korean): the files are named
+# on the command line and opened, read and written by those names. The emulator takes its
+# arguments and file names as UTF-8.
+set(folder "${WORK}/테스트 ü")
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${folder}")
+file(COPY_FILE "${FIXTURES}/before.txt" "${folder}/이전.txt")
+file(COPY_FILE "${FIXTURES}/after.txt" "${folder}/이후.txt")
+set(EMULATOR ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 ${EMULATOR})
+expect_run(0 "^$" -o "${folder}/미리보기.svg" "${folder}/이전.txt" "${folder}/이후.txt")
+file(READ "${folder}/미리보기.svg" picture)
+if(NOT picture MATCHES "class=\"tick\"")
+  message(FATAL_ERROR "veldran-svg wrote no picture into ${folder}")
+endif()
+expect_run(1 "^veldran-svg: cannot read [^\n]*없음\\.txt\r?\n$" "${folder}/없음.txt")

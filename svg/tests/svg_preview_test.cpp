@@ -78,6 +78,16 @@ std::multiset<std::tuple<double, double, double, double>> Lines(const std::vecto
   return lines;
 }
 
+// Returns the middle of each tick, to a millionth, and whether it runs across (along x).
+std::multiset<std::tuple<double, double, bool>> TickPlaces(const std::vector<Element>& all) {
+  std::multiset<std::tuple<double, double, bool>> places;
+  for (const auto& [x1, y1, x2, y2] : Lines(all, "tick")) {
+    places.emplace(std::round((x1 + x2) * 5e5) / 1e6, std::round((y1 + y2) * 5e5) / 1e6,
+                   std::fabs(x2 - x1) > std::fabs(y2 - y1));
+  }
+  return places;
+}
+
 TEST(Cp932ToUtf8, DecodesAndReplacesWhatDoesNotDecode) {
   const std::pair<std::string, std::string> kCases[] = {
       {"\x90\xFC\x92\xB7", "線長"},
@@ -238,9 +248,10 @@ TEST(RenderSvg, DrawsEachMarkOnceWhereItIsWithYUp) {
   std::vector<Element> svg = ParseSvg(Render(Fixture("before.txt"), Fixture("after.txt")));
   using L = std::tuple<double, double, double, double>;
   EXPECT_EQ(Lines(svg, "host"), (std::multiset<L>{{0, 0, 200, 0}, {200, 0, 200, -175}}));
-  EXPECT_EQ(Lines(svg, "tick"),
-            (std::multiset<L>{
-                {0, -1, 0, 1}, {150, -1, 150, 1}, {199, -100, 201, -100}, {199, -175, 201, -175}}));
+  // Each tick about its own middle and along its own way: square to the line it marks.
+  EXPECT_EQ(TickPlaces(svg),
+            (std::multiset<std::tuple<double, double, bool>>{
+                {0, 0, false}, {150, 0, false}, {200, -100, true}, {200, -175, true}}));
   std::vector<Element> points = OfClass(svg, "point");
   ASSERT_EQ(points.size(), 2u);
   EXPECT_EQ(std::make_pair(Number(points[0], "cx"), Number(points[0], "cy")),
@@ -401,36 +412,45 @@ double StrokeOf(const std::vector<Element>& svg, size_t i) {
 }
 
 // Every tick shows past both sides of its dot, drawn over it, and the dot on both sides of the
-// tick, whatever the ticks' size against the drawing's; dots keep a size seen in the whole view
-// where the ticks leave room for it.
+// tick, whatever the ticks' size against the drawing's. However small the marks are beside
+// the drawing (a tick of 2 on a drawing in millimetres 80000 wide), a dot is drawn at least
+// 1/300 of the picture's larger side wide and a tick at least 1/200 long, each where it is.
 TEST(RenderSvg, EveryTickShowsAcrossItsDot) {
-  const std::pair<double, bool> kTicks[] = {{40.0, true}, {1.0, false}, {0.01, false}};
-  for (auto [half, seen_whole] : kTicks) {
+  const std::pair<double, double> kTicks[] = {{1000, 40}, {1000, 1}, {1000, 0.01}, {80000, 1}};
+  for (auto [width, half] : kTicks) {
     Records host, marks;
-    host.segments = {{{0, 0}, {1000, 0}}};
-    for (double x = 100; x < 1000; x += 100) {
+    host.segments = {{{0, 0}, {width, 0}}};
+    for (double x = width / 10; x < width; x += width / 10) {
       marks.points.push_back({x, 0});
       marks.segments.push_back({{x, half}, {x, -half}});
     }
     std::vector<Element> svg = ParseSvg(RenderSvg(host, marks));
-    std::vector<double> radii, strokes;
+    std::vector<double> v = ViewBox(svg), radii, strokes, lengths;
+    double side = std::max(v[2], v[3]);
     for (size_t i = 0; i < svg.size(); ++i) {
       // Dots come first, so that each tick lies over its dot.
       if (!OfClass({svg[i]}, "point").empty()) {
         radii.push_back(Number(svg[i], "r"));
         EXPECT_TRUE(strokes.empty());
       }
-      if (!OfClass({svg[i]}, "tick").empty()) strokes.push_back(StrokeOf(svg, i));
+      if (!OfClass({svg[i]}, "tick").empty()) {
+        strokes.push_back(StrokeOf(svg, i));
+        lengths.push_back(std::hypot(Number(svg[i], "x2") - Number(svg[i], "x1"),
+                                     Number(svg[i], "y2") - Number(svg[i], "y1")));
+      }
     }
     ASSERT_EQ(radii.size(), 9u);
     ASSERT_EQ(strokes.size(), 9u);
     for (size_t i = 0; i < 9; ++i) {
-      EXPECT_GE(half, 1.5 * radii[i]) << half;
+      EXPECT_GE(lengths[i], 2 * half * (1 - 1e-9)) << half;
+      EXPECT_GE(lengths[i], side / 200 * (1 - 1e-9)) << half;
+      EXPECT_GE(2 * radii[i], side / 300 * (1 - 1e-9)) << half;
+      EXPECT_LE(2 * radii[i], lengths[i] / 2 * (1 + 1e-9)) << half;
       EXPECT_LE(strokes[i], 1.2 * radii[i]) << half;
-      if (seen_whole) {
-        EXPECT_GE(radii[i], 0.002 * ViewBox(svg)[2]);
-      }
     }
+    std::multiset<std::tuple<double, double, bool>> places;
+    for (const Segment& s : marks.segments) places.emplace(s.a.x, 0, false);
+    EXPECT_EQ(TickPlaces(svg), places) << half;
   }
 }
 
