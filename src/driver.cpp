@@ -95,11 +95,11 @@ static int RenameExchange() {
   return 0;
 }
 
-// Closes the work file; with modeOf, as the result that replaces that file.
-// Returns 0, or 1 when its last writes failed.
-static int CloseWork(const char* modeOf) {
-  int failed = run.isWriteFail || ferror(run.fpw);
-  failed |= CloseFile(run.fpw, modeOf);
+// Closes the work file; with replacing, as the result that is to replace the
+// exchange file. Returns 0, or 1 when its last writes failed.
+static int CloseWork(bool replacing) {
+  int failed = run.isWriteFail;
+  failed |= replacing ? CloseSynced(run.fpw, kExchange) : CloseFile(run.fpw);
   run.fpw = nullptr;
   return failed;
 }
@@ -135,7 +135,7 @@ static int Overflow() {
   char line[64];
   int n = snprintf(line, sizeof line, kTooMany, static_cast<unsigned>(kRecordLimit));
   Out(line, static_cast<size_t>(n));
-  return CloseWork(nullptr) ? WriteFailed(kWork) : 1;
+  return CloseWork(false) ? WriteFailed(kWork) : 1;
 }
 
 // ---------------------------------------------------------------- the run
@@ -183,16 +183,17 @@ static int Passes(unsigned jd_xmax) {
 // the exit status: 0 after a complete run, 1 or -1 after a failure.
 static int RunInFolder() {
   if (RenameExchange() != 0) return 1;
-  unsigned jd_xmax = Tcopy(kExchange, kWork);
-  if (jd_xmax == kTcopyFailed) return -1;
-  if (jd_xmax == kTcopyBroken) return Broken();
+  unsigned jd_xmax = 0;
+  int copied = Tcopy(kExchange, kWork, &jd_xmax);
+  if (copied == kTcopyFailed) return -1;
+  if (copied == kTcopyBroken) return Broken();
   if (run.isTest == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
   run.fpw = OpenFresh(kWork);
   if (run.fpw == nullptr) return CannotFile("open", kWork, 1);
   if (jd_xmax > kRecordLimit) return Overflow();
   run.fp = OpenRegular(kExchange);
   if (run.fp == nullptr) {
-    CloseWork(nullptr);
+    CloseWork(false);
     return CannotFile("open", kExchange, 1);
   }
   int stopped = Passes(jd_xmax);
@@ -205,7 +206,7 @@ static int RunInFolder() {
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
-  if (CloseWork(run.isTest == 0 ? kExchange : nullptr)) return WriteFailed(kWork);
+  if (CloseWork(run.isTest == 0)) return WriteFailed(kWork);
   if (run.isTest == 0) {
     if (MoveOver(kWork, kExchange) != 0) return CannotFile("write", kExchange, 1);
     SyncFolder();

@@ -138,15 +138,11 @@ FILE* OpenFresh(const char* name) {
   return f;
 }
 
-int CloseFile(FILE* f, const char* modeOf) {
-  int failed = 0;
-  if (modeOf != nullptr) {
-    // Windows keeps no permission bits to carry over.
-    failed = fflush(f) != 0;
-    failed |= !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
-  }
-  failed |= fclose(f) != 0;
-  return failed;
+// Windows keeps no permission bits to carry over.
+int CloseSynced(FILE* f, const char* /*replaced*/) {
+  int failed = fflush(f) != 0;
+  failed |= !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
+  return failed | CloseFile(f);
 }
 
 // Windows puts a folder's entries on the disk itself.
@@ -212,18 +208,14 @@ FILE* OpenFresh(const char* name) {
   return f;
 }
 
-int CloseFile(FILE* f, const char* modeOf) {
-  int failed = 0;
-  if (modeOf != nullptr) {
-    failed = fflush(f) != 0;
-    struct stat st;
-    // The result is the host's file anew: it keeps who may read and write it
-    // (where the file system keeps no such bits, it stays as it was made).
-    if (stat(modeOf, &st) == 0) fchmod(fileno(f), st.st_mode & 0777);
-    failed |= fsync(fileno(f)) != 0;
-  }
-  failed |= fclose(f) != 0;
-  return failed;
+int CloseSynced(FILE* f, const char* replaced) {
+  int failed = fflush(f) != 0;
+  struct stat st;
+  // The result is the host's file anew: it keeps who may read and write it
+  // (where the file system keeps no such bits, it stays as it was made).
+  if (stat(replaced, &st) == 0) fchmod(fileno(f), st.st_mode & 0777);
+  failed |= fsync(fileno(f)) != 0;
+  return failed | CloseFile(f);
 }
 
 void SyncFolder() {
@@ -235,9 +227,16 @@ void SyncFolder() {
 
 #endif
 
+// ---------------------------------------------------------------- closing
+
+int CloseFile(FILE* f) {
+  int failed = ferror(f) != 0;
+  return (fclose(f) != 0) | failed;
+}
+
 // ---------------------------------------------------------------- line copy
 
-unsigned Tcopy(const char* src, const char* dst) {
+int Tcopy(const char* src, const char* dst, unsigned* count) {
   FILE* in = OpenRegular(src);
   if (in == nullptr) {
     CannotFile("open", src, 0);
@@ -251,17 +250,17 @@ unsigned Tcopy(const char* src, const char* dst) {
   }
   LineReader lines = {in};
   char buf[kLineBytes + 1];
-  unsigned count = 0;
+  *count = 0;
   int unwritten = 0;
   size_t n;
-  while (count <= kRecordLimit && (n = ReadLine(&lines, buf)) > 0) {
-    count++;
+  while (*count <= kRecordLimit && (n = ReadLine(&lines, buf)) > 0) {
+    ++*count;
     unwritten |= fwrite(buf, 1, n, out) != n;
   }
-  unwritten |= CloseFile(out, nullptr);
+  unwritten |= CloseFile(out);
   int unread = ferror(in);
   fclose(in);
   if (unread) CannotFile("read", src, 0);
   if (!unread && unwritten) CannotFile("write", dst, 0);
-  return unread || unwritten ? kTcopyBroken : count;
+  return unread || unwritten ? kTcopyBroken : 0;
 }

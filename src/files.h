@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-const unsigned kTcopyFailed = ~0u;      // Tcopy could not open one of its files
-const unsigned kTcopyBroken = ~0u - 1;  // Tcopy could not read or write all lines
+const int kTcopyFailed = 1;  // Tcopy could not open one of its files
+const int kTcopyBroken = 2;  // Tcopy could not read or write all lines
 
 const int kMoveMissing = 1;  // MoveOver found no file to move
 const int kMoveFailed = 2;   // MoveOver could not move it
@@ -42,17 +42,20 @@ FILE* OpenRegular(const char* name);
 // a folder held the name before. Returns nullptr when it cannot.
 FILE* OpenFresh(const char* name);
 
-// Closes f. With modeOf, first gives it the permission bits of the file
-// modeOf names and puts its bytes on the disk. Returns 0, or 1 when anything
-// failed.
-int CloseFile(FILE* f, const char* modeOf);
+// Closes f. Returns 0, or 1 when its last writes or the close failed.
+int CloseFile(FILE* f);
+
+// Closes f as the file that is to replace the file replaced: gives it that
+// file's permission bits and puts its bytes on the disk first. Returns 0, or
+// 1 when anything failed.
+int CloseSynced(FILE* f, const char* replaced);
 
 // Puts the folder's entries on the disk; a failure changes nothing.
 void SyncFolder();
 
 // Copies the text file src line by line into the fresh file dst, at most
-// kRecordLimit + 1 lines. Returns the number of lines copied, kTcopyFailed or
-// kTcopyBroken.
-unsigned Tcopy(const char* src, const char* dst);
+// kRecordLimit + 1 lines, and says on standard error what failed. Returns 0
+// with *count the number of lines copied, kTcopyFailed or kTcopyBroken.
+int Tcopy(const char* src, const char* dst, unsigned* count);
 
 #endif
