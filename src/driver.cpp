@@ -79,11 +79,24 @@ void opt(const char* word) {
 
 // ---------------------------------------------------------------- files
 
+// Says that name holds no plain file, which the run leaves as it is. Returns
+// the exit status 1.
+static int NotPlain(const char* name) {
+  Tell("Not a plain file: %s \n", name);
+  return 1;
+}
+
 // Gives the host's file its upper-case name through two intermediate names,
 // each renaming replacing what an earlier run left. Returns 0, or 1 after
-// saying where the host's records are: moved back to the host's name.
+// saying where the host's records are: moved back to the host's name, or
+// left there when the host's name holds no plain file.
 static int RenameExchange() {
   static const char* const kNames[] = {kHostName, kStep1Name, kStep2Name, kExchange};
+  // Whatever is no file of its own (a link, FIFO, device, folder) would take
+  // the drawing's place on its way: it is not moved at all.
+  Entry host = EntryOf(kHostName);
+  if (host.kind == kNoEntry) return 0;  // the host's file may already be JWC_TEMP.TXT
+  if (host.kind == kOtherEntry) return NotPlain(kHostName);
   int moved = MoveOver(kHostName, kStep1Name);
   if (moved == kMoveMissing) return 0;  // the host's file may already be JWC_TEMP.TXT
   if (moved != 0) return CannotFile("rename", kHostName, 1);
@@ -183,6 +196,7 @@ static int Passes(unsigned jd_xmax) {
 // the exit status: 0 after a complete run, 1 or -1 after a failure.
 static int RunInFolder() {
   if (RenameExchange() != 0) return 1;
+  if (EntryOf(kExchange).kind == kOtherEntry) return NotPlain(kExchange);
   unsigned jd_xmax = 0;
   int copied = Tcopy(kExchange, kWork, &jd_xmax);
   if (copied == kTcopyFailed) return -1;

@@ -68,6 +68,26 @@ static int NullStream(int k, FILE* stream) {
   return moved;
 }
 
+Entry EntryOf(const char* name) {
+  Entry e;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) {
+    // A FIFO or a device under the name is listed, but gives no attributes.
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(name, &found);
+    if (h == INVALID_HANDLE_VALUE) return e;
+    FindClose(h);
+    e.kind = kOtherEntry;
+    return e;
+  }
+  const DWORD kNoFile =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  e.kind = data.dwFileAttributes & kNoFile ? kOtherEntry : kPlainFile;
+  e.stamp = static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+            data.ftLastWriteTime.dwLowDateTime;
+  return e;
+}
+
 int StdStreamsValid() {
   static const DWORD kStd[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   FILE* const streams[3] = {stdin, stdout, stderr};
@@ -151,6 +171,19 @@ void SyncFolder() {}
 #else
 
 // ---------------------------------------------------------------- POSIX
+
+Entry EntryOf(const char* name) {
+  Entry e;
+  struct stat st;
+  if (lstat(name, &st) != 0) {
+    // A name that cannot even be looked at is taken for something in the way.
+    if (errno != ENOENT) e.kind = kOtherEntry;
+    return e;
+  }
+  e.kind = S_ISREG(st.st_mode) ? kPlainFile : kOtherEntry;
+  e.stamp = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return e;
+}
 
 int StdStreamsValid() {
   for (int fd = 0; fd < 3; fd++) {

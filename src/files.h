@@ -16,6 +16,21 @@ const int kMoveFailed = 2;   // MoveOver could not move it
 const intptr_t kFolderUnlocked = -1;  // LockFolder could not lock, and the run goes on
 const intptr_t kFolderBusy = -2;      // LockFolder: another run is working here
 
+// What stands under a name in the working folder, looked at without
+// following a link.
+enum {
+  kNoEntry,    // nothing
+  kPlainFile,  // a file of its own in the folder
+  kOtherEntry  // a link, folder, FIFO, socket or device: never the host's records
+};
+struct Entry {
+  int kind = kNoEntry;  // kNoEntry, kPlainFile or kOtherEntry
+  long long stamp = 0;  // time of the last write, in the system's units: for comparing
+};
+
+// Returns what stands under name.
+Entry EntryOf(const char* name);
+
 // Prints "Cannot DOING file: NAME \n" on standard error. Returns status.
 int CannotFile(const char* doing, const char* name, int status);
 

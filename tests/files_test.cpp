@@ -8,14 +8,18 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -270,6 +274,76 @@ TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
   EXPECT_EQ(5, step) << "steps seen in order: 1 made, 2 synced, 3 closed, 4 renamed, 5 folder "
                         "synced; trace in "
                      << trace;
+}
+
+// ---------------------------------------------------------------- no files
+
+// Makes a socket bound at path. Returns false when it cannot.
+bool MakeSocket(const fs::path& path) {
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::string name = path.string();
+  if (name.size() >= sizeof address.sun_path) return false;
+  memcpy(address.sun_path, name.c_str(), name.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return bound;
+}
+
+// Returns what stands under path, as the test compares it: its kind, and a
+// link's target.
+std::string EntryText(const fs::path& path) {
+  fs::file_status status = fs::symlink_status(path);
+  if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path).string();
+  return std::to_string(static_cast<int>(status.type()));
+}
+
+TEST(NotPlainFiles, AHostNameThatIsNoFileIsRefusedAndTheDrawingStays) {
+  struct Row {
+    const char* what;
+    std::function<bool(const fs::path& dir)> plant;  // makes jwc_temp.txt in dir
+  };
+  auto link = [](const char* target) {
+    return [target](const fs::path& dir) {
+      return symlink(target, (dir / "jwc_temp.txt").c_str()) == 0;
+    };
+  };
+  const Row rows[] = {
+      {"fifo",
+       [](const fs::path& dir) { return mkfifo((dir / "jwc_temp.txt").c_str(), 0644) == 0; }},
+      {"socket", [](const fs::path& dir) { return MakeSocket(dir / "jwc_temp.txt"); }},
+      {"folder", [](const fs::path& dir) { return fs::create_directory(dir / "jwc_temp.txt"); }},
+      {"device_link", link("/dev/zero")},
+      {"dangling_link", link("nowhere")},
+      {"link_loop",
+       [](const fs::path& dir) {
+         return symlink("loop", (dir / "jwc_temp.txt").c_str()) == 0 &&
+                symlink("jwc_temp.txt", (dir / "loop").c_str()) == 0;
+       }},
+      {"folder_link",
+       [](const fs::path& dir) {
+         return fs::create_directory(dir / "sub") &&
+                symlink("sub", (dir / "jwc_temp.txt").c_str()) == 0;
+       }},
+      {"outside_file_link", link("../outside.txt")},
+  };
+  const std::string drawing = "hq\n 0 0 200 0\n 200 0 200 175\n";
+  for (const Row& row : rows) {
+    fs::path dir = Folder(std::string("not_plain_") + row.what);
+    WriteFile(dir.parent_path() / "outside.txt", drawing);
+    WriteFile(dir / "JWC_TEMP.TXT", drawing);
+    ASSERT_TRUE(row.plant(dir)) << row.what << ": cannot plant it";
+    std::string planted = EntryText(dir / "jwc_temp.txt");
+    std::string err;
+    EXPECT_EQ(1, RunToEnd(dir, &err)) << row.what;
+    EXPECT_EQ("Not a plain file: jwc_temp.txt \n", err) << row.what;
+    // Read only what is still a file: a FIFO moved in its place would block.
+    bool file = fs::is_regular_file(fs::symlink_status(dir / "JWC_TEMP.TXT"));
+    EXPECT_TRUE(file && ReadFile(dir / "JWC_TEMP.TXT") == drawing) << row.what << ": the drawing";
+    EXPECT_EQ(planted, EntryText(dir / "jwc_temp.txt")) << row.what << ": the planted entry";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / kWork))) << row.what << ": no work file";
+  }
 }
 
 // ---------------------------------------------------------------- permissions
