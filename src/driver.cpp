@@ -94,8 +94,10 @@ static int RenameExchange() {
   static const char* const kNames[] = {kHostName, kStep1Name, kStep2Name, kExchange};
   // Whatever is no file of its own (a link, FIFO, device, folder) would take
   // the drawing's place on its way: it is not moved at all.
+  // The host's file may already be JWC_TEMP.TXT; where the two names are one,
+  // it is listed so once a run has given it that name.
   Entry host = EntryOf(kHostName);
-  if (host.kind == kNoEntry) return 0;  // the host's file may already be JWC_TEMP.TXT
+  if (host.kind == kNoEntry || ListedAs(kHostName, kExchange)) return 0;
   if (host.kind == kOtherEntry) return NotPlain(kHostName);
   int moved = MoveOver(kHostName, kStep1Name);
   if (moved == kMoveMissing) return 0;  // the host's file may already be JWC_TEMP.TXT
@@ -245,9 +247,14 @@ int VeldranMain(int argc, char** argv) {
   for (int i = 1; i < argc; i++)
     if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
   if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
-  intptr_t lock = LockFolder();
-  if (lock == kFolderBusy) {
+  FolderLock lock;
+  int locked = LockFolder(&lock);
+  if (locked == kLockBusy) {
     Tell("Busy: another run is working in this folder \n");
+    return StdoutChecked(1);
+  }
+  if (locked == kLockRefused) {
+    Tell("Cannot lock the folder: %s cannot be opened \n", kLockName);
     return StdoutChecked(1);
   }
   int status = RunInFolder();

@@ -17,6 +17,8 @@
 #include <cerrno>
 #endif
 
+#include <cstring>
+
 #include "run_state.h"
 #include "veldran.h"
 
@@ -31,10 +33,6 @@ int CannotFile(const char* doing, const char* name, int status) {
 
 // ---------------------------------------------------------------- Windows
 
-// The lock file: opened without sharing, it keeps a second run out; the
-// system deletes it when the run ends, however it ends.
-static const char kLockName[] = "JWC_LOCK.$$$";
-
 // A scanner or an indexer that opens a file just written holds it for a
 // moment: such failures are tried again for about a second.
 static const int kRetryMs = 50;
@@ -45,10 +43,37 @@ static int Transient(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
-// Returns 1 when name is a folder, which no retry makes a file.
-static int IsFolder(const char* name) {
-  DWORD attributes = GetFileAttributesA(name);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+// Returns the final path of the open file or folder h in path, "" when the
+// system cannot tell it.
+static void FinalPath(HANDLE h, wchar_t* path, DWORD size) {
+  DWORD n = GetFinalPathNameByHandleW(h, path, size, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= size) path[0] = L'\0';
+}
+
+// Returns 1 when the open file h is a plain file standing under name in the
+// working folder itself. A link is refused by its attributes; Wine shows a
+// POSIX link to a file as that file, which only its final path gives away.
+static int HereAsNamed(HANDLE h, const char* name) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
+      (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return 0;
+  wchar_t file[1024], folder[1024];
+  FinalPath(h, file, 1024);
+  HANDLE here = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  folder[0] = L'\0';
+  if (here != INVALID_HANDLE_VALUE) {
+    FinalPath(here, folder, 1000);
+    CloseHandle(here);
+  }
+  if (file[0] == L'\0' || folder[0] == L'\0') return 1;  // no way to tell: the attributes hold
+  size_t at = wcslen(folder);
+  if (at > 0 && folder[at - 1] != L'\\') folder[at++] = L'\\';
+  for (const char* c = name; *c != '\0' && at < 1023; c++) folder[at++] = static_cast<wchar_t>(*c);
+  folder[at] = L'\0';
+  return CompareStringOrdinal(file, -1, folder, -1, TRUE) == CSTR_EQUAL;
 }
 
 // Puts the standard stream k, started without a handle, on the null device.
@@ -85,7 +110,23 @@ Entry EntryOf(const char* name) {
   e.kind = data.dwFileAttributes & kNoFile ? kOtherEntry : kPlainFile;
   e.stamp = static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
             data.ftLastWriteTime.dwLowDateTime;
+  if (e.kind == kOtherEntry) return e;
+  // Opened for its attributes only, which no other program's hold prevents.
+  HANDLE h = CreateFileA(name, FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return e;  // the attributes hold
+  if (!HereAsNamed(h, name)) e.kind = kOtherEntry;
+  CloseHandle(h);
   return e;
+}
+
+int ListedAs(const char* name, const char* listed) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(name, &found);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  FindClose(h);
+  return strcmp(found.cFileName, listed) == 0;
 }
 
 int StdStreamsValid() {
@@ -99,23 +140,54 @@ int StdStreamsValid() {
   return 1;
 }
 
-intptr_t LockFolder() {
-  HANDLE h = CreateFileA(kLockName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<intptr_t>(h);
-  return GetLastError() == ERROR_SHARING_VIOLATION ? kFolderBusy : kFolderUnlocked;
+// The lock file, opened without sharing, keeps a second run out; the system
+// deletes it when the run ends, however it ends. A link planted under its
+// name is refused before the open that would delete what it leads to.
+int LockFolder(FolderLock* lock) {
+  for (int waited = 0;; waited += kRetryMs) {
+    if (EntryOf(kLockName).kind == kOtherEntry) return kLockRefused;
+    HANDLE h = CreateFileA(
+        kLockName, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE && HereAsNamed(h, kLockName)) {
+      lock->handle = reinterpret_cast<intptr_t>(h);
+      return kLocked;
+    }
+    if (h != INVALID_HANDLE_VALUE) {
+      // Put there since it was looked at: keep it, whatever it is.
+      FILE_DISPOSITION_INFO keep = {FALSE};
+      SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep);
+      CloseHandle(h);
+      return kLockRefused;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) return kLockBusy;
+    DWORD attributes = GetFileAttributesA(kLockName);
+    // No lock file, and none can be made: no other run can lock here either.
+    if (attributes == INVALID_FILE_ATTRIBUTES) return kLockNone;
+    // One that a run just let go of is gone in a moment; a read-only one,
+    // or one of another user, stays.
+    if (error != ERROR_ACCESS_DENIED || (attributes & FILE_ATTRIBUTE_READONLY) ||
+        waited >= kRetryLimitMs)
+      return kLockRefused;
+    Sleep(kRetryMs);
+  }
 }
 
-void UnlockFolder(intptr_t lock) {
-  if (lock >= 0) CloseHandle(reinterpret_cast<HANDLE>(lock));
+void UnlockFolder(const FolderLock& lock) {
+  if (lock.handle >= 0) CloseHandle(reinterpret_cast<HANDLE>(lock.handle));
 }
 
 int MoveOver(const char* from, const char* to) {
+  // A link is never moved, nor moved over: either could reach outside.
+  Entry source = EntryOf(from);
+  if (source.kind == kNoEntry) return kMoveMissing;
+  if (source.kind != kPlainFile || EntryOf(to).kind == kOtherEntry) return kMoveFailed;
   for (int waited = 0;; waited += kRetryMs) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return kMoveMissing;
-    if (!Transient(error) || IsFolder(to) || waited >= kRetryLimitMs) return kMoveFailed;
+    if (!Transient(error) || waited >= kRetryLimitMs) return kMoveFailed;
     Sleep(kRetryMs);
   }
 }
@@ -123,18 +195,19 @@ int MoveOver(const char* from, const char* to) {
 FILE* OpenRegular(const char* name) {
   FILE* f = fopen(name, "r");
   if (f == nullptr) return nullptr;
-  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) == FILE_TYPE_DISK) return f;
+  if (HereAsNamed(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))), name)) return f;
   fclose(f);
   return nullptr;
 }
 
-// Removes the entry name and creates it anew. Returns the handle, or
+// Removes the plain file name and creates it anew. Returns the handle, or
 // INVALID_HANDLE_VALUE.
 static HANDLE CreateFresh(const char* name) {
   for (int waited = 0;; waited += kRetryMs) {
     DeleteFileA(name);
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     DWORD error = GetLastError();
     // A name still held by another program is gone only when it lets go.
@@ -144,7 +217,8 @@ static HANDLE CreateFresh(const char* name) {
 }
 
 FILE* OpenFresh(const char* name) {
-  if (IsFolder(name)) return nullptr;
+  // Deleting a link here could delete what it leads to (so it does under Wine).
+  if (EntryOf(name).kind == kOtherEntry) return nullptr;
   HANDLE h = CreateFresh(name);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
   // A text stream like fopen's "w": every line end written as CR LF.
@@ -200,17 +274,20 @@ int StdStreamsValid() {
 
 // The lock is on the folder itself, so no file appears in it; the system
 // lets go of it when the run ends, however it ends.
-intptr_t LockFolder() {
+int LockFolder(FolderLock* lock) {
   int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return kFolderUnlocked;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
+  if (fd < 0) return kLockNone;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    lock->handle = fd;
+    return kLocked;
+  }
   int busy = errno == EWOULDBLOCK;
   close(fd);
-  return busy ? kFolderBusy : kFolderUnlocked;
+  return busy ? kLockBusy : kLockNone;
 }
 
-void UnlockFolder(intptr_t lock) {
-  if (lock >= 0) close(static_cast<int>(lock));
+void UnlockFolder(const FolderLock& lock) {
+  if (lock.handle >= 0) close(static_cast<int>(lock.handle));
 }
 
 int MoveOver(const char* from, const char* to) {
@@ -249,6 +326,11 @@ int CloseSynced(FILE* f, const char* replaced) {
   if (stat(replaced, &st) == 0) fchmod(fileno(f), st.st_mode & 0777);
   failed |= fsync(fileno(f)) != 0;
   return failed | CloseFile(f);
+}
+
+int ListedAs(const char* name, const char* listed) {
+  struct stat st;
+  return strcmp(name, listed) == 0 && lstat(name, &st) == 0;
 }
 
 void SyncFolder() {

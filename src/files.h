@@ -13,8 +13,21 @@ const int kTcopyBroken = 2;  // Tcopy could not read or write all lines
 const int kMoveMissing = 1;  // MoveOver found no file to move
 const int kMoveFailed = 2;   // MoveOver could not move it
 
-const intptr_t kFolderUnlocked = -1;  // LockFolder could not lock, and the run goes on
-const intptr_t kFolderBusy = -2;      // LockFolder: another run is working here
+// The lock file: where it stands, one run holds it at a time.
+const char kLockName[] = "JWC_LOCK.$$$";
+
+// What LockFolder found.
+enum {
+  kLocked,       // this run holds the folder's lock
+  kLockBusy,     // another run holds it
+  kLockRefused,  // the lock file stands there but cannot be opened: no lock is taken
+  kLockNone      // no run can lock this folder: this one goes on without
+};
+
+// The one lock of the working folder, as LockFolder took it.
+struct FolderLock {
+  intptr_t handle = -1;  // the open folder or lock file; -1 for none
+};
 
 // What stands under a name in the working folder, looked at without
 // following a link.
@@ -31,6 +44,11 @@ struct Entry {
 // Returns what stands under name.
 Entry EntryOf(const char* name);
 
+// Returns 1 when the entry that name answers to is listed as listed, case
+// included: on Windows, where "jwc_temp.txt" also finds "JWC_TEMP.TXT", this
+// tells the two apart; elsewhere the two names are two entries.
+int ListedAs(const char* name, const char* listed);
+
 // Prints "Cannot DOING file: NAME \n" on standard error. Returns status.
 int CannotFile(const char* doing, const char* name, int status);
 
@@ -39,13 +57,14 @@ int CannotFile(const char* doing, const char* name, int status);
 // 1, or 0 when that could not be done.
 int StdStreamsValid();
 
-// Takes the one lock of the working folder for this run. Returns the lock for
-// UnlockFolder, kFolderBusy, or kFolderUnlocked.
-intptr_t LockFolder();
-void UnlockFolder(intptr_t lock);
+// Takes the one lock of the working folder for this run into *lock. Returns
+// kLocked, kLockBusy, kLockRefused or kLockNone.
+int LockFolder(FolderLock* lock);
+void UnlockFolder(const FolderLock& lock);
 
 // Renames from to to, replacing whatever file to names. Returns 0,
-// kMoveMissing or kMoveFailed.
+// kMoveMissing or kMoveFailed; on Windows also kMoveFailed, moving nothing,
+// when either name holds anything but a plain file.
 int MoveOver(const char* from, const char* to);
 
 // Opens name for reading as a text stream. Returns nullptr when it cannot be
@@ -54,7 +73,8 @@ int MoveOver(const char* from, const char* to);
 FILE* OpenRegular(const char* name);
 
 // Creates name anew for writing as a text stream, whatever entry that is not
-// a folder held the name before. Returns nullptr when it cannot.
+// a folder held the name before (on Windows: that is a plain file). Returns
+// nullptr when it cannot.
 FILE* OpenFresh(const char* name);
 
 // Closes f. Returns 0, or 1 when its last writes or the close failed.

@@ -1,0 +1,81 @@
+#!/bin/sh
+# The Windows command under Wine, started from a POSIX shell: what the case
+# table cannot make from inside Wine. POSIX links planted in the folder (Wine
+# shows a link to a file as that file), standard streams closed by the shell
+# (Wine then hands the program its own descriptors in their place) and Ctrl-C
+# (Wine turns SIGINT into the console's Ctrl-C event).
+#
+#   sh wine_shell.sh VELDRAN_EXE SCRATCH WINE...
+#
+# Prints one line a check and ends with status 1 when any failed.
+set -u
+exe=$1 scratch=$2
+shift 2
+failed=0
+nul=/dev/null
+drawing='hq\n 0 0 200 0\n 200 0 200 175\n'
+
+# Reports a check: ok NAME, or the NAME and what was wrong.
+check() {
+  if [ "$2" = "$3" ]; then echo "ok   $1"; else echo "FAIL $1: got [$2], want [$3]"; failed=1; fi
+}
+
+# Makes the fresh working folder $dir, with $outside beside it holding o.txt
+# and the folder sub, and enters it.
+fresh() {
+  dir=$scratch/$1 outside=$scratch/$1.outside
+  rm -rf "$dir" "$outside"
+  mkdir -p "$dir" "$outside/sub"
+  printf "$drawing" >"$outside/o.txt"
+  cd "$dir" || exit 1
+}
+
+# Runs the command under Wine in the current folder with the arguments given;
+# its status goes into $status, its standard error into $err (as od shows it).
+run() {
+  "$@" "$exe" <"$nul" >../out.txt 2>../err.txt
+  status=$?
+  err=$(od -An -c ../err.txt | tr -s ' \n' ' ')
+}
+
+# Returns the text od gives for one message line as the command writes it.
+line() {
+  printf '%s \r\n' "$1" | od -An -c | tr -s ' \n' ' '
+}
+
+# Returns what the outside folder holds: its names and o.txt's line count.
+outsideText() {
+  echo "$(ls "$outside" | tr '\n' ' ')$(cat "$outside/o.txt" 2>/dev/null | wc -l)"
+}
+
+# Returns the entries of the current folder: name, kind, link target, size.
+listing() {
+  find . -mindepth 1 -maxdepth 1 -printf '%f %y %l %s\n' | sort
+}
+
+# ---------------------------------------------------------------- links
+
+# Each row: name, what is planted, the status, the message.
+links() {
+  while IFS='|' read -r name plant want message; do
+    fresh "link_$name"
+    eval "$plant"
+    before=$(listing)
+    run "$@"
+    check "$name: status" "$status" "$want"
+    check "$name: message" "$err" "$(line "$message")"
+    check "$name: outside untouched" "$(outsideText)" "o.txt sub 3"
+    check "$name: folder untouched" "$(listing)" "$before"
+  done <<'ROWS'
+work_file_to_outside|printf "$drawing" >JWC_TEMP.TXT; ln -s ../link_work_file_to_outside.outside/o.txt 'JWC_TEMP.$$$'|255|Cannot open file: JWC_TEMP.$$$
+lock_to_outside|printf "$drawing" >jwc_temp.txt; ln -s ../link_lock_to_outside.outside/o.txt 'JWC_LOCK.$$$'|1|Cannot lock the folder: JWC_LOCK.$$$ cannot be opened
+lock_to_drawing|printf "$drawing" >JWC_TEMP.TXT; ln -s JWC_TEMP.TXT 'JWC_LOCK.$$$'|1|Cannot lock the folder: JWC_LOCK.$$$ cannot be opened
+host_to_outside|ln -s ../link_host_to_outside.outside/o.txt jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+host_to_outside_folder|ln -s ../link_host_to_outside_folder.outside/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+exchange_to_outside|ln -s ../link_exchange_to_outside.outside/o.txt JWC_TEMP.TXT|1|Not a plain file: JWC_TEMP.TXT
+intermediate_to_outside|printf "$drawing" >jwc_temp.txt; ln -s ../link_intermediate_to_outside.outside/o.txt 'JWC_x2x2.$$'|1|Cannot rename file: jwc_temp.txt
+ROWS
+}
+
+links "$@"
+exit $failed
