@@ -76,8 +76,8 @@ static int HereAsNamed(HANDLE h, const char* name) {
   return CompareStringOrdinal(file, -1, folder, -1, TRUE) == CSTR_EQUAL;
 }
 
-// Puts the standard stream k, started without a handle, on the null device.
-// Returns 1, or 0 when it cannot.
+// Puts the standard stream k, started without a usable handle, on the null
+// device. Returns 1, or 0 when it cannot.
 static int NullStream(int k, FILE* stream) {
   const char* mode = k == 0 ? "r" : "w";
   if (freopen("NUL", mode, stream) != nullptr) return 1;
@@ -129,13 +129,36 @@ int ListedAs(const char* name, const char* listed) {
   return strcmp(found.cFileName, listed) == 0;
 }
 
+// Returns 1 when h can be a standard stream: a file, a pipe or a console (or
+// another character device, such as NUL). Under Wine a stream that a POSIX
+// shell closed comes as the working folder, and the closed ones after it as
+// Wine's own connections, which look like pipes: *afterFolder says that one
+// came.
+static int StreamHandle(HANDLE h, int* afterFolder) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return 0;
+  FILE_STANDARD_INFO info;
+  switch (GetFileType(h)) {
+    case FILE_TYPE_CHAR:
+      return 1;
+    case FILE_TYPE_PIPE:
+      return !*afterFolder;
+    case FILE_TYPE_DISK:
+      if (!GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) || !info.Directory)
+        return 1;
+      *afterFolder = 1;
+      return 0;
+  }
+  return 0;
+}
+
 int StdStreamsValid() {
   static const DWORD kStd[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   FILE* const streams[3] = {stdin, stdout, stderr};
+  int afterFolder = 0;
   for (int k = 0; k < 3; k++) {
-    HANDLE h = GetStdHandle(kStd[k]);
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
+    if (StreamHandle(GetStdHandle(kStd[k]), &afterFolder)) continue;
     if (!NullStream(k, streams[k])) return 0;
+    SetStdHandle(kStd[k], reinterpret_cast<HANDLE>(_get_osfhandle(k)));
   }
   return 1;
 }

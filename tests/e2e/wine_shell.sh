@@ -2,8 +2,8 @@
 # The Windows command under Wine, started from a POSIX shell: what the case
 # table cannot make from inside Wine. POSIX links planted in the folder (Wine
 # shows a link to a file as that file), standard streams closed by the shell
-# (Wine then hands the program its own descriptors in their place) and Ctrl-C
-# (Wine turns SIGINT into the console's Ctrl-C event).
+# (Wine then hands the program the working folder and its own connections in
+# their place) and Ctrl-C (Wine turns SIGINT into the console's Ctrl-C event).
 #
 #   sh wine_shell.sh VELDRAN_EXE SCRATCH WINE...
 #
@@ -77,5 +77,31 @@ intermediate_to_outside|printf "$drawing" >jwc_temp.txt; ln -s ../link_intermedi
 ROWS
 }
 
+# ---------------------------------------------------------------- closed streams
+
+# Each row: name, the arguments, the streams the shell closes. The result in
+# JWC_TEMP.$$$ must be the one a run with all three streams open makes.
+closedStreams() {
+  while IFS='|' read -r name args closed; do
+    fresh "open_$name"
+    printf "$drawing" >jwc_temp.txt
+    eval "\"\$@\" \"\$exe\" $args <\"\$nul\" >../out.txt 2>../err.txt"
+    fresh "closed_$name"
+    printf "$drawing" >jwc_temp.txt
+    eval "\"\$@\" \"\$exe\" $args $closed"
+    check "$name: status" "$?" 0
+    check "$name: result" "$(cmp "JWC_TEMP.\$\$\$" "../open_$name/JWC_TEMP.\$\$\$" 2>&1)" ""
+  done <<'ROWS'
+all_t3|-t3|<&- >&- 2>&-
+all_t4|-t4|<&- >&- 2>&-
+all_t5|-t5|<&- >&- 2>&-
+all_t6|-t6|<&- >&- 2>&-
+stdout_t2|-t2|>&- 2>"$nul"
+stdout_t5|-t5|>&- 2>"$nul"
+stdin_stderr_t5|-t5|<&- 2>&- >../out.txt
+ROWS
+}
+
 links "$@"
+closedStreams "$@"
 exit $failed
