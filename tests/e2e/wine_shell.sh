@@ -102,6 +102,43 @@ stdin_stderr_t5|-t5|<&- 2>&- >../out.txt
 ROWS
 }
 
+# ---------------------------------------------------------------- Ctrl-C
+
+# Sends SIGINT, which Wine makes the console's Ctrl-C, to a run on a long
+# drawing as soon as its work file is there, some rounds a little later. The
+# run ends with 130 and JWC_TEMP.TXT holds the host's records, or, where the
+# run was through first, it ends with 0 and the whole result.
+interrupts() {
+  fresh interrupt_whole
+  long=$scratch/long.txt
+  { printf "$drawing"; yes '# comment kept through both passes' | head -n 40000; } >"$long"
+  cp "$long" jwc_temp.txt
+  "$@" "$exe" <"$nul" >../out.txt 2>&1
+  whole=$scratch/interrupt_whole/JWC_TEMP.TXT
+  stopped=0
+  for delay in 0 0 0 0.005 0.01; do
+    fresh interrupt
+    cp "$long" jwc_temp.txt
+    "$@" "$exe" <"$nul" >../out.txt 2>&1 &
+    pid=$!
+    while [ ! -e 'JWC_TEMP.$$$' ] && kill -0 $pid 2>/dev/null; do :; done
+    sleep $delay
+    kill -INT $pid 2>/dev/null
+    wait $pid
+    status=$?
+    if cmp -s JWC_TEMP.TXT "$long"; then kept=drawing; elif cmp -s JWC_TEMP.TXT "$whole"; then
+      kept=result; else kept=other; fi
+    [ "$status $kept" = "130 drawing" ] && stopped=$((stopped + 1))
+    case "$status $kept" in
+      "130 drawing" | "0 result") echo "ok   interrupt after $delay s: $status, $kept" ;;
+      *) check "interrupt after $delay s" "$status $kept" "130 drawing or 0 result" ;;
+    esac
+    check "interrupt after $delay s: no lock left" "$(ls 'JWC_LOCK.$$$' 2>/dev/null)" ""
+  done
+  [ $stopped -gt 0 ] || check "interrupt: some run stopped" "none" "one or more"
+}
+
 links "$@"
 closedStreams "$@"
+interrupts "$@"
 exit $failed
