@@ -227,6 +227,31 @@ TEST(TwoRuns, TheSecondIsRefusedAndTheFirstLeavesTheOneResult) {
   EXPECT_TRUE(left.begin()->second == result) << "the result is the first run's alone";
 }
 
+// ---------------------------------------------------------------- two starts
+
+TEST(TwoStarts, TheSecondLeavesTheFirstsResultAsItIs) {
+  fs::path dir = Folder("two_starts");
+  // A comment longer than one line unit, a text type 0 and a pn value: the
+  // result's longest line, and its longest tail of restore records.
+  std::string drawing =
+      "hq\n#" + std::string(300, 'k') + "\ncn0 2 2 0 1\npn3\nlc4\n 0 0 200 0\n 200 0 200 175\n";
+  WriteFile(dir / "jwc_temp.txt", drawing);
+  std::string err;
+  ASSERT_EQ(0, RunToEnd(dir, &err)) << err;
+  std::string result = ReadFile(dir / "JWC_TEMP.TXT");
+  ASSERT_NE(std::string::npos, result.find("pt 150.")) << "the first run marked the chain";
+  EXPECT_EQ(0, RunToEnd(dir, &err));
+#ifdef _WIN32
+  EXPECT_EQ("Nothing marked: JWC_TEMP.TXT already holds a result and no new jwc_temp.txt came \r\n",
+            err);
+#else
+  EXPECT_EQ("Nothing marked: JWC_TEMP.TXT already holds a result and no new jwc_temp.txt came \n",
+            err);
+#endif
+  EXPECT_TRUE(ReadFile(dir / "JWC_TEMP.TXT") == result) << "the second start changed the result";
+  EXPECT_EQ(1u, Listing(dir).size()) << "only the result is left";
+}
+
 #ifndef _WIN32
 
 // ---------------------------------------------------------------- trace
