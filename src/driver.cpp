@@ -175,11 +175,34 @@ static int IsOwnResult(const char* name) {
 
 // ---------------------------------------------------------------- the drawing
 
+// Takes back the drawing that a run stopped between its renamings left under
+// an intermediate name: the newest plain file of those becomes JWC_TEMP.TXT,
+// unless JWC_TEMP.TXT is newer still. At the same time the intermediate name
+// wins, the later step of a host's file. Returns 0, or 1 after saying that it
+// could not be renamed.
+static int TakeBack() {
+  static const char* const kSteps[] = {kStep1Name, kStep2Name};
+  const char* newest = nullptr;
+  long long stamp = 0;
+  for (const char* name : kSteps) {
+    Entry e = EntryOf(name);
+    if (e.kind == kPlainFile && (newest == nullptr || e.stamp >= stamp)) {
+      newest = name;
+      stamp = e.stamp;
+    }
+  }
+  Entry drawing = EntryOf(kExchange);
+  if (newest == nullptr || drawing.kind == kOtherEntry) return 0;
+  if (drawing.kind == kPlainFile && drawing.stamp > stamp) return 0;
+  return MoveOver(newest, kExchange) == 0 ? 0 : CannotFile("rename", newest, 1);
+}
+
 // Finds the drawing of this run and gives it the name JWC_TEMP.TXT: the host's
-// new jwc_temp.txt, or else what JWC_TEMP.TXT holds. Returns 1 when the run
-// goes on with it; 0 when the run ends here with *status, having said why:
-// the drawing is no plain file or cannot be renamed, or there is nothing new
-// to mark.
+// new jwc_temp.txt; or else the newest of a drawing that a stopped run left
+// under an intermediate name and JWC_TEMP.TXT. Returns 1 when the run goes on
+// with it; 0 when the run ends here with *status, having said why: the
+// drawing is no plain file or cannot be renamed, or there is nothing new to
+// mark.
 static int TakeDrawing(int* status) {
   // Where the two names are one, a file listed as JWC_TEMP.TXT is no new one.
   Entry host = EntryOf(kHostName);
@@ -187,6 +210,8 @@ static int TakeDrawing(int* status) {
     *status = RenameExchange(host);
     return *status == 0;
   }
+  *status = TakeBack();
+  if (*status != 0) return 0;
   Entry drawing = EntryOf(kExchange);
   *status = drawing.kind == kOtherEntry ? NotPlain(kExchange) : 0;
   if (drawing.kind == kOtherEntry) return 0;

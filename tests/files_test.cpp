@@ -15,6 +15,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -301,6 +302,48 @@ TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
                      << trace;
 }
 
+// ---------------------------------------------------------------- killed runs
+
+// Runs the command in dir under strace, killed at its n-th call of syscall.
+// Returns "" when it was, or why it could not be done here.
+std::string KilledAt(const fs::path& dir, const std::string& syscall, int n) {
+  fs::path trace = dir.string() + ".trace", err = dir.string() + ".strace-err";
+  std::string line = "cd '" + dir.string() +
+                     "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -o '" +
+                     trace.string() + "' -e trace=" + syscall + " -e inject=" + syscall +
+                     ":signal=KILL:when=" + std::to_string(n) + " '" + VELDRAN_COMMAND + "' 2>'" +
+                     err.string() + "'";
+  std::system(line.c_str());
+  if (fs::exists(trace) && ReadFile(trace).find("+++ killed by SIGKILL") != std::string::npos)
+    return "";
+  return ReadFile(err);
+}
+
+TEST(KilledRuns, TheNextStartMarksTheDrawingWhereverAKillLeftIt) {
+  if (!Ran("command -v strace >/dev/null 2>&1")) GTEST_SKIP() << "strace is not installed";
+  const std::string drawing = "hq\n#new selection\n 0 0 200 0\n 200 0 200 175\n";
+  const std::string older = "cn1 \n#old selection\nlg14\nly14\nlt20\nlc5\n";
+  fs::path alone = Folder("killed_alone");
+  WriteFile(alone / "jwc_temp.txt", drawing);
+  std::string err;
+  ASSERT_EQ(0, RunToEnd(alone, &err)) << err;
+  std::string result = ReadFile(alone / "JWC_TEMP.TXT");
+  // The three renamings of the host's file, then the result's over it.
+  for (int n = 1; n <= 4; n++) {
+    fs::path dir = Folder("killed_at_rename_" + std::to_string(n));
+    WriteFile(dir / "JWC_TEMP.TXT", older);
+    fs::last_write_time(dir / "JWC_TEMP.TXT",
+                        fs::last_write_time(dir / "JWC_TEMP.TXT") - std::chrono::hours(1));
+    WriteFile(dir / "jwc_temp.txt", drawing);
+    std::string why = KilledAt(dir, "rename", n);
+    if (!why.empty()) GTEST_SKIP() << "strace cannot kill the command here: " << why;
+    EXPECT_EQ(0, RunToEnd(dir, &err)) << "killed at rename " << n << ": " << err;
+    auto left = Listing(dir);
+    EXPECT_EQ(1u, left.size()) << "killed at rename " << n << ": only the result is left";
+    EXPECT_TRUE(left["JWC_TEMP.TXT"] == result) << "killed at rename " << n << ": the result";
+  }
+}
+
 // ---------------------------------------------------------------- no files
 
 // Makes a socket bound at path. Returns false when it cannot.
@@ -390,6 +433,10 @@ TEST(Permissions, TheResultKeepsTheBitsOfTheHostsFile) {
 
 TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
   GTEST_SKIP() << "no system-call tracer on Windows";
+}
+
+TEST(KilledRuns, TheNextStartMarksTheDrawingWhereverAKillLeftIt) {
+  GTEST_SKIP() << "no system-call tracer on Windows; the case table plants what a kill leaves";
 }
 
 TEST(Permissions, TheResultKeepsTheBitsOfTheHostsFile) {
