@@ -369,6 +369,8 @@ int VeldranMain(int argc, char** argv) {
     Tell("Cannot lock the folder: %s cannot be opened \n", kLockName);
     return StdoutChecked(1);
   }
+  if (locked == kLockNone)
+    Tell("Not locked: no run can lock this folder, so runs here at once are not kept apart \n");
   int status = RunInFolder();
   UnlockFolder(lock);
   return StdoutChecked(status);

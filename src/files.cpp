@@ -295,22 +295,69 @@ int StdStreamsValid() {
   return 1;
 }
 
+// Returns 1 when the open file fd is the one under name.
+static int Named(int fd, const char* name) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// Locks through the lock file, made where it is missing, for a folder that
+// cannot be opened for reading or keeps no lock on itself. Returns as
+// LockFolder does.
+static int LockThroughFile(FolderLock* lock) {
+  // A run that lets go removes the file it held: a lock taken on a file that
+  // is no longer the one under the name is no lock, and is taken again.
+  for (int tries = 0; tries < 3; tries++) {
+    struct stat st;
+    bool there = lstat(kLockName, &st) == 0;
+    if (there && !S_ISREG(st.st_mode)) return kLockRefused;
+    int fd = open(kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      int error = errno;
+      there = lstat(kLockName, &st) == 0;
+      // None there, and none can be made: no other run can lock here either.
+      bool none = !there && (error == EACCES || error == EPERM || error == EROFS);
+      return none ? kLockNone : kLockRefused;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int error = errno;
+      close(fd);
+      return error == EWOULDBLOCK ? kLockBusy : kLockNone;  // a file system that keeps no locks
+    }
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Named(fd, kLockName)) {
+      lock->handle = fd;
+      lock->isFile = true;
+      return kLocked;
+    }
+    close(fd);
+  }
+  return kLockBusy;
+}
+
 // The lock is on the folder itself, so no file appears in it; the system
 // lets go of it when the run ends, however it ends.
 int LockFolder(FolderLock* lock) {
   int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return kLockNone;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    lock->handle = fd;
-    return kLocked;
+  if (fd >= 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lock->handle = fd;
+      return kLocked;
+    }
+    int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) return kLockBusy;
   }
-  int busy = errno == EWOULDBLOCK;
-  close(fd);
-  return busy ? kLockBusy : kLockNone;
+  return LockThroughFile(lock);
 }
 
+// The lock file goes while it is still held; a killed run leaves it, unheld,
+// for the next run to take.
 void UnlockFolder(const FolderLock& lock) {
-  if (lock.handle >= 0) close(static_cast<int>(lock.handle));
+  if (lock.handle < 0) return;
+  int fd = static_cast<int>(lock.handle);
+  if (lock.isFile && Named(fd, kLockName)) unlink(kLockName);
+  close(fd);
 }
 
 int MoveOver(const char* from, const char* to) {

@@ -27,6 +27,7 @@ enum {
 // The one lock of the working folder, as LockFolder took it.
 struct FolderLock {
   intptr_t handle = -1;  // the open folder or lock file; -1 for none
+  bool isFile = false;   // POSIX: held through the lock file, which goes with the lock
 };
 
 // What stands under a name in the working folder, looked at without

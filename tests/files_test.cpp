@@ -123,6 +123,9 @@ struct Child {
   int status = -1;  // set once it has ended
 };
 
+const uid_t kNobody = 65534;  // user and group nobody
+bool runAsNobody = false;     // the commands started run as the user nobody
+
 Child Start(const fs::path& dir, const fs::path& err) {
   Child child;
   child.pid = fork();
@@ -130,6 +133,7 @@ Child Start(const fs::path& dir, const fs::path& err) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
+    if (runAsNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
     execl(VELDRAN_COMMAND, VELDRAN_COMMAND, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -342,6 +346,124 @@ TEST(KilledRuns, TheNextStartMarksTheDrawingWhereverAKillLeftIt) {
     EXPECT_EQ(1u, left.size()) << "killed at rename " << n << ": only the result is left";
     EXPECT_TRUE(left["JWC_TEMP.TXT"] == result) << "killed at rename " << n << ": the result";
   }
+}
+
+// ---------------------------------------------------------------- unreadable folders
+
+// Permissions stop nothing for root: as root, the commands of a test run as
+// the user nobody while it lasts.
+struct AsOthers {
+  bool can = true;  // false: nobody cannot start the command where it was built
+  AsOthers() {
+    if (geteuid() != 0) return;
+    runAsNobody = true;
+    fs::path dir = Folder("nobody_can_run");
+    fs::permissions(dir, fs::perms::all);
+    std::string err;
+    can = RunToEnd(dir, &err) == 255;  // no exchange file: it ran
+  }
+  ~AsOthers() { runAsNobody = false; }
+};
+
+// Makes dir a folder that may be entered and written but not read, as one
+// that cannot be locked itself, while it lasts.
+struct Unreadable {
+  fs::path dir;
+  explicit Unreadable(const fs::path& d) : dir(d) { chmod(dir.c_str(), 0333); }
+  ~Unreadable() { chmod(dir.c_str(), 0755); }
+};
+
+TEST(UnreadableFolder, TheLockGoesThroughALockFileThatASecondRunRespects) {
+  AsOthers others;
+  if (!others.can) GTEST_SKIP() << "the user nobody cannot run the command here";
+  fs::path dir = Folder("unreadable");
+  Child first;
+  bool caught = false;
+  for (int attempt = 0; attempt < 20 && !caught; attempt++) {
+    chmod(dir.c_str(), 0755);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteFile(dir / "jwc_temp.txt", BusyDrawing());
+    chmod(dir.c_str(), 0333);
+    caught = StartAndCatch(dir, &first);
+    if (!caught) Wait(first);
+  }
+  Unreadable unreadable(dir);
+  ASSERT_TRUE(caught) << "the first run always ended before it could be stopped";
+  std::string err;
+  EXPECT_EQ(1, RunToEnd(dir, &err)) << "the second run";
+  EXPECT_EQ(kBusy, err);
+  Resume(first);
+  EXPECT_EQ(0, Wait(first)) << ReadFile(dir.string() + ".first.stderr");
+  chmod(dir.c_str(), 0755);
+  auto left = Listing(dir);
+  EXPECT_EQ(1u, left.size()) << "only the result is left, the lock file gone";
+  EXPECT_NE(std::string::npos, left["JWC_TEMP.TXT"].find("pt 150.")) << "the result";
+}
+
+TEST(UnreadableFolder, ALockFileThatCannotBeOpenedIsRefused) {
+  AsOthers others;
+  if (!others.can) GTEST_SKIP() << "the user nobody cannot run the command here";
+  const std::string drawing = "hq\n 0 0 200 0\n 200 0 200 175\n";
+  const std::string refused = "Cannot lock the folder: JWC_LOCK.$$$ cannot be opened \n";
+  struct Row {
+    const char* what;
+    std::function<bool(const fs::path& lock)> plant;
+    int status;
+    const char* err;  // nullptr: any note the run makes
+  };
+  const Row rows[] = {
+      {"left_by_a_killed_run", [](const fs::path& lock) { return WriteFile(lock, ""); }, 0,
+       nullptr},
+      {"link", [](const fs::path& lock) { return symlink("../outside.txt", lock.c_str()) == 0; }, 1,
+       refused.c_str()},
+      {"folder", [](const fs::path& lock) { return fs::create_directory(lock); }, 1,
+       refused.c_str()},
+      {"unreadable",
+       [](const fs::path& lock) { return WriteFile(lock, "") && chmod(lock.c_str(), 0) == 0; }, 1,
+       refused.c_str()},
+  };
+  for (const Row& row : rows) {
+    fs::path dir = Folder(std::string("unreadable_lock_") + row.what);
+    WriteFile(dir.parent_path() / "outside.txt", drawing);
+    WriteFile(dir / "jwc_temp.txt", drawing);
+    ASSERT_TRUE(row.plant(dir / "JWC_LOCK.$$$")) << row.what;
+    // A killed run of the same user left it: nobody's, as the runs are.
+    if (runAsNobody && row.status == 0) lchown((dir / "JWC_LOCK.$$$").c_str(), kNobody, kNobody);
+    std::string err;
+    int status;
+    {
+      Unreadable unreadable(dir);
+      status = RunToEnd(dir, &err);
+    }
+    EXPECT_EQ(row.status, status) << row.what << ": " << err;
+    if (row.err != nullptr) {
+      EXPECT_EQ(row.err, err) << row.what;
+    }
+    EXPECT_EQ(drawing, ReadFile(dir.parent_path() / "outside.txt")) << row.what;
+    bool lockLeft = fs::exists(fs::symlink_status(dir / "JWC_LOCK.$$$"));
+    EXPECT_EQ(row.status != 0, lockLeft) << row.what << ": the lock file";
+    EXPECT_EQ(row.status != 0, fs::exists(dir / "jwc_temp.txt")) << row.what << ": the drawing";
+  }
+}
+
+TEST(UnreadableFolder, WhereNoLockCanBeMadeTheRunSaysSo) {
+  AsOthers others;
+  if (!others.can) GTEST_SKIP() << "the user nobody cannot run the command here";
+  fs::path dir = Folder("unlockable");
+  WriteFile(dir / "JWC_TEMP.TXT", "hq\n");
+  std::string err;
+  int status;
+  {
+    Unreadable unreadable(dir);
+    chmod(dir.c_str(), 0111);  // nothing can be made in it either
+    status = RunToEnd(dir, &err);
+  }
+  EXPECT_EQ(255, status);
+  EXPECT_EQ(
+      "Not locked: no run can lock this folder, so runs here at once are not kept apart \n"
+      "Cannot open file: JWC_TEMP.$$$ \n",
+      err);
 }
 
 // ---------------------------------------------------------------- no files

@@ -138,7 +138,41 @@ interrupts() {
   [ $stopped -gt 0 ] || check "interrupt: some run stopped" "none" "one or more"
 }
 
+# ---------------------------------------------------------------- read-only lock
+
+# A read-only JWC_LOCK.$$$ left in the folder is refused, never taken for no
+# lock. Root's Wine opens a read-only file for writing all the same: as root
+# the run is the user nobody's, in a Wine prefix of its own.
+readonlyLock() {
+  fresh readonly_lock
+  printf "$drawing" >jwc_temp.txt
+  : >'JWC_LOCK.$$$'
+  chmod 444 'JWC_LOCK.$$$'
+  as=""
+  if [ "$(id -u)" = 0 ]; then
+    home=$scratch/nobody
+    mkdir -p "$home"
+    cp "$exe" "$home/veldran.exe"
+    chown -R 65534:65534 "$home" "$dir"
+    as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    if ! command -v setpriv >/dev/null || ! $as test -x "$home/veldran.exe"; then
+      echo "skip read-only lock: the user nobody cannot run the command here"
+      return
+    fi
+  fi
+  for wine; do :; done  # the last word of the emulator: Wine itself
+  set -- $as env -u DISPLAY HOME="${home:-$HOME}" WINEPREFIX="${home:-$scratch}/prefix" \
+    WINEDEBUG=-all "$wine"
+  "$@" wineboot --init >/dev/null 2>&1  # a new prefix says so on standard error
+  "$@" "${home:-$(dirname "$exe")}/veldran.exe" <"$nul" >../out.txt 2>../err.txt
+  check "read-only lock: status" "$?" 1
+  check "read-only lock: message" "$(od -An -c ../err.txt | tr -s ' \n' ' ')" \
+    "$(line 'Cannot lock the folder: JWC_LOCK.$$$ cannot be opened')"
+  check "read-only lock: the drawing stays" "$(ls)" "$(printf 'JWC_LOCK.$$$\njwc_temp.txt')"
+}
+
 links "$@"
 closedStreams "$@"
 interrupts "$@"
+readonlyLock "$@"
 exit $failed
