@@ -161,9 +161,11 @@ static int IsOwnResult(const char* name) {
   for (; own && n > 0; n = ReadLine(&lines, buf)) {
     if (lineStart) {
       if (!ResultBodyLine(buf) && firstOther == ~0u) firstOther = count;
+      // Only a short line can be a restore record: a longer one is kept as "".
       memmove(last[0], last[1], sizeof last - sizeof last[0]);
-      if (n >= sizeof last[4]) buf[0] = '\0';
-      memcpy(last[4], buf, n < sizeof last[4] ? n + 1 : 1);
+      size_t kept = n < sizeof last[4] ? n : 0;
+      memcpy(last[4], buf, kept);
+      last[4][kept] = '\0';
       count++;
     }
     lineStart = buf[n - 1] == '\n';

@@ -59,19 +59,22 @@ static int HereAsNamed(HANDLE h, const char* name) {
       !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
       (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
     return 0;
-  wchar_t file[1024], folder[1024];
-  FinalPath(h, file, 1024);
+  const DWORD kRoom = 1024, kNameRoom = 32;  // the command's names are short
+  wchar_t file[kRoom], folder[kRoom];
+  FinalPath(h, file, kRoom);
   HANDLE here = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   folder[0] = L'\0';
   if (here != INVALID_HANDLE_VALUE) {
-    FinalPath(here, folder, 1000);
+    FinalPath(here, folder, kRoom - kNameRoom);
     CloseHandle(here);
   }
   if (file[0] == L'\0' || folder[0] == L'\0') return 1;  // no way to tell: the attributes hold
+  // The folder's path and the name, as the file's path must read.
   size_t at = wcslen(folder);
   if (at > 0 && folder[at - 1] != L'\\') folder[at++] = L'\\';
-  for (const char* c = name; *c != '\0' && at < 1023; c++) folder[at++] = static_cast<wchar_t>(*c);
+  for (const char* c = name; *c != '\0' && at < kRoom - 1; c++)
+    folder[at++] = static_cast<wchar_t>(*c);
   folder[at] = L'\0';
   return CompareStringOrdinal(file, -1, folder, -1, TRUE) == CSTR_EQUAL;
 }

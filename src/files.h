@@ -53,9 +53,10 @@ int ListedAs(const char* name, const char* listed);
 // Prints "Cannot DOING file: NAME \n" on standard error. Returns status.
 int CannotFile(const char* doing, const char* name, int status);
 
-// Makes descriptors 0, 1 and 2 valid, on the null device where one is closed,
-// so that no file opened later takes the place of a standard stream. Returns
-// 1, or 0 when that could not be done.
+// Makes descriptors 0, 1 and 2 valid, on the null device where one is closed
+// (on Windows also where one is no file, pipe or console), so that no file
+// opened later takes the place of a standard stream. Returns 1, or 0 when
+// that could not be done.
 int StdStreamsValid();
 
 // Takes the one lock of the working folder for this run into *lock. Returns
@@ -69,8 +70,8 @@ void UnlockFolder(const FolderLock& lock);
 int MoveOver(const char* from, const char* to);
 
 // Opens name for reading as a text stream. Returns nullptr when it cannot be
-// opened or is no file (a FIFO or a device); a folder opens where the system
-// lets it.
+// opened or is no file (a FIFO or a device; on Windows also a link or a
+// folder); a folder opens where the system lets it.
 FILE* OpenRegular(const char* name);
 
 // Creates name anew for writing as a text stream, whatever entry that is not
