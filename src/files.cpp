@@ -18,6 +18,7 @@
 #endif
 
 #include <cstring>
+#include <cwchar>
 
 #include "run_state.h"
 #include "veldran.h"
@@ -50,6 +51,21 @@ static void FinalPath(HANDLE h, wchar_t* path, DWORD size) {
   if (n == 0 || n >= size) path[0] = L'\0';
 }
 
+// Returns the working folder's final path, "" when the system cannot tell
+// it. Looked up once: the folder stays the same for the whole run.
+static const wchar_t* FolderPath() {
+  static wchar_t path[1024];
+  static bool looked = false;
+  if (looked) return path;
+  looked = true;
+  HANDLE here = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (here == INVALID_HANDLE_VALUE) return path;
+  FinalPath(here, path, 1024);
+  CloseHandle(here);
+  return path;
+}
+
 // Returns 1 when the open file h is a plain file standing under name in the
 // working folder itself. A link is refused by its attributes; Wine shows a
 // POSIX link to a file as that file, which only its final path gives away.
@@ -59,24 +75,19 @@ static int HereAsNamed(HANDLE h, const char* name) {
       !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
       (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
     return 0;
-  const DWORD kRoom = 1024, kNameRoom = 32;  // the command's names are short
-  wchar_t file[kRoom], folder[kRoom];
+  const size_t kRoom = 1024;
+  wchar_t file[kRoom], named[kRoom + 64];
   FinalPath(h, file, kRoom);
-  HANDLE here = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  folder[0] = L'\0';
-  if (here != INVALID_HANDLE_VALUE) {
-    FinalPath(here, folder, kRoom - kNameRoom);
-    CloseHandle(here);
-  }
+  const wchar_t* folder = FolderPath();
   if (file[0] == L'\0' || folder[0] == L'\0') return 1;  // no way to tell: the attributes hold
   // The folder's path and the name, as the file's path must read.
   size_t at = wcslen(folder);
-  if (at > 0 && folder[at - 1] != L'\\') folder[at++] = L'\\';
-  for (const char* c = name; *c != '\0' && at < kRoom - 1; c++)
-    folder[at++] = static_cast<wchar_t>(*c);
-  folder[at] = L'\0';
-  return CompareStringOrdinal(file, -1, folder, -1, TRUE) == CSTR_EQUAL;
+  wmemcpy(named, folder, at);
+  if (at > 0 && named[at - 1] != L'\\') named[at++] = L'\\';
+  for (const char* c = name; *c != '\0' && at < kRoom + 63; c++)
+    named[at++] = static_cast<wchar_t>(*c);
+  named[at] = L'\0';
+  return CompareStringOrdinal(file, -1, named, -1, TRUE) == CSTR_EQUAL;
 }
 
 // Puts the standard stream k, started without a usable handle, on the null
