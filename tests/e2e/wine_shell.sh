@@ -56,7 +56,7 @@ listing() {
 # ---------------------------------------------------------------- links
 
 # Each row: name, what is planted (links, and names that Wine alone could not
-# make side by side), the status, the message.
+# make side by side; $outside is the folder beside), the status, the message.
 links() {
   while IFS='|' read -r name plant want message; do
     fresh "link_$name"
@@ -68,15 +68,15 @@ links() {
     check "$name: outside untouched" "$(outsideText)" "o.txt sub 3"
     check "$name: folder untouched" "$(listing)" "$before"
   done <<'ROWS'
-work_file_to_outside|printf "$drawing" >JWC_TEMP.TXT; ln -s ../link_work_file_to_outside.outside/o.txt 'JWC_TEMP.$$$'|255|Cannot open file: JWC_TEMP.$$$
-lock_to_outside|printf "$drawing" >jwc_temp.txt; ln -s ../link_lock_to_outside.outside/o.txt 'JWC_LOCK.$$$'|1|Cannot lock the folder: JWC_LOCK.$$$ cannot be opened
+work_file_to_outside|printf "$drawing" >JWC_TEMP.TXT; ln -s "$outside"/o.txt 'JWC_TEMP.$$$'|255|Cannot open file: JWC_TEMP.$$$
+lock_to_outside|printf "$drawing" >jwc_temp.txt; ln -s "$outside"/o.txt 'JWC_LOCK.$$$'|1|Cannot lock the folder: JWC_LOCK.$$$ cannot be opened
 lock_to_drawing|printf "$drawing" >JWC_TEMP.TXT; ln -s JWC_TEMP.TXT 'JWC_LOCK.$$$'|1|Cannot lock the folder: JWC_LOCK.$$$ cannot be opened
-host_to_outside|ln -s ../link_host_to_outside.outside/o.txt jwc_temp.txt|1|Not a plain file: jwc_temp.txt
-host_to_outside_folder|ln -s ../link_host_to_outside_folder.outside/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
-exchange_to_outside|ln -s ../link_exchange_to_outside.outside/o.txt JWC_TEMP.TXT|1|Not a plain file: JWC_TEMP.TXT
+host_to_outside|ln -s "$outside"/o.txt jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+host_to_outside_folder|ln -s "$outside"/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+exchange_to_outside|ln -s "$outside"/o.txt JWC_TEMP.TXT|1|Not a plain file: JWC_TEMP.TXT
 host_folder_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; mkdir jwc_temp.txt|1|Not a plain file: jwc_temp.txt
-host_folder_link_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; ln -s ../link_host_folder_link_beside_drawing.outside/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
-intermediate_to_outside|printf "$drawing" >jwc_temp.txt; ln -s ../link_intermediate_to_outside.outside/o.txt 'JWC_x2x2.$$'|1|Cannot rename file: jwc_temp.txt
+host_folder_link_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; ln -s "$outside"/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+intermediate_to_outside|printf "$drawing" >jwc_temp.txt; ln -s "$outside"/o.txt 'JWC_x2x2.$$'|1|Cannot rename file: jwc_temp.txt
 ROWS
 }
 
