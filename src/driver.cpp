@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "files.h"
 #include "record_text.h"
@@ -159,13 +160,24 @@ void SettleOptions() {
 
 // ---------------------------------------------------------------- files
 
-// Gives the host's file its upper-case name through two intermediate names,
-// each renaming replacing what an earlier run left. Returns 0, or 1 after
-// saying where the host's records are: moved back to the host's name.
-static int RenameExchange() {
+// Says that name holds no plain file, which the run leaves as it is. Returns
+// the exit status 1.
+static int NotPlain(const char* name) {
+  Tell("Not a plain file: %s \n", name);
+  return 1;
+}
+
+// Gives the host's new file, of the kind host, its upper-case name through
+// two intermediate names, each renaming replacing what an earlier run left.
+// Returns 0, or 1 after saying where the host's records are: moved back to
+// the host's name, or left there when the host's name holds no plain file.
+static int RenameExchange(const Entry& host) {
   static const char* const kNames[] = {kHostName, kStep1Name, kStep2Name, kExchange};
+  // Whatever is no file of its own (a link, FIFO, device, folder) would take
+  // the drawing's place on its way: it is not moved at all.
+  if (host.kind == kOtherEntry) return NotPlain(kHostName);
   int moved = MoveOver(kHostName, kStep1Name);
-  if (moved == kMoveMissing) return 0;  // the host's file may already be JWC_TEMP.TXT
+  if (moved == kMoveMissing) return 0;  // gone meanwhile: JWC_TEMP.TXT is worked on
   if (moved != 0) return CannotFile("rename", kHostName, 1);
   for (int k = 1; k < 3; k++) {
     if (MoveOver(kNames[k], kNames[k + 1]) == 0) continue;
@@ -175,11 +187,128 @@ static int RenameExchange() {
   return 0;
 }
 
-// Closes the work file; with modeOf, as the result that replaces that file.
-// Returns 0, or 1 when its last writes failed.
-static int CloseWork(const char* modeOf) {
-  int failed = run.isWriteFail || ferror(run.fpw);
-  failed |= CloseFile(run.fpw, modeOf);
+// ---------------------------------------------------------------- own result
+// A start with no new jwc_temp.txt finds in JWC_TEMP.TXT either a drawing the
+// host wrote there or the result of an earlier run, which marked again would
+// lose its marks. The result is told by its whole form, which no drawing of
+// the host has: "cn1 " first, then only records the command writes, and the
+// records that set the attributes back last, the file ending there.
+
+// Returns 1 when line, a whole line, is the restore record key followed by a
+// number as the restore writes it: lower-case hexadecimal, or else decimal
+// with its sign; no leading zero.
+static int RestoreRecord(const char* line, const char* key, bool hex) {
+  if (strncmp(line, key, 2) != 0) return 0;
+  const char* p = line + 2;
+  if (!hex && *p == '-') p++;
+  size_t n = strspn(p, hex ? "0123456789abcdef" : "0123456789");
+  bool bare = n == 1 && p == line + 2;  // a 0 without sign
+  return n > 0 && n <= 10 && (p[0] != '0' || bare) && strcmp(p + n, "\n") == 0;
+}
+
+// Returns 1 when a line that begins so is one the command writes before the
+// restore records: a copied comment, "bz" or text-type record, or a mark.
+static int ResultBodyLine(const char* line) {
+  static const char* const kStarts[] = {"#", " ", "bz", "cn", "pt ", "ci ", "ch "};
+  for (const char* start : kStarts)
+    if (strncmp(line, start, strlen(start)) == 0) return 1;
+  return 0;
+}
+
+// Returns 1 when the last lines of a result, the oldest of last[] first,
+// are the restore records that end it and every line before them (count in
+// all, the first one that is none of the body's at firstOther) is the body's.
+static int ResultTail(char last[][16], unsigned count, unsigned firstOther) {
+  static const char* const kKeys[] = {"lg", "ly", "lt", "lc", "pn"};
+  unsigned records = strncmp(last[4], "pn", 2) == 0 ? 5 : 4;
+  if (count < records + 1 || firstOther < count - records) return 0;
+  for (unsigned k = 0; k < records; k++)
+    if (!RestoreRecord(last[5 - records + k], kKeys[k], k < 2)) return 0;
+  return 1;
+}
+
+// Returns 1 when the file name holds a result of this command as a complete
+// run leaves it.
+static int IsOwnResult(const char* name) {
+  FILE* in = OpenRegular(name);
+  if (in == nullptr) return 0;
+  LineReader lines = {in};
+  char buf[kLineBytes + 1];
+  char last[5][16] = {};  // the last five lines, "" for a longer one
+  unsigned count = 0, firstOther = ~0u;
+  size_t n = ReadLine(&lines, buf);
+  bool own = n == 5 && memcmp(buf, "cn1 \n", 5) == 0, lineStart = true;
+  for (; own && n > 0; n = ReadLine(&lines, buf)) {
+    if (lineStart) {
+      if (!ResultBodyLine(buf) && firstOther == ~0u) firstOther = count;
+      // Only a short line can be a restore record: a longer one is kept as "".
+      memmove(last[0], last[1], sizeof last - sizeof last[0]);
+      size_t kept = n < sizeof last[4] ? n : 0;
+      memcpy(last[4], buf, kept);
+      last[4][kept] = '\0';
+      count++;
+    }
+    lineStart = buf[n - 1] == '\n';
+  }
+  own = own && !ferror(in) && lineStart && ResultTail(last, count, firstOther);
+  fclose(in);
+  return own;
+}
+
+// ---------------------------------------------------------------- the drawing
+
+// Takes back the drawing that a run stopped between its renamings left under
+// an intermediate name: the newest plain file of those becomes JWC_TEMP.TXT,
+// unless JWC_TEMP.TXT is newer still. At the same time the intermediate name
+// wins, the later step of a host's file. Returns 0, or 1 after saying that it
+// could not be renamed.
+static int TakeBack() {
+  static const char* const kSteps[] = {kStep1Name, kStep2Name};
+  const char* newest = nullptr;
+  long long stamp = 0;
+  for (const char* name : kSteps) {
+    Entry e = EntryOf(name);
+    if (e.kind == kPlainFile && (newest == nullptr || e.stamp >= stamp)) {
+      newest = name;
+      stamp = e.stamp;
+    }
+  }
+  Entry drawing = EntryOf(kExchange);
+  if (newest == nullptr || drawing.kind == kOtherEntry) return 0;
+  if (drawing.kind == kPlainFile && drawing.stamp > stamp) return 0;
+  return MoveOver(newest, kExchange) == 0 ? 0 : CannotFile("rename", newest, 1);
+}
+
+// Finds the drawing of this run and gives it the name JWC_TEMP.TXT: the host's
+// new jwc_temp.txt; or else the newest of a drawing that a stopped run left
+// under an intermediate name and JWC_TEMP.TXT. Returns 1 when the run goes on
+// with it; 0 when the run ends here with *status, having said why: the
+// drawing is no plain file or cannot be renamed, or there is nothing new to
+// mark.
+static int TakeDrawing(int* status) {
+  // Where the two names are one, a file listed as JWC_TEMP.TXT is no new one.
+  Entry host = EntryOf(kHostName);
+  if (host.kind != kNoEntry && !ListedAs(kHostName, kExchange)) {
+    *status = RenameExchange(host);
+    return *status == 0;
+  }
+  *status = TakeBack();
+  if (*status != 0) return 0;
+  Entry drawing = EntryOf(kExchange);
+  *status = drawing.kind == kOtherEntry ? NotPlain(kExchange) : 0;
+  if (drawing.kind == kOtherEntry) return 0;
+  if (drawing.kind == kNoEntry || !IsOwnResult(kExchange)) return 1;
+  Tell("Nothing marked: JWC_TEMP.TXT already holds a result and no new %s came \n", kHostName);
+  return 0;
+}
+
+// ---------------------------------------------------------------- closing
+
+// Closes the work file; with replacing, as the result that is to replace the
+// exchange file. Returns 0, or 1 when its last writes failed.
+static int CloseWork(bool replacing) {
+  int failed = run.isWriteFail;
+  failed |= replacing ? CloseSynced(run.fpw, kExchange) : CloseFile(run.fpw);
   run.fpw = nullptr;
   return failed;
 }
@@ -215,7 +344,7 @@ static int Overflow() {
   char line[64];
   int n = Format(line, sizeof line, kTooMany, static_cast<unsigned>(kRecordLimit));
   Out(line, static_cast<size_t>(n));
-  return CloseWork(nullptr) ? WriteFailed(kWork) : 1;
+  return CloseWork(false) ? WriteFailed(kWork) : 1;
 }
 
 // ---------------------------------------------------------------- the run
@@ -262,10 +391,12 @@ static int Passes(unsigned jd_xmax) {
 // Runs the command on the exchange file in the locked working folder. Returns
 // the exit status: 0 after a complete run, 1 or -1 after a failure.
 static int RunInFolder() {
-  if (RenameExchange() != 0) return 1;
-  unsigned jd_xmax = Tcopy(kExchange, kWork);
-  if (jd_xmax == kTcopyFailed) return NoteNoExchange(kHostName, kExchange, -1);
-  if (jd_xmax == kTcopyBroken) return Broken();
+  int status = 0;
+  if (!TakeDrawing(&status)) return status;
+  unsigned jd_xmax = 0;
+  int copied = Tcopy(kExchange, kWork, &jd_xmax);
+  if (copied == kTcopyFailed) return NoteNoExchange(kHostName, kExchange, -1);
+  if (copied == kTcopyBroken) return Broken();
   if (run.isTest == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
   run.fpw = OpenFresh(kWork);
   if (run.fpw == nullptr) return CannotFile("open", kWork, 1);
@@ -273,7 +404,7 @@ static int RunInFolder() {
   if (StationTableOpen() != 0) return Broken();
   run.fp = OpenRegular(kExchange);
   if (run.fp == nullptr) {
-    CloseWork(nullptr);
+    CloseWork(false);
     return CannotFile("open", kExchange, 1);
   }
   int stopped = Passes(jd_xmax);
@@ -286,7 +417,7 @@ static int RunInFolder() {
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
-  if (CloseWork(run.isTest == 0 ? kExchange : nullptr)) return WriteFailed(kWork);
+  if (CloseWork(run.isTest == 0)) return WriteFailed(kWork);
   if (StationTableCommit() != 0) return Broken();  // the table comes first: no result without it
   if (run.isTest == 0) {
     if (MoveOver(kWork, kExchange) != 0) return CannotFile("write", kExchange, 1);
@@ -313,11 +444,18 @@ int VeldranMain(int argc, char** argv) {
     if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
   SettleOptions();
   if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
-  intptr_t lock = LockFolder();
-  if (lock == kFolderBusy) {
+  FolderLock lock;
+  int locked = LockFolder(&lock);
+  if (locked == kLockBusy) {
     Tell("Busy: another run is working in this folder \n");
     return StdoutChecked(1);
   }
+  if (locked == kLockRefused) {
+    Tell("Cannot lock the folder: %s cannot be opened \n", kLockName);
+    return StdoutChecked(1);
+  }
+  if (locked == kLockNone)
+    Tell("Not locked: no run can lock this folder, so runs here at once are not kept apart \n");
   int status = RunInFolder();
   StationTableDrop();
   UnlockFolder(lock);

@@ -17,6 +17,9 @@
 #include <cerrno>
 #endif
 
+#include <cstring>
+#include <cwchar>
+
 #include "run_state.h"
 #include "veldran.h"
 
@@ -31,10 +34,6 @@ int CannotFile(const char* doing, const char* name, int status) {
 
 // ---------------------------------------------------------------- Windows
 
-// The lock file: opened without sharing, it keeps a second run out; the
-// system deletes it when the run ends, however it ends.
-static const char kLockName[] = "JWC_LOCK.$$$";
-
 // A scanner or an indexer that opens a file just written holds it for a
 // moment: such failures are tried again for about a second.
 static const int kRetryMs = 50;
@@ -45,14 +44,54 @@ static int Transient(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED;
 }
 
-// Returns 1 when name is a folder, which no retry makes a file.
-static int IsFolder(const char* name) {
-  DWORD attributes = GetFileAttributesA(name);
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+// Returns the final path of the open file or folder h in path, "" when the
+// system cannot tell it.
+static void FinalPath(HANDLE h, wchar_t* path, DWORD size) {
+  DWORD n = GetFinalPathNameByHandleW(h, path, size, FILE_NAME_NORMALIZED);
+  if (n == 0 || n >= size) path[0] = L'\0';
 }
 
-// Puts the standard stream k, started without a handle, on the null device.
-// Returns 1, or 0 when it cannot.
+// Returns the working folder's final path, "" when the system cannot tell
+// it. Looked up once: the folder stays the same for the whole run.
+static const wchar_t* FolderPath() {
+  static wchar_t path[1024];
+  static bool looked = false;
+  if (looked) return path;
+  looked = true;
+  HANDLE here = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (here == INVALID_HANDLE_VALUE) return path;
+  FinalPath(here, path, 1024);
+  CloseHandle(here);
+  return path;
+}
+
+// Returns 1 when the open file h is a plain file standing under name in the
+// working folder itself. A link is refused by its attributes; Wine shows a
+// POSIX link to a file as that file, which only its final path gives away.
+static int HereAsNamed(HANDLE h, const char* name) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (GetFileType(h) != FILE_TYPE_DISK ||
+      !GetFileInformationByHandleEx(h, FileAttributeTagInfo, &tag, sizeof tag) ||
+      (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return 0;
+  const size_t kRoom = 1024;
+  wchar_t file[kRoom], named[kRoom + 64];
+  FinalPath(h, file, kRoom);
+  const wchar_t* folder = FolderPath();
+  if (file[0] == L'\0' || folder[0] == L'\0') return 1;  // no way to tell: the attributes hold
+  // The folder's path and the name, as the file's path must read.
+  size_t at = wcslen(folder);
+  wmemcpy(named, folder, at);
+  if (at > 0 && named[at - 1] != L'\\') named[at++] = L'\\';
+  for (const char* c = name; *c != '\0' && at < kRoom + 63; c++)
+    named[at++] = static_cast<wchar_t>(*c);
+  named[at] = L'\0';
+  return CompareStringOrdinal(file, -1, named, -1, TRUE) == CSTR_EQUAL;
+}
+
+// Puts the standard stream k, started without a usable handle, on the null
+// device. Returns 1, or 0 when it cannot.
 static int NullStream(int k, FILE* stream) {
   const char* mode = k == 0 ? "r" : "w";
   if (freopen("NUL", mode, stream) != nullptr) return 1;
@@ -68,34 +107,124 @@ static int NullStream(int k, FILE* stream) {
   return moved;
 }
 
+Entry EntryOf(const char* name) {
+  Entry e;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) {
+    // A FIFO or a device under the name is listed, but gives no attributes.
+    WIN32_FIND_DATAA found;
+    HANDLE h = FindFirstFileA(name, &found);
+    if (h == INVALID_HANDLE_VALUE) return e;
+    FindClose(h);
+    e.kind = kOtherEntry;
+    return e;
+  }
+  const DWORD kNoFile =
+      FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+  e.kind = data.dwFileAttributes & kNoFile ? kOtherEntry : kPlainFile;
+  e.stamp = static_cast<long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+            data.ftLastWriteTime.dwLowDateTime;
+  if (e.kind == kOtherEntry) return e;
+  // Opened for its attributes only, which no other program's hold prevents.
+  HANDLE h = CreateFileA(name, FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return e;  // the attributes hold
+  if (!HereAsNamed(h, name)) e.kind = kOtherEntry;
+  CloseHandle(h);
+  return e;
+}
+
+int ListedAs(const char* name, const char* listed) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = FindFirstFileA(name, &found);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  FindClose(h);
+  return strcmp(found.cFileName, listed) == 0;
+}
+
+// Returns 1 when h can be a standard stream: a file, a pipe or a console (or
+// another character device, such as NUL). Under Wine a stream that a POSIX
+// shell closed comes as the working folder, and the closed ones after it as
+// Wine's own connections, which look like pipes: *afterFolder says that one
+// came.
+static int StreamHandle(HANDLE h, int* afterFolder) {
+  if (h == nullptr || h == INVALID_HANDLE_VALUE) return 0;
+  FILE_STANDARD_INFO info;
+  switch (GetFileType(h)) {
+    case FILE_TYPE_CHAR:
+      return 1;
+    case FILE_TYPE_PIPE:
+      return !*afterFolder;
+    case FILE_TYPE_DISK:
+      if (!GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) || !info.Directory)
+        return 1;
+      *afterFolder = 1;
+      return 0;
+  }
+  return 0;
+}
+
 int StdStreamsValid() {
   static const DWORD kStd[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
   FILE* const streams[3] = {stdin, stdout, stderr};
+  int afterFolder = 0;
   for (int k = 0; k < 3; k++) {
-    HANDLE h = GetStdHandle(kStd[k]);
-    if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
+    if (StreamHandle(GetStdHandle(kStd[k]), &afterFolder)) continue;
     if (!NullStream(k, streams[k])) return 0;
+    SetStdHandle(kStd[k], reinterpret_cast<HANDLE>(_get_osfhandle(k)));
   }
   return 1;
 }
 
-intptr_t LockFolder() {
-  HANDLE h = CreateFileA(kLockName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h != INVALID_HANDLE_VALUE) return reinterpret_cast<intptr_t>(h);
-  return GetLastError() == ERROR_SHARING_VIOLATION ? kFolderBusy : kFolderUnlocked;
+// The lock file, opened without sharing, keeps a second run out; the system
+// deletes it when the run ends, however it ends. A link planted under its
+// name is refused before the open that would delete what it leads to.
+int LockFolder(FolderLock* lock) {
+  for (int waited = 0;; waited += kRetryMs) {
+    if (EntryOf(kLockName).kind == kOtherEntry) return kLockRefused;
+    HANDLE h = CreateFileA(
+        kLockName, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h != INVALID_HANDLE_VALUE && HereAsNamed(h, kLockName)) {
+      lock->handle = reinterpret_cast<intptr_t>(h);
+      return kLocked;
+    }
+    if (h != INVALID_HANDLE_VALUE) {
+      // Put there since it was looked at: keep it, whatever it is.
+      FILE_DISPOSITION_INFO keep = {FALSE};
+      SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep);
+      CloseHandle(h);
+      return kLockRefused;
+    }
+    DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION) return kLockBusy;
+    DWORD attributes = GetFileAttributesA(kLockName);
+    // No lock file, and none can be made: no other run can lock here either.
+    if (attributes == INVALID_FILE_ATTRIBUTES) return kLockNone;
+    // One that a run just let go of is gone in a moment; a read-only one,
+    // or one of another user, stays.
+    if (error != ERROR_ACCESS_DENIED || (attributes & FILE_ATTRIBUTE_READONLY) ||
+        waited >= kRetryLimitMs)
+      return kLockRefused;
+    Sleep(kRetryMs);
+  }
 }
 
-void UnlockFolder(intptr_t lock) {
-  if (lock >= 0) CloseHandle(reinterpret_cast<HANDLE>(lock));
+void UnlockFolder(const FolderLock& lock) {
+  if (lock.handle >= 0) CloseHandle(reinterpret_cast<HANDLE>(lock.handle));
 }
 
 int MoveOver(const char* from, const char* to) {
+  // A link is never moved, nor moved over: either could reach outside.
+  Entry source = EntryOf(from);
+  if (source.kind == kNoEntry) return kMoveMissing;
+  if (source.kind != kPlainFile || EntryOf(to).kind == kOtherEntry) return kMoveFailed;
   for (int waited = 0;; waited += kRetryMs) {
     if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND) return kMoveMissing;
-    if (!Transient(error) || IsFolder(to) || waited >= kRetryLimitMs) return kMoveFailed;
+    if (!Transient(error) || waited >= kRetryLimitMs) return kMoveFailed;
     Sleep(kRetryMs);
   }
 }
@@ -103,18 +232,19 @@ int MoveOver(const char* from, const char* to) {
 FILE* OpenRegular(const char* name) {
   FILE* f = fopen(name, "r");
   if (f == nullptr) return nullptr;
-  if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f)))) == FILE_TYPE_DISK) return f;
+  if (HereAsNamed(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))), name)) return f;
   fclose(f);
   return nullptr;
 }
 
-// Removes the entry name and creates it anew. Returns the handle, or
+// Removes the plain file name and creates it anew. Returns the handle, or
 // INVALID_HANDLE_VALUE.
 static HANDLE CreateFresh(const char* name) {
   for (int waited = 0;; waited += kRetryMs) {
     DeleteFileA(name);
-    HANDLE h = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h =
+        CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (h != INVALID_HANDLE_VALUE) return h;
     DWORD error = GetLastError();
     // A name still held by another program is gone only when it lets go.
@@ -123,55 +253,50 @@ static HANDLE CreateFresh(const char* name) {
   }
 }
 
-FILE* OpenFresh(const char* name) {
-  if (IsFolder(name)) return nullptr;
+// Creates name anew as a stream with the C runtime's translation mode.
+static FILE* FreshStream(const char* name, int translation, const char* mode) {
+  // Deleting a link here could delete what it leads to (so it does under Wine).
+  if (EntryOf(name).kind == kOtherEntry) return nullptr;
   HANDLE h = CreateFresh(name);
   if (h == INVALID_HANDLE_VALUE) return nullptr;
-  // A text stream like fopen's "w": every line end written as CR LF.
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_TEXT);
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | translation);
   if (fd < 0) {
     CloseHandle(h);
     return nullptr;
   }
-  FILE* f = _fdopen(fd, "w");
+  FILE* f = _fdopen(fd, mode);
   if (f == nullptr) _close(fd);
   return f;
 }
 
-int CloseFile(FILE* f, const char* modeOf) {
-  int failed = 0;
-  if (modeOf != nullptr) {
-    // Windows keeps no permission bits to carry over.
-    failed = fflush(f) != 0;
-    failed |= !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
-  }
-  failed |= fclose(f) != 0;
-  return failed;
+// A text stream like fopen's "w": every line end written as CR LF.
+FILE* OpenFresh(const char* name) {
+  return FreshStream(name, _O_TEXT, "w");
+}
+
+FILE* OpenFreshBinary(const char* name) {
+  return FreshStream(name, _O_BINARY, "wb");
+}
+
+int CloseSynced(FILE* f, const char* /*replaced*/) {
+  int failed = fflush(f) != 0;
+  failed |= !FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f))));
+  return failed | CloseFile(f);
 }
 
 // Windows puts a folder's entries on the disk itself.
 void SyncFolder() {}
 
-FILE* OpenFreshBinary(const char* name) {
-  if (IsFolder(name)) return nullptr;
-  HANDLE h = CreateFresh(name);
-  if (h == INVALID_HANDLE_VALUE) return nullptr;
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_WRONLY | _O_BINARY);
-  if (fd < 0) {
-    CloseHandle(h);
-    return nullptr;
-  }
-  FILE* f = _fdopen(fd, "wb");
-  if (f == nullptr) _close(fd);
-  return f;
-}
-
 int RemoveFile(const char* name) {
+  Entry entry = EntryOf(name);
+  if (entry.kind == kNoEntry) return 0;
+  // A folder stays, and a link too: deleting one could delete what it leads to.
+  if (entry.kind == kOtherEntry) return 1;
   for (int waited = 0;; waited += kRetryMs) {
     if (DeleteFileA(name)) return 0;
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
-    if (!Transient(error) || IsFolder(name) || waited >= kRetryLimitMs) return 1;
+    if (!Transient(error) || waited >= kRetryLimitMs) return 1;
     Sleep(kRetryMs);
   }
 }
@@ -179,6 +304,19 @@ int RemoveFile(const char* name) {
 #else
 
 // ---------------------------------------------------------------- POSIX
+
+Entry EntryOf(const char* name) {
+  Entry e;
+  struct stat st;
+  if (lstat(name, &st) != 0) {
+    // A name that cannot even be looked at is taken for something in the way.
+    if (errno != ENOENT) e.kind = kOtherEntry;
+    return e;
+  }
+  e.kind = S_ISREG(st.st_mode) ? kPlainFile : kOtherEntry;
+  e.stamp = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return e;
+}
 
 int StdStreamsValid() {
   for (int fd = 0; fd < 3; fd++) {
@@ -193,19 +331,69 @@ int StdStreamsValid() {
   return 1;
 }
 
-// The lock is on the folder itself, so no file appears in it; the system
-// lets go of it when the run ends, however it ends.
-intptr_t LockFolder() {
-  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return kFolderUnlocked;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return fd;
-  int busy = errno == EWOULDBLOCK;
-  close(fd);
-  return busy ? kFolderBusy : kFolderUnlocked;
+// Returns 1 when the open file fd is the one under name.
+static int Named(int fd, const char* name) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
 }
 
-void UnlockFolder(intptr_t lock) {
-  if (lock >= 0) close(static_cast<int>(lock));
+// Locks through the lock file, made where it is missing, for a folder that
+// cannot be opened for reading or keeps no lock on itself. Returns as
+// LockFolder does.
+static int LockThroughFile(FolderLock* lock) {
+  // A run that lets go removes the file it held: a lock taken on a file that
+  // is no longer the one under the name is no lock, and is taken again.
+  for (int tries = 0; tries < 3; tries++) {
+    struct stat st;
+    bool there = lstat(kLockName, &st) == 0;
+    if (there && !S_ISREG(st.st_mode)) return kLockRefused;
+    int fd = open(kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      int error = errno;
+      there = lstat(kLockName, &st) == 0;
+      // None there, and none can be made: no other run can lock here either.
+      bool none = !there && (error == EACCES || error == EPERM || error == EROFS);
+      return none ? kLockNone : kLockRefused;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      int error = errno;
+      close(fd);
+      return error == EWOULDBLOCK ? kLockBusy : kLockNone;  // a file system that keeps no locks
+    }
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Named(fd, kLockName)) {
+      lock->handle = fd;
+      lock->isFile = true;
+      return kLocked;
+    }
+    close(fd);
+  }
+  return kLockBusy;
+}
+
+// The lock is on the folder itself, so no file appears in it; the system
+// lets go of it when the run ends, however it ends.
+int LockFolder(FolderLock* lock) {
+  int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      lock->handle = fd;
+      return kLocked;
+    }
+    int error = errno;
+    close(fd);
+    if (error == EWOULDBLOCK) return kLockBusy;
+  }
+  return LockThroughFile(lock);
+}
+
+// The lock file goes while it is still held; a killed run leaves it, unheld,
+// for the next run to take.
+void UnlockFolder(const FolderLock& lock) {
+  if (lock.handle < 0) return;
+  int fd = static_cast<int>(lock.handle);
+  if (lock.isFile && Named(fd, kLockName)) unlink(kLockName);
+  close(fd);
 }
 
 int MoveOver(const char* from, const char* to) {
@@ -236,18 +424,19 @@ FILE* OpenFresh(const char* name) {
   return f;
 }
 
-int CloseFile(FILE* f, const char* modeOf) {
-  int failed = 0;
-  if (modeOf != nullptr) {
-    failed = fflush(f) != 0;
-    struct stat st;
-    // The result is the host's file anew: it keeps who may read and write it
-    // (where the file system keeps no such bits, it stays as it was made).
-    if (stat(modeOf, &st) == 0) fchmod(fileno(f), st.st_mode & 0777);
-    failed |= fsync(fileno(f)) != 0;
-  }
-  failed |= fclose(f) != 0;
-  return failed;
+int CloseSynced(FILE* f, const char* replaced) {
+  int failed = fflush(f) != 0;
+  struct stat st;
+  // The result is the host's file anew: it keeps who may read and write it
+  // (where the file system keeps no such bits, it stays as it was made).
+  if (stat(replaced, &st) == 0) fchmod(fileno(f), st.st_mode & 0777);
+  failed |= fsync(fileno(f)) != 0;
+  return failed | CloseFile(f);
+}
+
+int ListedAs(const char* name, const char* listed) {
+  struct stat st;
+  return strcmp(name, listed) == 0 && lstat(name, &st) == 0;
 }
 
 void SyncFolder() {
@@ -268,9 +457,16 @@ int RemoveFile(const char* name) {
 
 #endif
 
+// ---------------------------------------------------------------- closing
+
+int CloseFile(FILE* f) {
+  int failed = ferror(f) != 0;
+  return (fclose(f) != 0) | failed;
+}
+
 // ---------------------------------------------------------------- line copy
 
-unsigned Tcopy(const char* src, const char* dst) {
+int Tcopy(const char* src, const char* dst, unsigned* count) {
   FILE* in = OpenRegular(src);
   if (in == nullptr) {
     CannotFile("open", src, 0);
@@ -284,17 +480,17 @@ unsigned Tcopy(const char* src, const char* dst) {
   }
   LineReader lines = {in};
   char buf[kLineBytes + 1];
-  unsigned count = 0;
+  *count = 0;
   int unwritten = 0;
   size_t n;
-  while (count <= kRecordLimit && (n = ReadLine(&lines, buf)) > 0) {
-    count++;
+  while (*count <= kRecordLimit && (n = ReadLine(&lines, buf)) > 0) {
+    ++*count;
     unwritten |= fwrite(buf, 1, n, out) != n;
   }
-  unwritten |= CloseFile(out, nullptr);
+  unwritten |= CloseFile(out);
   int unread = ferror(in);
   fclose(in);
   if (unread) CannotFile("read", src, 0);
   if (!unread && unwritten) CannotFile("write", dst, 0);
-  return unread || unwritten ? kTcopyBroken : count;
+  return unread || unwritten ? kTcopyBroken : 0;
 }

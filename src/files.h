@@ -7,39 +7,76 @@
 #include <cstdint>
 #include <cstdio>
 
-const unsigned kTcopyFailed = ~0u;      // Tcopy could not open one of its files
-const unsigned kTcopyBroken = ~0u - 1;  // Tcopy could not read or write all lines
+const int kTcopyFailed = 1;  // Tcopy could not open one of its files
+const int kTcopyBroken = 2;  // Tcopy could not read or write all lines
 
 const int kMoveMissing = 1;  // MoveOver found no file to move
 const int kMoveFailed = 2;   // MoveOver could not move it
 
-const intptr_t kFolderUnlocked = -1;  // LockFolder could not lock, and the run goes on
-const intptr_t kFolderBusy = -2;      // LockFolder: another run is working here
+// The lock file: where it stands, one run holds it at a time.
+const char kLockName[] = "JWC_LOCK.$$$";
+
+// What LockFolder found.
+enum {
+  kLocked,       // this run holds the folder's lock
+  kLockBusy,     // another run holds it
+  kLockRefused,  // the lock file stands there but cannot be opened: no lock is taken
+  kLockNone      // no run can lock this folder: this one goes on without
+};
+
+// The one lock of the working folder, as LockFolder took it.
+struct FolderLock {
+  intptr_t handle = -1;  // the open folder or lock file; -1 for none
+  bool isFile = false;   // POSIX: held through the lock file, which goes with the lock
+};
+
+// What stands under a name in the working folder, looked at without
+// following a link.
+enum {
+  kNoEntry,    // nothing
+  kPlainFile,  // a file of its own in the folder
+  kOtherEntry  // a link, folder, FIFO, socket or device: never the host's records
+};
+struct Entry {
+  int kind = kNoEntry;  // kNoEntry, kPlainFile or kOtherEntry
+  long long stamp = 0;  // time of the last write, in the system's units: for comparing
+};
+
+// Returns what stands under name.
+Entry EntryOf(const char* name);
+
+// Returns 1 when the entry that name answers to is listed as listed, case
+// included: on Windows, where "jwc_temp.txt" also finds "JWC_TEMP.TXT", this
+// tells the two apart; elsewhere the two names are two entries.
+int ListedAs(const char* name, const char* listed);
 
 // Prints "Cannot DOING file: NAME \n" on standard error. Returns status.
 int CannotFile(const char* doing, const char* name, int status);
 
-// Makes descriptors 0, 1 and 2 valid, on the null device where one is closed,
-// so that no file opened later takes the place of a standard stream. Returns
-// 1, or 0 when that could not be done.
+// Makes descriptors 0, 1 and 2 valid, on the null device where one is closed
+// (on Windows also where one is no file, pipe or console), so that no file
+// opened later takes the place of a standard stream. Returns 1, or 0 when
+// that could not be done.
 int StdStreamsValid();
 
-// Takes the one lock of the working folder for this run. Returns the lock for
-// UnlockFolder, kFolderBusy, or kFolderUnlocked.
-intptr_t LockFolder();
-void UnlockFolder(intptr_t lock);
+// Takes the one lock of the working folder for this run into *lock. Returns
+// kLocked, kLockBusy, kLockRefused or kLockNone.
+int LockFolder(FolderLock* lock);
+void UnlockFolder(const FolderLock& lock);
 
 // Renames from to to, replacing whatever file to names. Returns 0,
-// kMoveMissing or kMoveFailed.
+// kMoveMissing or kMoveFailed; on Windows also kMoveFailed, moving nothing,
+// when either name holds anything but a plain file.
 int MoveOver(const char* from, const char* to);
 
 // Opens name for reading as a text stream. Returns nullptr when it cannot be
-// opened or is no file (a FIFO or a device); a folder opens where the system
-// lets it.
+// opened or is no file (a FIFO or a device; on Windows also a link or a
+// folder); a folder opens where the system lets it.
 FILE* OpenRegular(const char* name);
 
 // Creates name anew for writing as a text stream, whatever entry that is not
-// a folder held the name before. Returns nullptr when it cannot.
+// a folder held the name before (on Windows: that is a plain file). Returns
+// nullptr when it cannot.
 FILE* OpenFresh(const char* name);
 
 // OpenFresh for a binary stream: every byte written as it is, on every system.
@@ -49,17 +86,20 @@ FILE* OpenFreshBinary(const char* name);
 // is left, 1 when it could not be removed.
 int RemoveFile(const char* name);
 
-// Closes f. With modeOf, first gives it the permission bits of the file
-// modeOf names and puts its bytes on the disk. Returns 0, or 1 when anything
-// failed.
-int CloseFile(FILE* f, const char* modeOf);
+// Closes f. Returns 0, or 1 when its last writes or the close failed.
+int CloseFile(FILE* f);
+
+// Closes f as the file that is to replace the file replaced: gives it that
+// file's permission bits and puts its bytes on the disk first. Returns 0, or
+// 1 when anything failed.
+int CloseSynced(FILE* f, const char* replaced);
 
 // Puts the folder's entries on the disk; a failure changes nothing.
 void SyncFolder();
 
 // Copies the text file src line by line into the fresh file dst, at most
-// kRecordLimit + 1 lines. Returns the number of lines copied, kTcopyFailed or
-// kTcopyBroken.
-unsigned Tcopy(const char* src, const char* dst);
+// kRecordLimit + 1 lines, and says on standard error what failed. Returns 0
+// with *count the number of lines copied, kTcopyFailed or kTcopyBroken.
+int Tcopy(const char* src, const char* dst, unsigned* count);
 
 #endif

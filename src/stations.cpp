@@ -153,7 +153,7 @@ void StationRow(const char* label, double d, double x, double y, double directio
 
 // Puts the table on the disk and closes it. Returns 0, or 1 when it failed.
 static int SyncClose(FILE* f) {
-  return CloseFile(f, kTableWork);
+  return CloseSynced(f, kTableWork);
 }
 
 int StationTableOpen() {

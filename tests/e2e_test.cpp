@@ -17,7 +17,8 @@
 //             copy of it in a temporary folder that nobody can reach);
 //             "hold NAME": the file NAME is kept open for reading during the
 //             run, as by another program (on Windows sharing read, write and
-//             delete);
+//             delete); "aged NAME": the file NAME was last written an hour
+//             before the others of before/ (which are written in name order);
 //             "closed STREAM": the command starts with stdin, stdout or
 //             stderr closed; "stdout-readonly": its standard output cannot
 //             be written; "posix-only REASON": the case cannot run on
@@ -64,6 +65,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -113,6 +115,12 @@ void RunCase(const fs::path& dir, const fs::path& work, const std::string& progr
   if (!c.problems.empty() || (!c.aboutProblem.empty() && !blessing)) return;
   if (kWindows && !c.limits.posixOnly.empty()) GTEST_SKIP() << "posix-only: " << c.limits.posixOnly;
   PrepareWork(dir, work);
+  for (const auto& name : c.limits.aged) {
+    std::error_code error;
+    fs::last_write_time(work / name, fs::last_write_time(work / name) - std::chrono::hours(1),
+                        error);
+    if (error) ADD_FAILURE() << "cannot age " << name << ": " << error.message();
+  }
   // Readable and enterable by all, so that the user nobody can work in it.
   const fs::perms readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                              fs::perms::group_exec | fs::perms::others_read |

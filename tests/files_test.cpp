@@ -8,14 +8,19 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -118,6 +123,9 @@ struct Child {
   int status = -1;  // set once it has ended
 };
 
+const uid_t kNobody = 65534;  // user and group nobody
+bool runAsNobody = false;     // the commands started run as the user nobody
+
 Child Start(const fs::path& dir, const fs::path& err) {
   Child child;
   child.pid = fork();
@@ -125,6 +133,7 @@ Child Start(const fs::path& dir, const fs::path& err) {
     if (chdir(dir.c_str()) != 0) _exit(126);
     int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
+    if (runAsNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
     execl(VELDRAN_COMMAND, VELDRAN_COMMAND, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -223,6 +232,31 @@ TEST(TwoRuns, TheSecondIsRefusedAndTheFirstLeavesTheOneResult) {
   EXPECT_TRUE(left.begin()->second == result) << "the result is the first run's alone";
 }
 
+// ---------------------------------------------------------------- two starts
+
+TEST(TwoStarts, TheSecondLeavesTheFirstsResultAsItIs) {
+  fs::path dir = Folder("two_starts");
+  // A comment longer than one line unit, a text type 0 and a pn value: the
+  // result's longest line, and its longest tail of restore records.
+  std::string drawing =
+      "hq\n#" + std::string(300, 'k') + "\ncn0 2 2 0 1\npn3\nlc4\n 0 0 200 0\n 200 0 200 175\n";
+  WriteFile(dir / "jwc_temp.txt", drawing);
+  std::string err;
+  ASSERT_EQ(0, RunToEnd(dir, &err)) << err;
+  std::string result = ReadFile(dir / "JWC_TEMP.TXT");
+  ASSERT_NE(std::string::npos, result.find("pt 150.")) << "the first run marked the chain";
+  EXPECT_EQ(0, RunToEnd(dir, &err));
+#ifdef _WIN32
+  EXPECT_EQ("Nothing marked: JWC_TEMP.TXT already holds a result and no new jwc_temp.txt came \r\n",
+            err);
+#else
+  EXPECT_EQ("Nothing marked: JWC_TEMP.TXT already holds a result and no new jwc_temp.txt came \n",
+            err);
+#endif
+  EXPECT_TRUE(ReadFile(dir / "JWC_TEMP.TXT") == result) << "the second start changed the result";
+  EXPECT_EQ(1u, Listing(dir).size()) << "only the result is left";
+}
+
 #ifndef _WIN32
 
 // ---------------------------------------------------------------- trace
@@ -272,6 +306,236 @@ TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
                      << trace;
 }
 
+// ---------------------------------------------------------------- killed runs
+
+// Runs the command in dir under strace, killed at its n-th call of syscall.
+// Returns "" when it was, or why it could not be done here.
+std::string KilledAt(const fs::path& dir, const std::string& syscall, int n) {
+  fs::path trace = dir.string() + ".trace", err = dir.string() + ".strace-err";
+  std::string line = "cd '" + dir.string() +
+                     "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -o '" +
+                     trace.string() + "' -e trace=" + syscall + " -e inject=" + syscall +
+                     ":signal=KILL:when=" + std::to_string(n) + " '" + VELDRAN_COMMAND + "' 2>'" +
+                     err.string() + "'";
+  std::system(line.c_str());
+  if (fs::exists(trace) && ReadFile(trace).find("+++ killed by SIGKILL") != std::string::npos)
+    return "";
+  return ReadFile(err);
+}
+
+TEST(KilledRuns, TheNextStartMarksTheDrawingWhereverAKillLeftIt) {
+  if (!Ran("command -v strace >/dev/null 2>&1")) GTEST_SKIP() << "strace is not installed";
+  const std::string drawing = "hq\n#new selection\n 0 0 200 0\n 200 0 200 175\n";
+  const std::string older = "cn1 \n#old selection\nlg14\nly14\nlt20\nlc5\n";
+  fs::path alone = Folder("killed_alone");
+  WriteFile(alone / "jwc_temp.txt", drawing);
+  std::string err;
+  ASSERT_EQ(0, RunToEnd(alone, &err)) << err;
+  std::string result = ReadFile(alone / "JWC_TEMP.TXT");
+  // The three renamings of the host's file, then the result's over it.
+  for (int n = 1; n <= 4; n++) {
+    fs::path dir = Folder("killed_at_rename_" + std::to_string(n));
+    WriteFile(dir / "JWC_TEMP.TXT", older);
+    fs::last_write_time(dir / "JWC_TEMP.TXT",
+                        fs::last_write_time(dir / "JWC_TEMP.TXT") - std::chrono::hours(1));
+    WriteFile(dir / "jwc_temp.txt", drawing);
+    std::string why = KilledAt(dir, "rename", n);
+    if (!why.empty()) GTEST_SKIP() << "strace cannot kill the command here: " << why;
+    EXPECT_EQ(0, RunToEnd(dir, &err)) << "killed at rename " << n << ": " << err;
+    auto left = Listing(dir);
+    EXPECT_EQ(1u, left.size()) << "killed at rename " << n << ": only the result is left";
+    EXPECT_TRUE(left["JWC_TEMP.TXT"] == result) << "killed at rename " << n << ": the result";
+  }
+}
+
+// ---------------------------------------------------------------- unreadable folders
+
+// Permissions stop nothing for root: as root, the commands of a test run as
+// the user nobody while it lasts.
+struct AsOthers {
+  bool can = true;  // false: nobody cannot start the command where it was built
+  AsOthers() {
+    if (geteuid() != 0) return;
+    runAsNobody = true;
+    fs::path dir = Folder("nobody_can_run");
+    fs::permissions(dir, fs::perms::all);
+    std::string err;
+    can = RunToEnd(dir, &err) == 255;  // no exchange file: it ran
+  }
+  ~AsOthers() { runAsNobody = false; }
+};
+
+// Makes dir a folder that may be entered and written but not read, as one
+// that cannot be locked itself, while it lasts.
+struct Unreadable {
+  fs::path dir;
+  explicit Unreadable(const fs::path& d) : dir(d) { chmod(dir.c_str(), 0333); }
+  ~Unreadable() { chmod(dir.c_str(), 0755); }
+};
+
+TEST(UnreadableFolder, TheLockGoesThroughALockFileThatASecondRunRespects) {
+  AsOthers others;
+  if (!others.can) GTEST_SKIP() << "the user nobody cannot run the command here";
+  fs::path dir = Folder("unreadable");
+  Child first;
+  bool caught = false;
+  for (int attempt = 0; attempt < 20 && !caught; attempt++) {
+    chmod(dir.c_str(), 0755);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteFile(dir / "jwc_temp.txt", BusyDrawing());
+    chmod(dir.c_str(), 0333);
+    caught = StartAndCatch(dir, &first);
+    if (!caught) Wait(first);
+  }
+  Unreadable unreadable(dir);
+  ASSERT_TRUE(caught) << "the first run always ended before it could be stopped";
+  std::string err;
+  EXPECT_EQ(1, RunToEnd(dir, &err)) << "the second run";
+  EXPECT_EQ(kBusy, err);
+  Resume(first);
+  EXPECT_EQ(0, Wait(first)) << ReadFile(dir.string() + ".first.stderr");
+  chmod(dir.c_str(), 0755);
+  auto left = Listing(dir);
+  EXPECT_EQ(1u, left.size()) << "only the result is left, the lock file gone";
+  EXPECT_NE(std::string::npos, left["JWC_TEMP.TXT"].find("pt 150.")) << "the result";
+}
+
+TEST(UnreadableFolder, ALockFileThatCannotBeOpenedIsRefused) {
+  AsOthers others;
+  if (!others.can) GTEST_SKIP() << "the user nobody cannot run the command here";
+  const std::string drawing = "hq\n 0 0 200 0\n 200 0 200 175\n";
+  const std::string refused = "Cannot lock the folder: JWC_LOCK.$$$ cannot be opened \n";
+  struct Row {
+    const char* what;
+    std::function<bool(const fs::path& lock)> plant;
+    int status;
+    const char* err;  // nullptr: any note the run makes
+  };
+  const Row rows[] = {
+      {"left_by_a_killed_run", [](const fs::path& lock) { return WriteFile(lock, ""); }, 0,
+       nullptr},
+      {"link", [](const fs::path& lock) { return symlink("../outside.txt", lock.c_str()) == 0; }, 1,
+       refused.c_str()},
+      {"folder", [](const fs::path& lock) { return fs::create_directory(lock); }, 1,
+       refused.c_str()},
+      {"unreadable",
+       [](const fs::path& lock) { return WriteFile(lock, "") && chmod(lock.c_str(), 0) == 0; }, 1,
+       refused.c_str()},
+  };
+  for (const Row& row : rows) {
+    fs::path dir = Folder(std::string("unreadable_lock_") + row.what);
+    WriteFile(dir.parent_path() / "outside.txt", drawing);
+    WriteFile(dir / "jwc_temp.txt", drawing);
+    ASSERT_TRUE(row.plant(dir / "JWC_LOCK.$$$")) << row.what;
+    // A killed run of the same user left it: nobody's, as the runs are.
+    if (runAsNobody && row.status == 0) lchown((dir / "JWC_LOCK.$$$").c_str(), kNobody, kNobody);
+    std::string err;
+    int status;
+    {
+      Unreadable unreadable(dir);
+      status = RunToEnd(dir, &err);
+    }
+    EXPECT_EQ(row.status, status) << row.what << ": " << err;
+    if (row.err != nullptr) {
+      EXPECT_EQ(row.err, err) << row.what;
+    }
+    EXPECT_EQ(drawing, ReadFile(dir.parent_path() / "outside.txt")) << row.what;
+    bool lockLeft = fs::exists(fs::symlink_status(dir / "JWC_LOCK.$$$"));
+    EXPECT_EQ(row.status != 0, lockLeft) << row.what << ": the lock file";
+    EXPECT_EQ(row.status != 0, fs::exists(dir / "jwc_temp.txt")) << row.what << ": the drawing";
+  }
+}
+
+TEST(UnreadableFolder, WhereNoLockCanBeMadeTheRunSaysSo) {
+  AsOthers others;
+  if (!others.can) GTEST_SKIP() << "the user nobody cannot run the command here";
+  fs::path dir = Folder("unlockable");
+  WriteFile(dir / "JWC_TEMP.TXT", "hq\n");
+  std::string err;
+  int status;
+  {
+    Unreadable unreadable(dir);
+    chmod(dir.c_str(), 0111);  // nothing can be made in it either
+    status = RunToEnd(dir, &err);
+  }
+  EXPECT_EQ(255, status);
+  EXPECT_EQ(
+      "Not locked: no run can lock this folder, so runs here at once are not kept apart \n"
+      "Cannot open file: JWC_TEMP.$$$ \n",
+      err);
+}
+
+// ---------------------------------------------------------------- no files
+
+// Makes a socket bound at path. Returns false when it cannot.
+bool MakeSocket(const fs::path& path) {
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  std::string name = path.string();
+  if (name.size() >= sizeof address.sun_path) return false;
+  memcpy(address.sun_path, name.c_str(), name.size() + 1);
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  bool bound = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  if (fd >= 0) close(fd);
+  return bound;
+}
+
+// Returns what stands under path, as the test compares it: its kind, and a
+// link's target.
+std::string EntryText(const fs::path& path) {
+  fs::file_status status = fs::symlink_status(path);
+  if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path).string();
+  return std::to_string(static_cast<int>(status.type()));
+}
+
+TEST(NotPlainFiles, AHostNameThatIsNoFileIsRefusedAndTheDrawingStays) {
+  struct Row {
+    const char* what;
+    std::function<bool(const fs::path& dir)> plant;  // makes jwc_temp.txt in dir
+  };
+  auto link = [](const char* target) {
+    return [target](const fs::path& dir) {
+      return symlink(target, (dir / "jwc_temp.txt").c_str()) == 0;
+    };
+  };
+  const Row rows[] = {
+      {"fifo",
+       [](const fs::path& dir) { return mkfifo((dir / "jwc_temp.txt").c_str(), 0644) == 0; }},
+      {"socket", [](const fs::path& dir) { return MakeSocket(dir / "jwc_temp.txt"); }},
+      {"folder", [](const fs::path& dir) { return fs::create_directory(dir / "jwc_temp.txt"); }},
+      {"device_link", link("/dev/zero")},
+      {"dangling_link", link("nowhere")},
+      {"link_loop",
+       [](const fs::path& dir) {
+         return symlink("loop", (dir / "jwc_temp.txt").c_str()) == 0 &&
+                symlink("jwc_temp.txt", (dir / "loop").c_str()) == 0;
+       }},
+      {"folder_link",
+       [](const fs::path& dir) {
+         return fs::create_directory(dir / "sub") &&
+                symlink("sub", (dir / "jwc_temp.txt").c_str()) == 0;
+       }},
+      {"outside_file_link", link("../outside.txt")},
+  };
+  const std::string drawing = "hq\n 0 0 200 0\n 200 0 200 175\n";
+  for (const Row& row : rows) {
+    fs::path dir = Folder(std::string("not_plain_") + row.what);
+    WriteFile(dir.parent_path() / "outside.txt", drawing);
+    WriteFile(dir / "JWC_TEMP.TXT", drawing);
+    ASSERT_TRUE(row.plant(dir)) << row.what << ": cannot plant it";
+    std::string planted = EntryText(dir / "jwc_temp.txt");
+    std::string err;
+    EXPECT_EQ(1, RunToEnd(dir, &err)) << row.what;
+    EXPECT_EQ("Not a plain file: jwc_temp.txt \n", err) << row.what;
+    // Read only what is still a file: a FIFO moved in its place would block.
+    bool file = fs::is_regular_file(fs::symlink_status(dir / "JWC_TEMP.TXT"));
+    EXPECT_TRUE(file && ReadFile(dir / "JWC_TEMP.TXT") == drawing) << row.what << ": the drawing";
+    EXPECT_EQ(planted, EntryText(dir / "jwc_temp.txt")) << row.what << ": the planted entry";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir / kWork))) << row.what << ": no work file";
+  }
+}
+
 // ---------------------------------------------------------------- permissions
 
 TEST(Permissions, TheResultKeepsTheBitsOfTheHostsFile) {
@@ -291,6 +555,10 @@ TEST(Permissions, TheResultKeepsTheBitsOfTheHostsFile) {
 
 TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
   GTEST_SKIP() << "no system-call tracer on Windows";
+}
+
+TEST(KilledRuns, TheNextStartMarksTheDrawingWhereverAKillLeftIt) {
+  GTEST_SKIP() << "no system-call tracer on Windows; the case table plants what a kill leaves";
 }
 
 TEST(Permissions, TheResultKeepsTheBitsOfTheHostsFile) {

@@ -29,6 +29,7 @@ struct Limits {
   long fsize = 0;                   // > 0: most bytes a file may grow to
   bool readonlyDir = false;         // the working directory may not be written
   std::vector<std::string> hold;    // files kept open during the run
+  std::vector<std::string> aged;    // files last written an hour before the others
   int timeout = 60;                 // seconds the command may run before it is stopped
   std::vector<std::string> closed;  // standard streams closed at the start
   bool stdoutReadonly = false;      // standard output cannot be written

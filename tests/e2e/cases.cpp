@@ -258,11 +258,11 @@ Limits ParseLimits(const std::string& text, std::vector<std::string>* problems) 
   while (words >> key) {
     if (key == "readonly-dir") {
       limits.readonlyDir = true;
-    } else if (key == "hold") {
-      if (words >> value)
-        limits.hold.push_back(value);
+    } else if (key == "hold" || key == "aged") {
+      if (!(words >> value))
+        problems->push_back("limits: \"" + key + "\" needs a file name");
       else
-        problems->push_back("limits: \"hold\" needs a file name");
+        (key == "hold" ? limits.hold : limits.aged).push_back(value);
     } else if (key == "closed") {
       if (words >> value && (value == "stdin" || value == "stdout" || value == "stderr"))
         limits.closed.push_back(value);

@@ -57,11 +57,12 @@ TEST(Limits, AreReadWithTheirValuesOrRefused) {
   std::vector<std::string> problems;
   e2e::Limits limits = e2e::ParseLimits(
       "fsize 500\nhold jwc_temp.txt\nreadonly-dir\ntimeout 5\nclosed stdin\nstdout-readonly\n"
-      "posix-only no FIFOs there\n",
+      "posix-only no FIFOs there\naged JWC_TEMP.TXT\n",
       &problems);
   EXPECT_EQ(std::vector<std::string>{}, problems);
   EXPECT_EQ(500, limits.fsize);
   EXPECT_EQ(std::vector<std::string>{"jwc_temp.txt"}, limits.hold);
+  EXPECT_EQ(std::vector<std::string>{"JWC_TEMP.TXT"}, limits.aged);
   EXPECT_TRUE(limits.readonlyDir);
   EXPECT_EQ(5, limits.timeout);
   EXPECT_EQ(std::vector<std::string>{"stdin"}, limits.closed);
@@ -69,7 +70,7 @@ TEST(Limits, AreReadWithTheirValuesOrRefused) {
   EXPECT_EQ("no FIFOs there", limits.posixOnly);
   EXPECT_EQ(60, e2e::ParseLimits("", &problems).timeout);
   for (const char* text : {"fsize", "fsize -1", "timeout 0", "timeout 1.5", "timeout 10s", "hold",
-                           "closed", "closed stdio", "posix-only"}) {
+                           "aged", "closed", "closed stdio", "posix-only"}) {
     problems.clear();
     e2e::ParseLimits(text, &problems);
     EXPECT_EQ(1u, problems.size()) << text;

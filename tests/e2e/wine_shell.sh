@@ -1,0 +1,181 @@
+#!/bin/sh
+# The Windows command under Wine, started from a POSIX shell: what the case
+# table cannot make from inside Wine. POSIX links planted in the folder (Wine
+# shows a link to a file as that file), standard streams closed by the shell
+# (Wine then hands the program the working folder and its own connections in
+# their place) and Ctrl-C (Wine turns SIGINT into the console's Ctrl-C event).
+#
+#   sh wine_shell.sh VELDRAN_EXE SCRATCH WINE...
+#
+# Prints one line a check and ends with status 1 when any failed.
+set -u
+exe=$1 scratch=$2
+shift 2
+failed=0
+nul=/dev/null
+drawing='hq\n 0 0 200 0\n 200 0 200 175\n'
+
+# Reports a check: ok NAME, or the NAME and what was wrong.
+check() {
+  if [ "$2" = "$3" ]; then echo "ok   $1"; else echo "FAIL $1: got [$2], want [$3]"; failed=1; fi
+}
+
+# Makes the fresh working folder $dir, with $outside beside it holding o.txt
+# and the folder sub, and enters it.
+fresh() {
+  dir=$scratch/$1 outside=$scratch/$1.outside
+  rm -rf "$dir" "$outside"
+  mkdir -p "$dir" "$outside/sub"
+  printf "$drawing" >"$outside/o.txt"
+  cd "$dir" || exit 1
+}
+
+# Runs the command under Wine in the current folder with the arguments given;
+# its status goes into $status, its standard error into $err (as od shows it).
+run() {
+  "$@" "$exe" <"$nul" >../out.txt 2>../err.txt
+  status=$?
+  err=$(od -An -c ../err.txt | tr -s ' \n' ' ')
+}
+
+# Returns the text od gives for one message line as the command writes it.
+line() {
+  printf '%s \r\n' "$1" | od -An -c | tr -s ' \n' ' '
+}
+
+# Returns what the outside folder holds: its names and o.txt's line count.
+outsideText() {
+  echo "$(ls "$outside" | tr '\n' ' ')$(cat "$outside/o.txt" 2>/dev/null | wc -l)"
+}
+
+# Returns the entries of the current folder: name, kind, link target, size.
+listing() {
+  find . -mindepth 1 -maxdepth 1 -printf '%f %y %l %s\n' | sort
+}
+
+# ---------------------------------------------------------------- links
+
+# Each row: name, what is planted (links, and names that Wine alone could not
+# make side by side; $outside is the folder beside), the status, the message.
+links() {
+  while IFS='|' read -r name plant want message; do
+    fresh "link_$name"
+    eval "$plant"
+    before=$(listing)
+    run "$@"
+    check "$name: status" "$status" "$want"
+    check "$name: message" "$err" "$(line "$message")"
+    check "$name: outside untouched" "$(outsideText)" "o.txt sub 3"
+    check "$name: folder untouched" "$(listing)" "$before"
+  done <<'ROWS'
+work_file_to_outside|printf "$drawing" >JWC_TEMP.TXT; ln -s "$outside"/o.txt 'JWC_TEMP.$$$'|255|Cannot open file: JWC_TEMP.$$$
+lock_to_outside|printf "$drawing" >jwc_temp.txt; ln -s "$outside"/o.txt 'JWC_LOCK.$$$'|1|Cannot lock the folder: JWC_LOCK.$$$ cannot be opened
+lock_to_drawing|printf "$drawing" >JWC_TEMP.TXT; ln -s JWC_TEMP.TXT 'JWC_LOCK.$$$'|1|Cannot lock the folder: JWC_LOCK.$$$ cannot be opened
+host_to_outside|ln -s "$outside"/o.txt jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+host_to_outside_folder|ln -s "$outside"/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+exchange_to_outside|ln -s "$outside"/o.txt JWC_TEMP.TXT|1|Not a plain file: JWC_TEMP.TXT
+host_folder_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; mkdir jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+host_folder_link_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; ln -s "$outside"/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
+intermediate_to_outside|printf "$drawing" >jwc_temp.txt; ln -s "$outside"/o.txt 'JWC_x2x2.$$'|1|Cannot rename file: jwc_temp.txt
+ROWS
+}
+
+# ---------------------------------------------------------------- closed streams
+
+# Each row: name, the arguments, the streams the shell closes. The result in
+# JWC_TEMP.$$$ must be the one a run with all three streams open makes.
+closedStreams() {
+  while IFS='|' read -r name args closed; do
+    fresh "open_$name"
+    printf "$drawing" >jwc_temp.txt
+    eval "\"\$@\" \"\$exe\" $args <\"\$nul\" >../out.txt 2>../err.txt"
+    fresh "closed_$name"
+    printf "$drawing" >jwc_temp.txt
+    eval "\"\$@\" \"\$exe\" $args $closed"
+    check "$name: status" "$?" 0
+    check "$name: result" "$(cmp "JWC_TEMP.\$\$\$" "../open_$name/JWC_TEMP.\$\$\$" 2>&1)" ""
+  done <<'ROWS'
+all_t3|-t3|<&- >&- 2>&-
+all_t4|-t4|<&- >&- 2>&-
+all_t5|-t5|<&- >&- 2>&-
+all_t6|-t6|<&- >&- 2>&-
+stdout_t2|-t2|>&- 2>"$nul"
+stdout_t5|-t5|>&- 2>"$nul"
+stdin_stderr_t5|-t5|<&- 2>&- >../out.txt
+ROWS
+}
+
+# ---------------------------------------------------------------- Ctrl-C
+
+# Sends SIGINT, which Wine makes the console's Ctrl-C, to a run on a long
+# drawing as soon as its work file is there, some rounds a little later. The
+# run ends with 130 and JWC_TEMP.TXT holds the host's records, or, where the
+# run was through first, it ends with 0 and the whole result.
+interrupts() {
+  fresh interrupt_whole
+  long=$scratch/long.txt
+  { printf "$drawing"; yes '# comment kept through both passes' | head -n 40000; } >"$long"
+  cp "$long" jwc_temp.txt
+  "$@" "$exe" <"$nul" >../out.txt 2>&1
+  whole=$scratch/interrupt_whole/JWC_TEMP.TXT
+  stopped=0
+  for delay in 0 0 0 0.005 0.01; do
+    fresh interrupt
+    cp "$long" jwc_temp.txt
+    "$@" "$exe" <"$nul" >../out.txt 2>&1 &
+    pid=$!
+    while [ ! -e 'JWC_TEMP.$$$' ] && kill -0 $pid 2>/dev/null; do :; done
+    sleep $delay
+    kill -INT $pid 2>/dev/null
+    wait $pid
+    status=$?
+    if cmp -s JWC_TEMP.TXT "$long"; then kept=drawing; elif cmp -s JWC_TEMP.TXT "$whole"; then
+      kept=result; else kept=other; fi
+    [ "$status $kept" = "130 drawing" ] && stopped=$((stopped + 1))
+    case "$status $kept" in
+      "130 drawing" | "0 result") echo "ok   interrupt after $delay s: $status, $kept" ;;
+      *) check "interrupt after $delay s" "$status $kept" "130 drawing or 0 result" ;;
+    esac
+    check "interrupt after $delay s: no lock left" "$(ls 'JWC_LOCK.$$$' 2>/dev/null)" ""
+  done
+  [ $stopped -gt 0 ] || check "interrupt: some run stopped" "none" "one or more"
+}
+
+# ---------------------------------------------------------------- read-only lock
+
+# A read-only JWC_LOCK.$$$ left in the folder is refused, never taken for no
+# lock. Root's Wine opens a read-only file for writing all the same: as root
+# the run is the user nobody's, in a Wine prefix of its own.
+readonlyLock() {
+  fresh readonly_lock
+  printf "$drawing" >jwc_temp.txt
+  : >'JWC_LOCK.$$$'
+  chmod 444 'JWC_LOCK.$$$'
+  as=""
+  if [ "$(id -u)" = 0 ]; then
+    home=$scratch/nobody
+    mkdir -p "$home"
+    cp "$exe" "$home/veldran.exe"
+    chown -R 65534:65534 "$home" "$dir"
+    as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+    if ! command -v setpriv >/dev/null || ! $as test -x "$home/veldran.exe"; then
+      echo "skip read-only lock: the user nobody cannot run the command here"
+      return
+    fi
+  fi
+  for wine; do :; done  # the last word of the emulator: Wine itself
+  set -- $as env -u DISPLAY HOME="${home:-$HOME}" WINEPREFIX="${home:-$scratch}/prefix" \
+    WINEDEBUG=-all "$wine"
+  "$@" wineboot --init >/dev/null 2>&1  # a new prefix says so on standard error
+  "$@" "${home:-$(dirname "$exe")}/veldran.exe" <"$nul" >../out.txt 2>../err.txt
+  check "read-only lock: status" "$?" 1
+  check "read-only lock: message" "$(od -An -c ../err.txt | tr -s ' \n' ' ')" \
+    "$(line 'Cannot lock the folder: JWC_LOCK.$$$ cannot be opened')"
+  check "read-only lock: the drawing stays" "$(ls)" "$(printf 'JWC_LOCK.$$$\njwc_temp.txt')"
+}
+
+links "$@"
+closedStreams "$@"
+interrupts "$@"
+readonlyLock "$@"
+exit $failed
