@@ -13,91 +13,18 @@
 // Path k is the run of entries from gEntry[gPathAt[k]] up to, not taking
 // in, gEntry[gPathAt[k + 1]]. An entry is the end through which the walk
 // enters a piece, which it then walks to that piece's other end; the gaps
-// at the joints are not walked. MeasurePath(k) lists the distances along
-// path k, the one in hand, in gAlong.
-static int gEntry[kRecordLimit];     // the entries of all paths, path by path
-static double gAlong[kRecordLimit];  // distance along the path in hand at the end of its nth entry
+// at the joints are not walked. A closed path that starts inside a piece
+// holds that piece twice, first and last: its first entry is walked from
+// part gCut[k] of the piece on, its last up to there. MeasurePath(k) lists
+// the distances along path k, the one in hand, in gAlong.
+static int gEntry[2 * kRecordLimit];  // the entries of all paths, path by path
+static double
+    gAlong[kRecordLimit + 1];  // distance along the path in hand at the end of its nth entry
 static int gPathAt[kRecordLimit + 1];  // first entry of each path, and one past the last
 static bool gClosed[kRecordLimit];     // the path comes back to its start
-static bool gWalked[kRecordLimit];     // the piece is on a path already
-
-// ---------------------------------------------------------------- paths
-
-// Returns the end at which the walk from end e of its piece, away from
-// that piece, stops: the last free end, or e itself on a closed path.
-static int FarEnd(int e) {
-  int at = e;
-  while (gLink[at] != kNoEnd) {
-    at = OtherEnd(gLink[at]);
-    if (at == e) return e;  // round to the start
-  }
-  return at;
-}
-
-// Appends the path through piece i, the earliest of its pieces, to the
-// entries from *entries on. Returns 1 when the path is closed.
-// A closed path starts at i's first end and runs i's way; an open one at
-// its free end on whichever end piece comes first in the file.
-static int Walk(int i, int* entries) {
-  int start = 2 * i;
-  int closed =
-      gPiece[i].kind == kCircle || (gLink[2 * i + 1] != kNoEnd && FarEnd(2 * i + 1) == 2 * i + 1);
-  if (!closed) {
-    int back = FarEnd(2 * i), on = FarEnd(2 * i + 1);  // the path's two free ends
-    start = PieceOf(on) < PieceOf(back) ? on : back;
-  }
-  for (int e = start;;) {
-    gEntry[(*entries)++] = e;
-    gWalked[PieceOf(e)] = true;
-    int next = gLink[OtherEnd(e)];
-    if (next == kNoEnd || next == start || gPiece[i].kind == kCircle) break;
-    e = next;
-  }
-  return closed;
-}
-
-// Finds every path, in the order of its earliest record, and the distances
-// along it. Returns the number of paths.
-static int Paths() {
-  int paths = 0, entries = 0;
-  std::fill(gWalked, gWalked + run.iPieceCnt, false);
-  for (int i = 0; i < run.iPieceCnt; i++) {
-    if (gPiece[i].kind == kGone || gWalked[i]) continue;
-    gPathAt[paths] = entries;
-    gClosed[paths] = Walk(i, &entries);
-    paths++;
-  }
-  gPathAt[paths] = entries;
-  return paths;
-}
-
-// Lists in gAlong the distance along path k at the end of each of its
-// entries. Returns the path's length.
-static double MeasurePath(int k) {
-  int first = gPathAt[k], count = gPathAt[k + 1] - first;
-  double along = 0;
-  for (int n = 0; n < count; n++) gAlong[n] = along += gPiece[PieceOf(gEntry[first + n])].len;
-  return along;
-}
-
-// Prints the path table: the counts, then each path's pieces in walking
-// order and its length, then the near misses.
-static void SayPaths(int paths, int repeats, int merged) {
-  if (run.isTest != 2) return;
-  Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
-      repeats, merged, paths, gJoinDist);
-  static const char* const kKind[] = {"line", "arc", "circle"};
-  for (int k = 0; k < paths; k++) {
-    Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, gClosed[k] ? "closed" : "open",
-        MeasurePath(k), gPathAt[k + 1] - gPathAt[k]);
-    for (int n = gPathAt[k]; n < gPathAt[k + 1]; n++) {
-      const Piece& p = gPiece[PieceOf(gEntry[n])];
-      Say("#      jd(%u) %s %s\n", unsigned{p.jd}, kKind[p.kind],
-          gEntry[n] & 1 ? "reversed" : "forward");
-    }
-  }
-  SayNearMisses();
-}
+static double
+    gCut[kRecordLimit];  // part of its first piece where a closed path starts; 0 at a joint
+static bool gWalked[kRecordLimit];  // the piece is on a path already
 
 // ---------------------------------------------------------------- spots
 
@@ -136,6 +63,162 @@ static Spot SpotOn(int e, double t) {
   return o;
 }
 
+static double Apart(const Spot& o, double x, double y) {
+  return std::hypot(o.x - x, o.y - y);
+}
+
+// Returns the distance from (x, y) to the point of entry e nearest to it,
+// and sets *t to that point's part along the entry.
+static double NearestOn(int e, double x, double y, double* t) {
+  const Piece& p = gPiece[PieceOf(e)];
+  int back = e & 1;
+  double u = 0;
+  if (p.kind == kLine) {
+    Spot from = SpotOn(e, 0), to = SpotOn(e, 1);
+    double vx = to.x - from.x, vy = to.y - from.y;
+    u = ((x - from.x) * vx + (y - from.y) * vy) / (vx * vx + vy * vy);
+  } else {
+    const ArcOf& a = gArc[p.arc];
+    double past = std::fmod(std::atan2(y - a.cy, x - a.cx) * (180.0 / run.PAI) - a.a0, 360.0);
+    if (past < 0) past += 360.0;
+    // Beyond the arc's span the nearer end is the one nearer round the circle.
+    u = past <= a.sw ? past / a.sw : past - a.sw < 360.0 - past ? 1.0 : 0.0;
+    if (back) u = 1 - u;
+  }
+  *t = u > 0 ? std::min(u, 1.0) : 0.0;
+  return Apart(SpotOn(e, *t), x, y);
+}
+
+// ---------------------------------------------------------------- paths
+
+// Returns the end at which the walk from end e of its piece, away from
+// that piece, stops: the last free end, or e itself on a closed path.
+static int FarEnd(int e) {
+  int at = e;
+  while (gLink[at] != kNoEnd) {
+    at = OtherEnd(gLink[at]);
+    if (at == e) return e;  // round to the start
+  }
+  return at;
+}
+
+// Returns the free end, back or on, at which an open path starts: the one
+// nearer the picked point, or without one (or at the same distance) the
+// end on whichever end piece comes first in the file; with -v1 the other.
+static int OpenStart(int back, int on) {
+  int start = PieceOf(on) < PieceOf(back) ? on : back, other = start == on ? back : on;
+  double x, y;
+  if (PickedPoint(&x, &y) && Apart(SpotOn(other, 0), x, y) < Apart(SpotOn(start, 0), x, y))
+    std::swap(start, other);
+  return run.isReverse == 1 ? other : start;
+}
+
+// Appends the path through piece i, the earliest of its pieces, to the
+// entries from *entries on. Returns 1 when the path is closed.
+// A closed path starts at i's first end and runs i's way.
+static int Walk(int i, int* entries) {
+  int start = 2 * i;
+  int closed =
+      gPiece[i].kind == kCircle || (gLink[2 * i + 1] != kNoEnd && FarEnd(2 * i + 1) == 2 * i + 1);
+  if (!closed) start = OpenStart(FarEnd(2 * i), FarEnd(2 * i + 1));
+  for (int e = start;;) {
+    gEntry[(*entries)++] = e;
+    gWalked[PieceOf(e)] = true;
+    int next = gLink[OtherEnd(e)];
+    if (next == kNoEnd || next == start || gPiece[i].kind == kCircle) break;
+    e = next;
+  }
+  return closed;
+}
+
+// Starts the closed path of the entries from first up to *entries at its
+// point nearest to (x, y): at the joint there, when the point lies within
+// the joining distance of one, else inside the piece there, which the path
+// then holds twice. Returns the part of its first piece where it starts.
+static double StartNear(int first, int* entries, double x, double y) {
+  int count = *entries - first, best = 0;
+  double cut = 0, nearest = HUGE_VAL;
+  for (int n = 0; n < count; n++) {
+    double t, apart = NearestOn(gEntry[first + n], x, y, &t);
+    if (apart < nearest) best = n, cut = t, nearest = apart;
+  }
+  int e = gEntry[first + best];
+  Spot at = SpotOn(e, cut);
+  double toFrom = Apart(SpotOn(e, 0), at.x, at.y), toTo = Apart(SpotOn(e, 1), at.x, at.y);
+  if (std::min(toFrom, toTo) <= gJoinDist || !(cut > 0 && cut < 1)) {
+    if (!(toFrom <= toTo)) best = (best + 1) % count;  // the joint at the piece's far end
+    cut = 0;
+  }
+  std::rotate(gEntry + first, gEntry + first + best, gEntry + *entries);
+  if (cut > 0) gEntry[(*entries)++] = gEntry[first];
+  return cut;
+}
+
+// Turns the closed path of the entries from first up to end round: the
+// same start, walked the other way. Returns the part of its first piece
+// where it now starts, given cut before.
+static double TurnRound(int first, int end, double cut) {
+  std::reverse(gEntry + first, gEntry + end);
+  for (int n = first; n < end; n++) gEntry[n] = OtherEnd(gEntry[n]);
+  return cut > 0 ? 1 - cut : 0.0;
+}
+
+// Finds every path, in the order of its earliest record, and the distances
+// along it. Returns the number of paths.
+static int Paths() {
+  int paths = 0, entries = 0;
+  double x, y;
+  int picked = PickedPoint(&x, &y);
+  std::fill(gWalked, gWalked + run.iPieceCnt, false);
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    if (gPiece[i].kind == kGone || gWalked[i]) continue;
+    int first = gPathAt[paths] = entries;
+    gClosed[paths] = Walk(i, &entries);
+    gCut[paths] = 0;
+    if (gClosed[paths] && picked) gCut[paths] = StartNear(first, &entries, x, y);
+    if (gClosed[paths] && run.isReverse == 1) gCut[paths] = TurnRound(first, entries, gCut[paths]);
+    paths++;
+  }
+  gPathAt[paths] = entries;
+  return paths;
+}
+
+// Returns the part of its piece that entry n of path k walks.
+static double PartWalked(int k, int n) {
+  if (!(gCut[k] > 0)) return 1;
+  if (n == 0) return 1 - gCut[k];
+  return n == gPathAt[k + 1] - gPathAt[k] - 1 ? gCut[k] : 1.0;
+}
+
+// Lists in gAlong the distance along path k at the end of each of its
+// entries. Returns the path's length.
+static double MeasurePath(int k) {
+  int first = gPathAt[k], count = gPathAt[k + 1] - first;
+  double along = 0;
+  for (int n = 0; n < count; n++)
+    gAlong[n] = along += gPiece[PieceOf(gEntry[first + n])].len * PartWalked(k, n);
+  return along;
+}
+
+// Prints the path table: the counts, then each path's pieces in walking
+// order and its length, then the near misses.
+static void SayPaths(int paths, int repeats, int merged) {
+  if (run.isTest != 2) return;
+  Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
+      repeats, merged, paths, gJoinDist);
+  static const char* const kKind[] = {"line", "arc", "circle"};
+  for (int k = 0; k < paths; k++) {
+    Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, gClosed[k] ? "closed" : "open",
+        MeasurePath(k), gPathAt[k + 1] - gPathAt[k]);
+    for (int n = gPathAt[k]; n < gPathAt[k + 1]; n++) {
+      const Piece& p = gPiece[PieceOf(gEntry[n])];
+      Say("#      jd(%u) %s %s\n", unsigned{p.jd}, kKind[p.kind],
+          gEntry[n] & 1 ? "reversed" : "forward");
+    }
+  }
+  SayNearMisses();
+}
+
 // Returns the spot at distance d (0 to the length) along path k, measured.
 // A distance on a joint belongs to the piece that ends there. *at is the
 // entry reached so far, counted from the path's first: distances asked for
@@ -145,7 +228,11 @@ static Spot SpotAt(int k, double d, int* at) {
   while (*at < last && gAlong[*at] < d) ++*at;
   double from = *at > 0 ? gAlong[*at - 1] : 0.0, to = gAlong[*at];
   double t = d >= to ? 1.0 : to > from ? (d - from) / (to - from) : 0.0;
-  return SpotOn(gEntry[first + *at], std::max(t, 0.0));
+  t = std::max(t, 0.0);
+  double cut = gCut[k];  // the piece a closed path starts inside: from cut on, then up to cut
+  if (cut > 0 && *at == 0 && t < 1) t = cut + (1 - cut) * t;
+  if (cut > 0 && *at == last) t = cut * t;
+  return SpotOn(gEntry[first + *at], t);
 }
 
 // ---------------------------------------------------------------- marks
