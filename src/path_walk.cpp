@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "paths.h"
+#include "record_text.h"
 #include "run_state.h"
+#include "stations.h"
 #include "veldran.h"
 
 // ---------------------------------------------------------------- tables
@@ -235,25 +237,16 @@ static Spot SpotAt(int k, double d, int* at) {
   return SpotOn(gEntry[first + *at], t);
 }
 
-// ---------------------------------------------------------------- marks
+// ---------------------------------------------------------------- plans
 
-static void Tick(const Spot& o) {
-  Tick(o.x, o.y, o.tick);
-}
-
-static int Stopped() {
-  return run.isStopped || run.isWriteFail;
-}
-
-// Writes one division at distance d along path k of length L, numbered
-// when number > 0 and numbering is on: number, point, tick.
-static void Division(int k, double d, double L, int number, int* at) {
-  if (std::fabs(d - L) <= 1e-9 * L) d = L;  // a division on the end lands there exactly
-  Spot o = SpotAt(k, std::min(d, L), at);
-  if (run.isNUM == 1 && number > 0) MojiOutD1(o.x, o.y + 0.5 * o.s, number);
-  Ten(o.x, o.y);
-  Tick(o);
-}
+// How a path is marked off: the numbers of its summary text and where its
+// divisions fall.
+struct Plan {
+  double L;     // the path's length
+  int n;        // whole pitches, or parts in mode 3
+  double P, R;  // pitch and remainder
+  int count;    // divisions
+};
 
 // Returns the number of whole pitches P in L, a pitch that ends within
 // 1e-9 x L of the end counted; sets *R to what is left.
@@ -264,33 +257,128 @@ static double Pitches(double L, double P, double* R) {
   return n;
 }
 
-// Marks off path k of length L in the mode in force: mode 1 a division at
-// every pitch from the start, mode 2 the remainder first and the numbers
-// counting down, mode 3 L cut into -d parts. Returns 1 when it got marks, 0
-// when it is shorter than one pitch.
-static int MarkPath(int k, double L) {
-  int at = 0, n = run.iDivN;
-  double P = L / n, R = 0;
-  if (run.iMode != 3) {
-    double pitches = Pitches(L, run.Period, &R);
-    if (pitches < 1) return 0;
-    if (!PitchesFit(pitches)) return 1;
-    n = static_cast<int>(pitches), P = run.Period;
-  }
-  Spot start = SpotAt(k, 0, &at);
+// Sets *plan for a path of length L in the mode in force: mode 1 a division
+// at every pitch from the start, mode 2 the remainder first and the numbers
+// counting down, mode 3 L cut into -d parts. Returns 1 when the path gets
+// marks, 0 when it is shorter than one pitch, -1 when its divisions would
+// not fit an int (the run then stops).
+static int PlanPath(double L, Plan* plan) {
+  *plan = Plan{L, run.iDivN, L / run.iDivN, 0, run.iDivN};
+  if (run.iMode == 3) return 1;
+  double pitches = Pitches(L, run.Period, &plan->R);
+  if (pitches < 1) return 0;
+  if (!PitchesFit(pitches)) return -1;
+  plan->n = static_cast<int>(pitches), plan->P = run.Period;
+  plan->count = run.iMode == 2 ? plan->n + 1 : plan->n;
+  return 1;
+}
+
+// Returns the distance along the path of division j (from 0) of plan p, and
+// sets *number to its number: the count so far, or in mode 2 counting down.
+static double DivisionAt(const Plan& p, int j, int* number) {
+  double d;
   if (run.iMode == 2) {
-    MojiOutSummary(start.x, start.y + 2 * start.s, L, n, P, R);
-    for (int i = 0; i <= n && !Stopped(); i++) Division(k, i < n ? R + i * P : L, L, n - i, &at);
-    Spot end = SpotAt(k, L, &at);
-    Kci(end.x, end.y, 1.5 * end.h);
-    return 1;
+    d = j < p.n ? p.R + j * p.P : p.L;
+    *number = p.n - j;
+  } else {
+    d = run.iMode == 3 ? (j + 1) * p.L / p.n : (j + 1) * p.P;
+    *number = j + 1;
   }
-  Tick(start);
-  Kci(start.x, start.y, 1.5 * start.h);
-  for (int i = 1; i <= n && !Stopped(); i++)
-    Division(k, run.iMode == 3 ? i * L / n : i * P, L, i, &at);
+  if (std::fabs(d - p.L) <= 1e-9 * p.L) d = p.L;  // a division on the end lands there exactly
+  return std::min(d, p.L);
+}
+
+// ---------------------------------------------------------------- events
+
+// What meets at one place along a path: its start, a division, its end
+// (marked with labels on). Those within 1e-9 x L of each other meet.
+struct Event {
+  double d;         // distance along the path
+  bool start, end;  // the path's start; its end, marked as such
+  int number;       // the division's number (0: none); -1 where there is no division
+};
+
+// What is still to come along a path, from each source in order of distance.
+struct Ahead {
+  const Plan* plan;
+  bool start, end;  // the start and the end are still due
+  int division;     // the next division
+};
+
+// Takes the next event off *a into *ev, with its distance from the first
+// source that meets there: start, division, end. Returns 0 when none is left.
+static int TakeEvent(Ahead* a, Event* ev) {
+  const Plan& p = *a->plan;
+  int number = 0;
+  double division = a->division < p.count ? DivisionAt(p, a->division, &number) : HUGE_VAL;
+  double end = a->end ? p.L : HUGE_VAL;
+  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end});
+  if (next == HUGE_VAL) return 0;
+  double near = next + 1e-9 * p.L;
+  *ev = Event{next, a->start, end <= near, division <= near ? number : -1};
+  ev->d = ev->start ? 0.0 : ev->number >= 0 ? division : ev->end ? p.L : next;
+  a->start = false;
+  a->end = a->end && !ev->end;
+  a->division += ev->number >= 0;
+  return 1;
+}
+
+// ---------------------------------------------------------------- marks
+
+static void Tick(const Spot& o) {
+  Tick(o.x, o.y, o.tick);
+}
+
+static int Stopped() {
+  return run.isStopped || run.isWriteFail;
+}
+
+// Writes into name what event ev is called: with labels on its label, else
+// its number. Returns 1 for a label, 0 for a number or nothing.
+static int NameOf(const Event& ev, char* name, size_t size) {
+  name[0] = '\0';
+  if (run.StaUnit > 0) return LabelAt(name, size, ev.d) > 0;
+  if (ev.number > 0) Format(name, size, "%d", ev.number);
+  return 0;
+}
+
+// Writes the marks of event ev on path k: its label or number, its point and
+// tick, and at the start the tick and origin circle of modes 1 and 3.
+static void WriteEvent(int k, const Event& ev, int* at) {
+  Spot o = SpotAt(k, ev.d, at);
+  char name[kLabelBytes];
+  double x = o.x, y = o.y + 0.5 * o.s;
+  if (NameOf(ev, name, sizeof name))
+    MojiOutS(x, y, name);
+  else if (run.isNUM == 1 && ev.number > 0)
+    MojiOutD1(x, y, ev.number);
+  bool point = !ev.start || ev.number >= 0;
+  if (point) Ten(o.x, o.y);
+  if (point || run.iMode != 2) Tick(o);
+  if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
+}
+
+// Writes the summary text of path k as plan p gives it.
+static void Summary(int k, const Plan& p) {
+  int at = 0;
+  Spot o = SpotAt(k, run.iMode == 2 ? 0.0 : p.L, &at);
+  MojiOutSummary(o.x, o.y + (run.iMode == 2 ? 2 : 1) * o.s, p.L, p.n, p.P, p.R);
+}
+
+// Marks off path k of length L in the mode in force, the events along it in
+// order of distance. Returns 1 when it got marks, 0 when it is shorter than
+// one pitch.
+static int MarkPath(int k, double L) {
+  Plan plan;
+  int planned = PlanPath(L, &plan);
+  if (planned <= 0) return planned < 0;
+  if (run.iMode == 2) Summary(k, plan);
+  Ahead ahead{&plan, true, run.StaUnit > 0, 0};
+  int at = 0;
+  for (Event ev; !Stopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at);
+  if (run.iMode != 2) return Summary(k, plan), 1;
   Spot end = SpotAt(k, L, &at);
-  MojiOutSummary(end.x, end.y + end.s, L, n, P, R);
+  Kci(end.x, end.y, 1.5 * end.h);
   return 1;
 }
 
