@@ -245,6 +245,7 @@ struct Plan {
   double L;     // the path's length
   int n;        // whole pitches, or parts in mode 3
   double P, R;  // pitch and remainder
+  double a;     // mode 1 from a start station: the distance to the first whole station; else 0
   int count;    // divisions
 };
 
@@ -258,18 +259,23 @@ static double Pitches(double L, double P, double* R) {
 }
 
 // Sets *plan for a path of length L in the mode in force: mode 1 a division
-// at every pitch from the start, mode 2 the remainder first and the numbers
-// counting down, mode 3 L cut into -d parts. Returns 1 when the path gets
-// marks, 0 when it is shorter than one pitch, -1 when its divisions would
-// not fit an int (the run then stops).
+// at every pitch from the start (with -y from the first whole station past
+// it), mode 2 the remainder first and the numbers counting down, mode 3 L
+// cut into -d parts. Returns 1 when the path gets marks, 0 when it is
+// shorter than one pitch, -1 when its divisions would not fit an int (the
+// run then stops).
 static int PlanPath(double L, Plan* plan) {
-  *plan = Plan{L, run.iDivN, L / run.iDivN, 0, run.iDivN};
+  *plan = Plan{L, run.iDivN, L / run.iDivN, 0, 0, run.iDivN};
   if (run.iMode == 3) return 1;
   double pitches = Pitches(L, run.Period, &plan->R);
   if (pitches < 1) return 0;
-  if (!PitchesFit(pitches)) return -1;
+  if (run.iMode == 1 && run.isStaStart) {
+    plan->a = std::min(FirstStationDistance(), L);
+    pitches = Pitches(L - plan->a, run.Period, &plan->R);
+  }
+  if (!PitchesFit(pitches + (run.iMode == 2 || plan->a > 0))) return -1;
   plan->n = static_cast<int>(pitches), plan->P = run.Period;
-  plan->count = run.iMode == 2 ? plan->n + 1 : plan->n;
+  plan->count = run.iMode == 2 || plan->a > 0 ? plan->n + 1 : plan->n;
   return 1;
 }
 
@@ -281,7 +287,7 @@ static double DivisionAt(const Plan& p, int j, int* number) {
     d = j < p.n ? p.R + j * p.P : p.L;
     *number = p.n - j;
   } else {
-    d = run.iMode == 3 ? (j + 1) * p.L / p.n : (j + 1) * p.P;
+    d = run.iMode == 3 ? (j + 1) * p.L / p.n : p.a > 0 ? p.a + j * p.P : (j + 1) * p.P;
     *number = j + 1;
   }
   if (std::fabs(d - p.L) <= 1e-9 * p.L) d = p.L;  // a division on the end lands there exactly
@@ -358,11 +364,16 @@ static void WriteEvent(int k, const Event& ev, int* at) {
   if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
 }
 
-// Writes the summary text of path k as plan p gives it.
+// Writes the summary text of path k as plan p gives it; from a start
+// station it counts the distance to the first whole station.
 static void Summary(int k, const Plan& p) {
   int at = 0;
   Spot o = SpotAt(k, run.iMode == 2 ? 0.0 : p.L, &at);
-  MojiOutSummary(o.x, o.y + (run.iMode == 2 ? 2 : 1) * o.s, p.L, p.n, p.P, p.R);
+  double x = o.x, y = o.y + (run.iMode == 2 ? 2 : 1) * o.s;
+  if (p.a > 0)
+    MojiOutSummaryFrom(x, y, p.L, p.a, p.n, p.P, p.R);
+  else
+    MojiOutSummary(x, y, p.L, p.n, p.P, p.R);
 }
 
 // Marks off path k of length L in the mode in force, the events along it in
