@@ -297,11 +297,13 @@ static double DivisionAt(const Plan& p, int j, int* number) {
 // ---------------------------------------------------------------- events
 
 // What meets at one place along a path: its start, a division, its end
-// (marked with labels on). Those within 1e-9 x L of each other meet.
+// (marked with labels on), an extra station. Those within 1e-9 x L of each
+// other meet.
 struct Event {
   double d;         // distance along the path
   bool start, end;  // the path's start; its end, marked as such
   int number;       // the division's number (0: none); -1 where there is no division
+  bool extra;       // an extra station
 };
 
 // What is still to come along a path, from each source in order of distance.
@@ -309,23 +311,34 @@ struct Ahead {
   const Plan* plan;
   bool start, end;  // the start and the end are still due
   int division;     // the next division
+  int extra;        // the next extra station on the path; iExtraCnt when none is left
+  double extraAt;   // its distance along the path
 };
 
+// Moves a->extra on to the first extra station from it on that lies on the
+// path.
+static void NextExtra(Ahead* a) {
+  while (a->extra < run.iExtraCnt && !ExtraOnPath(a->extra, &a->extraAt)) a->extra++;
+}
+
 // Takes the next event off *a into *ev, with its distance from the first
-// source that meets there: start, division, end. Returns 0 when none is left.
+// source that meets there: start, division, end, extra station. Returns 0
+// when none is left.
 static int TakeEvent(Ahead* a, Event* ev) {
   const Plan& p = *a->plan;
   int number = 0;
   double division = a->division < p.count ? DivisionAt(p, a->division, &number) : HUGE_VAL;
   double end = a->end ? p.L : HUGE_VAL;
-  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end});
+  double extra = a->extra < run.iExtraCnt ? a->extraAt : HUGE_VAL;
+  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, extra});
   if (next == HUGE_VAL) return 0;
   double near = next + 1e-9 * p.L;
-  *ev = Event{next, a->start, end <= near, division <= near ? number : -1};
+  *ev = Event{next, a->start, end <= near, division <= near ? number : -1, extra <= near};
   ev->d = ev->start ? 0.0 : ev->number >= 0 ? division : ev->end ? p.L : next;
   a->start = false;
   a->end = a->end && !ev->end;
   a->division += ev->number >= 0;
+  if (ev->extra) a->extra++, NextExtra(a);
   return 1;
 }
 
@@ -340,10 +353,11 @@ static int Stopped() {
 }
 
 // Writes into name what event ev is called: with labels on its label, else
-// its number. Returns 1 for a label, 0 for a number or nothing.
+// its number; an extra station always by its label. Returns 1 for a label,
+// 0 for a number or nothing.
 static int NameOf(const Event& ev, char* name, size_t size) {
   name[0] = '\0';
-  if (run.StaUnit > 0) return LabelAt(name, size, ev.d) > 0;
+  if (run.StaUnit > 0 || ev.extra) return LabelAt(name, size, ev.d) > 0;
   if (ev.number > 0) Format(name, size, "%d", ev.number);
   return 0;
 }
@@ -358,7 +372,7 @@ static void WriteEvent(int k, const Event& ev, int* at) {
     MojiOutS(x, y, name);
   else if (run.isNUM == 1 && ev.number > 0)
     MojiOutD1(x, y, ev.number);
-  bool point = !ev.start || ev.number >= 0;
+  bool point = !ev.start || ev.number >= 0 || ev.extra;
   if (point) Ten(o.x, o.y);
   if (point || run.iMode != 2) Tick(o);
   if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
@@ -383,8 +397,10 @@ static int MarkPath(int k, double L) {
   Plan plan;
   int planned = PlanPath(L, &plan);
   if (planned <= 0) return planned < 0;
+  StationsBeginPath(k + 1, L);
   if (run.iMode == 2) Summary(k, plan);
-  Ahead ahead{&plan, true, run.StaUnit > 0, 0};
+  Ahead ahead{&plan, true, run.StaUnit > 0, 0, 0, 0.0};
+  NextExtra(&ahead);
   int at = 0;
   for (Event ev; !Stopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at);
   if (run.iMode != 2) return Summary(k, plan), 1;
@@ -422,4 +438,5 @@ void PathMarks() {
     shorter += !marked;
   }
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
+  if (!Stopped()) NoteExtrasOffPaths();
 }
