@@ -297,23 +297,53 @@ static double DivisionAt(const Plan& p, int j, int* number) {
 // ---------------------------------------------------------------- events
 
 // What meets at one place along a path: its start, a division, its end
-// (marked with labels on), an extra station. Those within 1e-9 x L of each
-// other meet.
+// (marked with labels on), a curve point, an extra station. Those within
+// 1e-9 x L of each other meet.
 struct Event {
   double d;         // distance along the path
   bool start, end;  // the path's start; its end, marked as such
   int number;       // the division's number (0: none); -1 where there is no division
+  int curve;        // the kind of curve point; -1 where there is none
   bool extra;       // an extra station
 };
 
-// What is still to come along a path, from each source in order of distance.
+// What is still to come along path k, from each source in order of distance.
 struct Ahead {
+  int k;
   const Plan* plan;
   bool start, end;  // the start and the end are still due
   int division;     // the next division
+  int joint;        // the entry before the next curve point; joints when none is left
+  int joints;       // joints between the path's entries
   int extra;        // the next extra station on the path; iExtraCnt when none is left
   double extraAt;   // its distance along the path
 };
+
+// Returns the kind of curve point at the joint after entry n of path k: where
+// the path enters a circular arc, leaves one, or goes from one to an arc of
+// another circle (centres or radii more than the joining distance apart).
+// Returns -1 where it goes on along lines or along the same circle.
+static int CurveAt(int k, int n) {
+  const Piece& p = gPiece[PieceOf(gEntry[gPathAt[k] + n])];
+  const Piece& q = gPiece[PieceOf(gEntry[gPathAt[k] + n + 1])];
+  if (p.kind == kLine) return q.kind == kLine ? -1 : kCurveBegins;
+  if (q.kind == kLine) return kCurveEnds;
+  const ArcOf &a = gArc[p.arc], &b = gArc[q.arc];
+  if (std::hypot(a.cx - b.cx, a.cy - b.cy) <= gJoinDist && std::fabs(a.r - b.r) <= gJoinDist)
+    return -1;
+  return kCurvesMeet;
+}
+
+// Moves a->joint on to the first curve point from it on, with -i1; a joint
+// within 1e-9 x L of the path's start or end is none.
+static void NextCurve(Ahead* a) {
+  double near = 1e-9 * a->plan->L;
+  if (run.isCurvePt != 1) a->joint = a->joints;
+  for (; a->joint < a->joints; a->joint++) {
+    double d = gAlong[a->joint];
+    if (d > near && d < a->plan->L - near && CurveAt(a->k, a->joint) >= 0) return;
+  }
+}
 
 // Moves a->extra on to the first extra station from it on that lies on the
 // path.
@@ -322,22 +352,24 @@ static void NextExtra(Ahead* a) {
 }
 
 // Takes the next event off *a into *ev, with its distance from the first
-// source that meets there: start, division, end, extra station. Returns 0
-// when none is left.
+// source that meets there: start, division, end, curve point, extra
+// station. Returns 0 when none is left.
 static int TakeEvent(Ahead* a, Event* ev) {
   const Plan& p = *a->plan;
   int number = 0;
   double division = a->division < p.count ? DivisionAt(p, a->division, &number) : HUGE_VAL;
   double end = a->end ? p.L : HUGE_VAL;
+  double curve = a->joint < a->joints ? gAlong[a->joint] : HUGE_VAL;
   double extra = a->extra < run.iExtraCnt ? a->extraAt : HUGE_VAL;
-  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, extra});
+  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra});
   if (next == HUGE_VAL) return 0;
   double near = next + 1e-9 * p.L;
-  *ev = Event{next, a->start, end <= near, division <= near ? number : -1, extra <= near};
+  *ev = Event{next, a->start, end <= near, division <= near ? number : -1, -1, extra <= near};
   ev->d = ev->start ? 0.0 : ev->number >= 0 ? division : ev->end ? p.L : next;
   a->start = false;
   a->end = a->end && !ev->end;
   a->division += ev->number >= 0;
+  if (curve <= near) ev->curve = CurveAt(a->k, a->joint++), NextCurve(a);
   if (ev->extra) a->extra++, NextExtra(a);
   return 1;
 }
@@ -353,13 +385,18 @@ static int Stopped() {
 }
 
 // Writes into name what event ev is called: with labels on its label, else
-// its number; an extra station always by its label. Returns 1 for a label,
-// 0 for a number or nothing.
+// its number; a curve point and an extra station always by their labels
+// ("BC No.5"). Returns 1 for a label, 0 for a number or nothing.
 static int NameOf(const Event& ev, char* name, size_t size) {
   name[0] = '\0';
-  if (run.StaUnit > 0 || ev.extra) return LabelAt(name, size, ev.d) > 0;
-  if (ev.number > 0) Format(name, size, "%d", ev.number);
-  return 0;
+  if (run.StaUnit <= 0 && ev.curve < 0 && !ev.extra) {
+    if (ev.number > 0) Format(name, size, "%d", ev.number);
+    return 0;
+  }
+  char station[kLabelBytes];
+  if (LabelAt(station, sizeof station, ev.d) < 0) return 0;
+  if (ev.curve >= 0) return CurveLabel(name, size, ev.curve, station) > 0;
+  return Format(name, size, "%s", station) > 0;
 }
 
 // Writes the marks of event ev on path k: its label or number, its point and
@@ -372,7 +409,7 @@ static void WriteEvent(int k, const Event& ev, int* at) {
     MojiOutS(x, y, name);
   else if (run.isNUM == 1 && ev.number > 0)
     MojiOutD1(x, y, ev.number);
-  bool point = !ev.start || ev.number >= 0 || ev.extra;
+  bool point = !ev.start || ev.number >= 0 || ev.extra;  // a curve point is never the start
   if (point) Ten(o.x, o.y);
   if (point || run.iMode != 2) Tick(o);
   if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
@@ -399,7 +436,9 @@ static int MarkPath(int k, double L) {
   if (planned <= 0) return planned < 0;
   StationsBeginPath(k + 1, L);
   if (run.iMode == 2) Summary(k, plan);
-  Ahead ahead{&plan, true, run.StaUnit > 0, 0, 0, 0.0};
+  int joints = gPathAt[k + 1] - gPathAt[k] - 1;
+  Ahead ahead{k, &plan, true, run.StaUnit > 0, 0, 0, joints, 0, 0.0};
+  NextCurve(&ahead);
   NextExtra(&ahead);
   int at = 0;
   for (Event ev; !Stopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at);
