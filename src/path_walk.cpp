@@ -30,12 +30,14 @@ static bool gWalked[kRecordLimit];  // the piece is on a path already
 
 // ---------------------------------------------------------------- spots
 
-// A place along a path: the point, the offsets to its tick's ends, and the
-// scale and tick half-length of the piece it lies on.
+// A place along a path: the point, the offsets to its tick's ends, the
+// scale and tick half-length of the piece it lies on, and the unit normal
+// to the left of the walking direction, where its texts go.
 struct Spot {
   double x, y;
   Across tick;
   double s, h;
+  double nx, ny;
 };
 
 // Returns the spot at part t (0 to 1) along entry e, walked the way the
@@ -51,7 +53,10 @@ static Spot SpotOn(int e, double t) {
   if (p.kind == kLine) {
     o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
     o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;
-    o.tick = AcrossDirection(std::atan2(ey - sy, ex - sx), o.h);
+    double a = std::atan2(ey - sy, ex - sx);
+    o.tick = AcrossDirection(a, o.h);
+    Across unit = AcrossDirection(a, 1.0);
+    o.nx = unit.lx, o.ny = unit.ly;
     return o;
   }
   double c, s;
@@ -62,6 +67,7 @@ static Spot SpotOn(int e, double t) {
   // Ticks lie along the radius; left of a counterclockwise walk is inwards.
   double in = back ? o.h : 0.0 - o.h;
   o.tick = {in * c, in * s, 0.0 - in * c, 0.0 - in * s};
+  o.nx = back ? c : 0.0 - c, o.ny = back ? s : 0.0 - s;
   return o;
 }
 
@@ -399,12 +405,13 @@ static int NameOf(const Event& ev, char* name, size_t size) {
   return Format(name, size, "%s", station) > 0;
 }
 
-// Writes the marks of event ev on path k: its label or number, its point and
-// tick, and at the start the tick and origin circle of modes 1 and 3.
+// Writes the marks of event ev on path k: its label or number beside it, to
+// the left clear of its tick, its point and tick, and at the start the tick
+// and origin circle of modes 1 and 3.
 static void WriteEvent(int k, const Event& ev, int* at) {
   Spot o = SpotAt(k, ev.d, at);
   char name[kLabelBytes];
-  double x = o.x, y = o.y + 0.5 * o.s;
+  double off = o.h + 0.5 * o.s, x = o.x + off * o.nx, y = o.y + off * o.ny;
   if (NameOf(ev, name, sizeof name))
     MojiOutS(x, y, name);
   else if (run.isNUM == 1 && ev.number > 0)
@@ -415,12 +422,13 @@ static void WriteEvent(int k, const Event& ev, int* at) {
   if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
 }
 
-// Writes the summary text of path k as plan p gives it; from a start
-// station it counts the distance to the first whole station.
+// Writes the summary text of path k as plan p gives it, beside its middle,
+// so that the summaries of paths that meet at one point stand apart; from a
+// start station it counts the distance to the first whole station.
 static void Summary(int k, const Plan& p) {
   int at = 0;
-  Spot o = SpotAt(k, run.iMode == 2 ? 0.0 : p.L, &at);
-  double x = o.x, y = o.y + (run.iMode == 2 ? 2 : 1) * o.s;
+  Spot o = SpotAt(k, p.L / 2, &at);
+  double x = o.x + 3 * o.s * o.nx, y = o.y + 3 * o.s * o.ny;
   if (p.a > 0)
     MojiOutSummaryFrom(x, y, p.L, p.a, p.n, p.P, p.R);
   else
