@@ -31,12 +31,13 @@ static bool gWalked[kRecordLimit];  // the piece is on a path already
 // ---------------------------------------------------------------- spots
 
 // A place along a path: the point, the offsets to its tick's ends, the
-// scale and tick half-length of the piece it lies on, and the unit normal
-// to the left of the walking direction, where its texts go.
+// scale and tick half-length of the piece it lies on, the walking direction
+// there and the unit normal to the left of it, where its texts go.
 struct Spot {
   double x, y;
   Across tick;
   double s, h;
+  double dir;  // radians counterclockwise from +x
   double nx, ny;
 };
 
@@ -53,7 +54,7 @@ static Spot SpotOn(int e, double t) {
   if (p.kind == kLine) {
     o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
     o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;
-    double a = std::atan2(ey - sy, ex - sx);
+    double a = o.dir = std::atan2(ey - sy, ex - sx);
     o.tick = AcrossDirection(a, o.h);
     Across unit = AcrossDirection(a, 1.0);
     o.nx = unit.lx, o.ny = unit.ly;
@@ -61,7 +62,9 @@ static Spot SpotOn(int e, double t) {
   }
   double c, s;
   const ArcOf& a = gArc[p.arc];
-  CosSinDeg(a.a0 + a.sw * (back ? 1 - t : t), &c, &s);
+  double deg = a.a0 + a.sw * (back ? 1 - t : t);
+  CosSinDeg(deg, &c, &s);
+  o.dir = (deg + (back ? -90.0 : 90.0)) * (run.PAI / 180.0);
   o.x = t <= 0 ? sx : t >= 1 ? ex : a.cx + a.r * c;
   o.y = t <= 0 ? sy : t >= 1 ? ey : a.cy + a.r * s;
   // Ticks lie along the radius; left of a counterclockwise walk is inwards.
@@ -407,7 +410,8 @@ static int NameOf(const Event& ev, char* name, size_t size) {
 
 // Writes the marks of event ev on path k: its label or number beside it, to
 // the left clear of its tick, its point and tick, and at the start the tick
-// and origin circle of modes 1 and 3.
+// and origin circle of modes 1 and 3; then its row of the station table,
+// where it is the start or got a point.
 static void WriteEvent(int k, const Event& ev, int* at) {
   Spot o = SpotAt(k, ev.d, at);
   char name[kLabelBytes];
@@ -420,6 +424,7 @@ static void WriteEvent(int k, const Event& ev, int* at) {
   if (point) Ten(o.x, o.y);
   if (point || run.iMode != 2) Tick(o);
   if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
+  if (point || ev.start) StationRow(name, ev.d, o.x, o.y, o.dir);
 }
 
 // Writes the summary text of path k as plan p gives it, beside its middle,
