@@ -1,6 +1,7 @@
-// Path mode, walking: the linked pieces are followed into paths, each path
-// gets its list of entries with the distance walked at each, and every path
-// is marked off along its length in the mode in force.
+// Path mode, walking: the linked pieces are followed into paths, from the
+// picked point where there is one, each path gets its list of entries with
+// the distance walked at each, and every path is marked off along its length
+// in the mode in force, with the stations that -k, -y, -q and -i ask for.
 #include <algorithm>
 #include <cmath>
 
@@ -19,14 +20,12 @@
 // holds that piece twice, first and last: its first entry is walked from
 // part gCut[k] of the piece on, its last up to there. MeasurePath(k) lists
 // the distances along path k, the one in hand, in gAlong.
-static int gEntry[2 * kRecordLimit];  // the entries of all paths, path by path
-static double
-    gAlong[kRecordLimit + 1];  // distance along the path in hand at the end of its nth entry
-static int gPathAt[kRecordLimit + 1];  // first entry of each path, and one past the last
-static bool gClosed[kRecordLimit];     // the path comes back to its start
-static double
-    gCut[kRecordLimit];  // part of its first piece where a closed path starts; 0 at a joint
-static bool gWalked[kRecordLimit];  // the piece is on a path already
+static int gEntry[2 * kRecordLimit];     // the entries of all paths, path by path
+static double gAlong[kRecordLimit + 1];  // along the path in hand, at the end of each entry
+static int gPathAt[kRecordLimit + 1];    // first entry of each path, and one past the last
+static bool gClosed[kRecordLimit];       // the path comes back to its start
+static double gCut[kRecordLimit];        // where in its first piece a closed path starts, or 0
+static bool gWalked[kRecordLimit];       // the piece is on a path already
 
 // ---------------------------------------------------------------- spots
 
@@ -374,7 +373,11 @@ static int TakeEvent(Ahead* a, Event* ev) {
   if (next == HUGE_VAL) return 0;
   double near = next + 1e-9 * p.L;
   *ev = Event{next, a->start, end <= near, division <= near ? number : -1, -1, extra <= near};
-  ev->d = ev->start ? 0.0 : ev->number >= 0 ? division : ev->end ? p.L : next;
+  ev->d = ev->start         ? 0.0
+          : ev->number >= 0 ? division
+          : ev->end         ? p.L
+          : curve <= near   ? curve
+                            : extra;
   a->start = false;
   a->end = a->end && !ev->end;
   a->division += ev->number >= 0;
