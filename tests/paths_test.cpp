@@ -157,12 +157,16 @@ struct Record {
 
 // Feeds the pieces to path mode as the second pass would, in record order
 // (record number = index), and returns what it wrote.
+// With picked, the point an "hp1" record gave.
 std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
-                              const char* const* options, int count) {
+                              const char* const* options, int count,
+                              const double* picked = nullptr) {
   std::string bytes = Written([&] {
     for (int i = 0; i < count; i++) opt(options[i]);
+    SettleOptions();
     run.isPath = 1;
     run.iPattern = 1;
+    if (picked != nullptr) run.PX[1] = picked[0], run.PY[1] = picked[1], run.isHpSet[1] = true;
     for (size_t jd = 0; jd < records.size(); jd++) {
       const std::vector<double>& r = records[jd];
       if (r.size() == 4) {
@@ -197,6 +201,17 @@ std::vector<double> RecordOf(const Part& p, bool reversed, double tilt) {
   double a = p.th0 * 180 / kPi, b = (p.th0 + p.dth) * 180 / kPi;
   if (p.dth < 0) std::swap(a, b);
   return {p.cx, p.cy, p.r, a - tilt, b - tilt, 1, tilt};
+}
+
+// Returns the path drawn the other way round.
+Path Reversed(const Path& path) {
+  Path back = path;
+  std::reverse(back.parts.begin(), back.parts.end());
+  for (Part& p : back.parts) {
+    std::swap(p.ax, p.bx), std::swap(p.ay, p.by);
+    if (p.arc) p.th0 += p.dth, p.dth = -p.dth;
+  }
+  return back;
 }
 
 std::vector<std::vector<double>> InOrder(const Path& path) {
@@ -302,6 +317,64 @@ TEST(PathOrder, ShuffledAndReversedPiecesGiveTheSameMarks) {
           EXPECT_NEAR(want[i].v[k], got[i].v[k], 1e-9 * path.Size()) << "record " << i;
       }
     }
+  }
+}
+
+// Expects the same records, numbers within 1e-9 of the path's size.
+void ExpectSameMarks(const std::vector<Record>& want, const std::vector<Record>& got, double size) {
+  ASSERT_EQ(want.size(), got.size());
+  ASSERT_GT(want.size(), 5u);
+  for (size_t i = 0; i < want.size(); i++) {
+    ASSERT_EQ(want[i].kind, got[i].kind) << "record " << i;
+    EXPECT_EQ(want[i].text, got[i].text) << "record " << i;
+    ASSERT_EQ(want[i].v.size(), got[i].v.size());
+    for (size_t k = 0; k < want[i].v.size(); k++)
+      EXPECT_NEAR(want[i].v[k], got[i].v[k], 1e-9 * size) << "record " << i;
+  }
+}
+
+// A point picked near an open path's far end, or -v1, walks it from there: the marks of the
+// path drawn the other way round. A point near the start, or both, change nothing.
+TEST(PathStart, PickedPointOrReverseWalksFromTheOtherEnd) {
+  std::mt19937 rng(13);
+  for (int i = 0; i < 6; i++) {
+    Path path = OpenPath(rng, 3 + 3 * i);
+    const Part &first = path.parts.front(), &last = path.parts.back();
+    const double nearEnd[] = {last.bx + 7, last.by - 3}, nearStart[] = {first.ax - 2, first.ay};
+    for (const char* mode : {"-m1", "-m2", "-m3"}) {
+      const char* options[] = {mode, "-p450", "-d9", "-n1"};
+      const char* reverse[] = {mode, "-p450", "-d9", "-n1", "-v1"};
+      std::vector<Record> ahead = MarkPaths(InOrder(path), options, 4);
+      std::vector<Record> back = MarkPaths(InOrder(Reversed(path)), options, 4);
+      ExpectSameMarks(back, MarkPaths(InOrder(path), options, 4, nearEnd), path.Size());
+      ExpectSameMarks(back, MarkPaths(InOrder(path), reverse, 5), path.Size());
+      ExpectSameMarks(ahead, MarkPaths(InOrder(path), options, 4, nearStart), path.Size());
+      ExpectSameMarks(ahead, MarkPaths(InOrder(path), reverse, 5, nearEnd), path.Size());
+    }
+  }
+}
+
+// A closed path picked beside the middle of a piece starts there: the marks of the outline
+// drawn from that point, the piece recorded as two; with -v1 it runs the other way from there.
+TEST(PathStart, ClosedPathStartsInsideThePieceNearestThePickedPoint) {
+  Path outline = RoundedPolygon(5, 3000, 700);
+  Part line = outline.parts[2];  // from (ax, ay) to (bx, by)
+  double mx = line.ax + 0.3 * (line.bx - line.ax), my = line.ay + 0.3 * (line.by - line.ay);
+  double tx = (line.bx - line.ax) / line.len, ty = (line.by - line.ay) / line.len;
+  const double picked[] = {mx + 50 * ty, my - 50 * tx};  // beside the line, to its right
+  Path fromThere;
+  fromThere.closed = true;
+  fromThere.parts.push_back(Line(mx, my, line.bx, line.by));
+  for (size_t i = 3; i < outline.parts.size(); i++) fromThere.parts.push_back(outline.parts[i]);
+  for (size_t i = 0; i < 2; i++) fromThere.parts.push_back(outline.parts[i]);
+  fromThere.parts.push_back(Line(line.ax, line.ay, mx, my));
+  for (const char* mode : {"-m1", "-m2", "-m3"}) {
+    const char* options[] = {mode, "-p450", "-d9", "-n1", "-v1"};
+    ExpectSameMarks(MarkPaths(InOrder(fromThere), options, 4),
+                    MarkPaths(InOrder(outline), options, 4, picked), outline.Size());
+    EXPECT_EQ(1, run.iPathCnt);
+    ExpectSameMarks(MarkPaths(InOrder(Reversed(fromThere)), options, 4),
+                    MarkPaths(InOrder(outline), options, 5, picked), outline.Size());
   }
 }
 

@@ -9,8 +9,11 @@
 #include <cmath>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "run_state.h"
 #include "support/files.h"
@@ -306,6 +309,113 @@ TEST_F(Table, ThatCannotBeWrittenIsReportedAndLeavesNothing) {
   StationTableDrop();
   EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr());
   EXPECT_EQ("veldran_stations.csv/ ", Names());
+}
+
+// ---------------------------------------------------------------- a whole run
+
+// Returns the lines of text, without their line ends ("\n" or "\r\n").
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// Returns the fields of a table row.
+std::vector<std::string> FieldsOf(const std::string& row) {
+  std::vector<std::string> fields;
+  std::istringstream in(row);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+// A road centre line of lines and arcs (its far end first in the file), an outline of lines
+// and quarter arcs and a circle, in millimetres; the point picked near the road's start also
+// splits the outline and the circle where they come nearest to it.
+const char kDrawing[] =
+    "hq\n"
+    "hs 500 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n"
+    "hp1 -800 500\n"
+    " 139852.813742385712 43431.457505076192 114852.813742385712 43431.457505076192\n"
+    "ci 30000 40000 40000 -90 -45 1 0\n"
+    " 30000 0 0 0\n"
+    "ci 114852.813742385712 -16568.542494923808 60000 90 135 1 0\n"
+    " 58284.271247461904 11715.728752538096 72426.406871192856 25857.864376269048\n"
+    " 20000 -27000 20000 -13000\n"
+    "ci 3000 -13000 3000 90 180 1 0\n"
+    " 3000 -30000 17000 -30000\n"
+    "ci 17000 -13000 3000 0 90 1 0\n"
+    " 0 -13000 0 -27000\n"
+    "ci 17000 -27000 3000 270 360 1 0\n"
+    " 17000 -10000 3000 -10000\n"
+    "ci 3000 -27000 3000 180 270 1 0\n"
+    "ci 60000 -20000 5000 0 360 1 0\n";
+
+// Whole runs with the table written: the table lists every point the result holds once, with
+// the pt record's coordinates byte for byte, and each path's start; the paths in order, and
+// along each path the chainages never decrease from the start's.
+TEST_F(Table, ListsEveryPointOfTheResultOnceInChainageOrder) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"-r1", "-m1", "-p20000", "-k", "-i1", "-f1"},
+      {"-r1", "-m2", "-p7000", "-k", "-i1", "-f1", "-q5,33.3,1000"},
+      {"-r1", "-m3", "-d7", "-p20000", "-k", "-f1", "-v1", "-y12.5"},
+      {"-r1", "-m1", "-p9000", "-k", "-i1", "-f1", "-y65", "-q0,65,81.4159265358979"},
+      {"-r1", "-m1", "-p9000", "-n1", "-i1", "-f1", "-v1"},
+  };
+  for (const auto& words : runs) {
+    std::string shown;
+    for (const std::string& w : words) shown += w + " ";
+    fs::remove("JWC_TEMP.TXT");
+    fs::remove("veldran_stations.csv");
+    ASSERT_TRUE(WriteFile("jwc_temp.txt", kDrawing));
+    std::vector<std::string> args = {"veldran"};
+    args.insert(args.end(), words.begin(), words.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    run = RunState{};
+    testing::internal::CaptureStderr();  // extra stations that lie on no path are said
+    int status = VeldranMain(static_cast<int>(argv.size()), argv.data());
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(0, status) << shown;
+    std::multiset<std::string> points;  // "X,Y" of every pt record
+    for (const std::string& line : LinesOf(ReadFile("JWC_TEMP.TXT"))) {
+      if (line.rfind("pt ", 0) != 0) continue;
+      std::string xy = line.substr(3, line.size() - 3 - 1);
+      xy[xy.find(' ')] = ',';
+      points.insert(xy);
+    }
+    std::vector<std::string> rows = LinesOf(ReadFile("veldran_stations.csv"));
+    ASSERT_FALSE(rows.empty()) << shown;
+    EXPECT_EQ(std::string(kHeader, sizeof kHeader - 3), rows[0]);
+    int path = 0;
+    double last = 0;
+    std::vector<std::string> starts;  // "X,Y" of each path's start, which may have no point
+    for (size_t i = 1; i < rows.size(); i++) {
+      std::vector<std::string> f = FieldsOf(rows[i]);
+      ASSERT_EQ(6u, f.size()) << rows[i];
+      int p = std::stoi(f[0]);
+      double chainage = std::stod(f[2]);
+      if (p != path) {
+        EXPECT_GT(p, path) << shown << rows[i];
+        EXPECT_EQ(run.StaStart, chainage) << shown << rows[i];
+        path = p, last = chainage;
+        starts.push_back(f[3] + "," + f[4]);
+        continue;
+      }
+      EXPECT_LE(last, chainage) << shown << rows[i];
+      last = chainage;
+      auto point = points.find(f[3] + "," + f[4]);
+      EXPECT_NE(points.end(), point) << shown << "a row of no point: " << rows[i];
+      if (point != points.end()) points.erase(point);
+    }
+    EXPECT_EQ(3u, starts.size()) << shown;
+    for (const std::string& start : starts)  // a point at a start is listed by the start's row
+      if (points.count(start) > 0) points.erase(points.find(start));
+    EXPECT_TRUE(points.empty()) << shown << points.size() << " points not in the table";
+  }
 }
 
 }  // namespace
