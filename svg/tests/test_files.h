@@ -40,7 +40,7 @@ inline bool WriteBytes(const std::string& path, const std::string& bytes) {
 // running at once never share a file.
 inline std::string ScratchDir() {
   const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-  std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "veldran-svg" /
+  std::filesystem::path dir = std::filesystem::path(VELDRAN_SVG_SCRATCH) /
                               (std::string(test->test_suite_name()) + "." + test->name());
   std::error_code ignored;
   std::filesystem::remove_all(dir, ignored);
