@@ -424,7 +424,7 @@ TEST(UnreadableFolder, ALockFileThatCannotBeOpenedIsRefused) {
        refused.c_str()},
   };
   for (const Row& row : rows) {
-    fs::path dir = Folder(std::string("unreadable_lock_") + row.what);
+    fs::path dir = Folder(std::string("unreadable_lock/") + row.what);
     WriteFile(dir.parent_path() / "outside.txt", drawing);
     WriteFile(dir / "jwc_temp.txt", drawing);
     ASSERT_TRUE(row.plant(dir / "JWC_LOCK.$$$")) << row.what;
@@ -520,7 +520,7 @@ TEST(NotPlainFiles, AHostNameThatIsNoFileIsRefusedAndTheDrawingStays) {
   };
   const std::string drawing = "hq\n 0 0 200 0\n 200 0 200 175\n";
   for (const Row& row : rows) {
-    fs::path dir = Folder(std::string("not_plain_") + row.what);
+    fs::path dir = Folder(std::string("not_plain/") + row.what);
     WriteFile(dir.parent_path() / "outside.txt", drawing);
     WriteFile(dir / "JWC_TEMP.TXT", drawing);
     ASSERT_TRUE(row.plant(dir)) << row.what << ": cannot plant it";
