@@ -420,7 +420,10 @@ static int RunInFolder() {
   if (CloseWork(run.isTest == 0)) return WriteFailed(kWork);
   if (StationTableCommit() != 0) return Broken();  // the table comes first: no result without it
   if (run.isTest == 0) {
-    if (MoveOver(kWork, kExchange) != 0) return CannotFile("write", kExchange, 1);
+    if (MoveOver(kWork, kExchange) != 0) {
+      StationTableWithdraw();  // a table of marks the drawing does not get
+      return CannotFile("write", kExchange, 1);
+    }
     SyncFolder();
   }
   NoteNothingMarked();

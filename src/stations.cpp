@@ -185,6 +185,10 @@ int StationTableCommit() {
   return CannotFile("write", kTable, 1);
 }
 
+void StationTableWithdraw() {
+  if (run.isStaTable == 1 && run.isTest == 0) RemoveFile(kTable);
+}
+
 void StationTableDrop() {
   if (run.fps == nullptr) return;
   fclose(run.fps);

@@ -59,11 +59,13 @@ void StationRow(const char* label, double d, double x, double y, double directio
 // with path mode and -f1, removes an earlier table (at diagnostic level 0)
 // and starts the new one under its working name. Commit, before the result
 // replaces the host's file: puts the table in its place when marks were
-// written (at any other level, leaves it under its working name). Drop, at
-// the end of every run: removes a table not committed. Open and Commit
-// return 0, or 1 after saying the table cannot be written.
+// written (at any other level, leaves it under its working name). Withdraw,
+// when the result then cannot replace the host's file: removes the table put
+// in place. Drop, at the end of every run: removes a table not committed.
+// Open and Commit return 0, or 1 after saying the table cannot be written.
 int StationTableOpen();
 int StationTableCommit();
+void StationTableWithdraw();
 void StationTableDrop();
 
 #endif

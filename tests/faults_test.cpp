@@ -24,16 +24,20 @@ struct Fault {
   const char* inject;  // strace's -e option that makes the call fail
   const char* err;     // the message the run gives
   bool resultLeft;     // the whole result stays in the work file
+  const char* args;    // the command's options
 };
 
 const Fault kFaults[] = {
     {"fsync_of_the_work_file", "inject=fsync:error=EIO", "Cannot write file: JWC_TEMP.$$$ \n",
-     false},
+     false, ""},
     {"final_rename", "inject=rename,renameat,renameat2:error=EACCES",
-     "Cannot write file: JWC_TEMP.TXT \n", true},
+     "Cannot write file: JWC_TEMP.TXT \n", true, ""},
+    // The station table was renamed into place first: it goes with the result it belongs to.
+    {"final_rename_after_the_station_table", "inject=rename,renameat,renameat2:error=EACCES",
+     "Cannot write file: JWC_TEMP.TXT \n", true, "-r1 -f1"},
     // The first close of the work file is the counting copy's.
     {"close_in_the_counting_copy", "inject=close:error=EIO:when=1",
-     "Cannot write file: JWC_TEMP.$$$ \n", false},
+     "Cannot write file: JWC_TEMP.$$$ \n", false, ""},
 };
 
 class FileCallFails : public testing::TestWithParam<Fault> {};
@@ -61,15 +65,15 @@ struct Traced {
 
 // Runs the command on kDrawing in a fresh folder dir (a path without links,
 // as the tracer names open files) under strace, which sees only the calls on
-// the work file and is given the further options.
-Traced RunTraced(const fs::path& dir, const std::string& options) {
+// the work file and is given the further options; the command gets args.
+Traced RunTraced(const fs::path& dir, const std::string& options, const std::string& args = "") {
   WriteFile(dir / "jwc_temp.txt", kDrawing);
   fs::path trace = dir.string() + ".trace", err = dir.string() + ".stderr";
   // The leak checker of a sanitized build cannot work under a tracer.
   std::string line = "cd '" + dir.string() +
                      "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o '" +
                      trace.string() + "' -P '" + kWork + "' -P '" + (dir / kWork).string() + "' " +
-                     options + " '" + VELDRAN_COMMAND + "' 2>'" + err.string() + "'";
+                     options + " '" + VELDRAN_COMMAND + "' " + args + " 2>'" + err.string() + "'";
   int wstatus = std::system(line.c_str());
   Traced t;
   t.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
@@ -88,10 +92,10 @@ TEST_P(FileCallFails, TheRunFailsSayingSoAndTheHostsRecordsStay) {
   fs::path clean = root / "clean", dir = root / "faulty";
   fs::create_directories(clean);
   fs::create_directories(dir);
-  ASSERT_EQ(0, RunTraced(clean, "-e trace=none").status);
+  ASSERT_EQ(0, RunTraced(clean, "-e trace=none", fault.args).status);
   std::string result = ReadFile(clean / "JWC_TEMP.TXT");
 
-  Traced t = RunTraced(dir, std::string("-e trace=all -e ") + fault.inject);
+  Traced t = RunTraced(dir, std::string("-e trace=all -e ") + fault.inject, fault.args);
   EXPECT_EQ(1, t.status) << t.trace;
   EXPECT_EQ(fault.err, t.err);
   EXPECT_EQ(kDrawing, ReadFile(dir / "JWC_TEMP.TXT"));
