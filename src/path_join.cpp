@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "arcs.h"
 #include "paths.h"
@@ -74,9 +75,14 @@ double EndY(int e) {
   return e & 1 ? gPiece[PieceOf(e)].y2 : gPiece[PieceOf(e)].y1;
 }
 
-// Returns the distance from (ax, ay) to (bx, by), worked out in halves so
-// that extreme coordinates do not overflow on the way.
+// Returns the distance from (ax, ay) to (bx, by): through sqrt, which every
+// system rounds alike, where the squares are normal reals; else in halves
+// through hypot, so that extreme coordinates do not overflow on the way.
 static double Distance(double ax, double ay, double bx, double by) {
+  double dx = ax - bx, dy = ay - by, squares = dx * dx + dy * dy;
+  if (squares >= std::numeric_limits<double>::min() &&
+      squares <= std::numeric_limits<double>::max())
+    return std::sqrt(squares);
   return 2 * std::hypot(ax / 2 - bx / 2, ay / 2 - by / 2);
 }
 
@@ -170,15 +176,9 @@ void PathCircle(unsigned jd_x, const double* v, int n) {
   }
 }
 
-// Returns the diagonal of the drawing's box, in halves: through sqrt, which
-// every system rounds alike, where the squares fit.
+// Returns the diagonal of the drawing's box, in halves.
 static double HalfDiagonal() {
-  double w = gHalfMaxX - gHalfMinX, h = gHalfMaxY - gHalfMinY, squares = w * w + h * h;
-  if (squares > 1e-290 && squares < 1e290) return std::sqrt(squares);
-  double half = std::hypot(w, h);
-  return std::isinf(half)
-             ? 2 * std::hypot(gHalfMaxX / 2 - gHalfMinX / 2, gHalfMaxY / 2 - gHalfMinY / 2)
-             : half;
+  return Distance(gHalfMinX, gHalfMinY, gHalfMaxX, gHalfMaxY);
 }
 
 // Sets the joining distance: the one given with -j, or 1e-6 of the
