@@ -48,15 +48,15 @@ static ScaleFrom gScale[kRecordLimit];
 static Key gEndByCell[kEnds];         // the ends of lines and arcs, by grid cell
 static Key gSortSpare[kEnds];         // the second buffer of every radix sort
 static Key gByCarrier[kRecordLimit];  // the pieces by the line or circle they lie on
-static int gTouch[kEnds];             // touching: parent of each end, towards its group's root
-static bool gCrowded[kEnds];          // per touching group's root: it holds both ends of a piece
+static int gTouch[kEnds];     // touching: parent of each end towards its group's root; at a root,
+                              // minus its ends
+static bool gCrowded[kEnds];  // per touching group's root: it holds both ends of a piece
 static int gPoint[kEnds];  // joining: parent of each crowded group's end, towards its point's root
 static int gReach[kEnds];  // joining: parent, through joins and pieces shorter than the gap
 static int gPointNext[kEnds];      // joining: the next end of the same point, round in a ring
 static int gPointSize[kEnds];      // joining: per point's root, its number of ends
 static int gShort[kRecordLimit];   // joining: the pieces inside crowded groups, shortest first
 static EndPair gPair[kPairLimit];  // candidate pairs of ends
-static int gFirstAt[kEnds];        // linking: per point's root, its first end, or kJunction
 static Key gAtJunction[kEnds];     // linking: the ends at junctions, by point
 static Key gFreeByX[kEnds];        // near misses: the free ends, by x
 static int gNearest[kEnds];        // near misses: per free end, the place of its nearest
@@ -73,6 +73,11 @@ double EndX(int e) {
 }
 double EndY(int e) {
   return e & 1 ? gPiece[PieceOf(e)].y2 : gPiece[PieceOf(e)].y1;
+}
+
+// Returns 1 when piece i has ends that meet others: a line or an arc.
+static int HasEnds(int i) {
+  return gPiece[i].kind == kLine || gPiece[i].kind == kArc;
 }
 
 // Returns the distance from (ax, ay) to (bx, by): through sqrt, which every
@@ -468,7 +473,7 @@ static int EndsByCell() {
   int ends = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
     const Piece& p = gPiece[i];
-    if (p.kind != kLine && p.kind != kArc) continue;
+    if (!HasEnds(i)) continue;
     gEndByCell[ends++] = CellOf(p.x1, p.y1) << kEndBits | static_cast<Key>(2 * i);
     gEndByCell[ends++] = CellOf(p.x2, p.y2) << kEndBits | static_cast<Key>(2 * i + 1);
   }
@@ -514,16 +519,26 @@ static void ForEachCell(int ends, void (*within)(int, int), void (*across)(int, 
 // ---------------------------------------------------------------- touching
 
 // Touching groups: ends joined, directly or through others, by gaps no
-// longer than the joining distance. Where a group holds no two ends of one
-// piece, all its ends are one point, whatever the order of joining.
+// longer than the joining distance. A group is known by its lowest end, its
+// root. Where a group holds no two ends of one piece, all its ends are one
+// point, whatever the order of joining.
+const int kAlone = -1;  // gTouch of an end in a group of its own: one end
+
 static int FindTouch(int e) {
-  while (gTouch[e] != e) e = gTouch[e] = gTouch[gTouch[e]];
+  while (gTouch[e] >= 0) {
+    int up = gTouch[e];
+    if (gTouch[up] >= 0) up = gTouch[e] = gTouch[up];  // a step skipped for the next look
+    e = up;
+  }
   return e;
 }
 
 static void JoinTouch(int a, int b) {
   a = FindTouch(a), b = FindTouch(b);
-  if (a != b) gTouch[std::max(a, b)] = std::min(a, b);
+  if (a == b) return;
+  if (a > b) std::swap(a, b);
+  gTouch[a] += gTouch[b];  // the ends of both, counted at the lower root
+  gTouch[b] = a;
 }
 
 // Joins the ends of one cell that touch.
@@ -582,16 +597,21 @@ static void TouchAcross(int a, int aEnd, int b, int bEnd) {
 }
 
 // Groups the ends that touch, then marks the crowded groups: those that
-// hold both ends of a piece, where the order of joining matters.
-static void TouchingGroups(int ends) {
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gTouch[e] = e, gCrowded[e] = false;
+// hold both ends of a piece, where the order of joining matters. Returns
+// the number of crowded groups.
+static int TouchingGroups(int ends) {
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) gTouch[e] = kAlone, gCrowded[e] = false;
   for (CellBox& box : gBoxes) box.a = -1;
   ForEachCell(ends, TouchWithin, TouchAcross);
+  int crowded = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
-    if (gPiece[i].kind != kLine && gPiece[i].kind != kArc) continue;
+    if (!HasEnds(i)) continue;
     int root = FindTouch(2 * i);
-    if (root == FindTouch(2 * i + 1)) gCrowded[root] = true;
+    if (root != FindTouch(2 * i + 1) || gCrowded[root]) continue;
+    gCrowded[root] = true;
+    crowded++;
   }
+  return crowded;
 }
 
 // ---------------------------------------------------------------- joining
@@ -605,11 +625,13 @@ static int FindPoint(int e) {
   return e;
 }
 
-// Returns the end by which the point of end e is known: a group that is not
-// crowded is one point, known by its root.
-static int PointOf(int e) {
-  int group = FindTouch(e);
-  return gCrowded[group] ? FindPoint(e) : group;
+// Returns the end by which the point of end e is known, and sets *count,
+// when given, to the point's number of ends: a group that is not crowded
+// is one point, known by its root.
+static int PointOf(int e, int* count = nullptr) {
+  int group = FindTouch(e), at = gCrowded[group] ? FindPoint(e) : group;
+  if (count != nullptr) *count = gCrowded[group] ? gPointSize[at] : -gTouch[group];
+  return at;
 }
 
 static int FindReach(int e) {
@@ -702,23 +724,6 @@ static void JoinPoints(int ends) {
 
 // ---------------------------------------------------------------- links
 
-const int kJunction = -2;  // gFirstAt of a point where three or more ends meet
-
-// Links end e at its point when exactly two ends meet there: the first
-// waits, the second links with it, a third undoes the link and makes the
-// point a junction.
-static void Link(int e) {
-  int at = PointOf(e), first = gFirstAt[at];
-  if (first == kNoEnd) {
-    gFirstAt[at] = e;
-  } else if (first >= 0 && gLink[first] == kNoEnd) {
-    gLink[first] = e, gLink[e] = first;
-  } else if (first >= 0) {
-    gLink[gLink[first]] = kNoEnd, gLink[first] = kNoEnd;
-    gFirstAt[at] = kJunction;
-  }
-}
-
 // Returns the direction, in radians, in which a path leaves end e into its
 // piece.
 static double Leaving(int e) {
@@ -784,28 +789,6 @@ static void GoStraight(const Key* keys, int n) {
       gLink[gPair[m].a] = gPair[m].b, gLink[gPair[m].b] = gPair[m].a;
 }
 
-// Links the ends at every point of two; with -r2 also the ends at
-// junctions that go straight on.
-static void LinkEnds(int ends) {
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gLink[e] = gFirstAt[e] = kNoEnd;
-  for (int n = 0; n < ends; n++) Link(EndAt(n));
-  if (run.isPath != 2) return;
-  int atJunction = 0;
-  for (int n = 0; n < ends; n++) {
-    int e = EndAt(n), at = PointOf(e);
-    if (gFirstAt[at] == kJunction) gAtJunction[atJunction++] = JunctionKey(at, e);
-  }
-  RadixSort(gAtJunction, atJunction, kEndBits, kEndBits + kTurnBits + kEndBits, gSortSpare);
-  for (int a = 0, b; a < atJunction; a = b) {
-    for (b = a + 1; b < atJunction && PointOfKey(gAtJunction[b]) == PointOfKey(gAtJunction[a]);
-         b++) {
-    }
-    GoStraight(gAtJunction + a, b - a);
-  }
-}
-
-// ---------------------------------------------------------------- near misses
-
 // A free end's key by x: its place across the drawing's box, above its
 // number, so that ends near in x lie near in the sort.
 constexpr int kPlaceBits = 44;
@@ -817,6 +800,31 @@ static Key FreeKey(int e) {
   Key place = std::isfinite(part) ? static_cast<Key>(std::min(std::max(part, 0.0), 1.0) * most) : 0;
   return place << kEndBits | static_cast<Key>(e);
 }
+
+// Links the two ends at every point of two; with -r2 also the ends at
+// junctions, where three or more meet, that go straight on. Lists the free
+// ends, each alone at its point, in gFreeByX; returns their number.
+static int LinkEnds() {
+  int atJunction = 0, free = 0;
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) gLink[e] = kNoEnd;
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) {
+    if (!HasEnds(PieceOf(e))) continue;
+    int count, at = PointOf(e, &count);
+    if (count == 1) gFreeByX[free++] = FreeKey(e);
+    if (count == 2 && at != e) gLink[at] = e, gLink[e] = at;
+    if (count > 2 && run.isPath == 2) gAtJunction[atJunction++] = JunctionKey(at, e);
+  }
+  RadixSort(gAtJunction, atJunction, kEndBits, kEndBits + kTurnBits + kEndBits, gSortSpare);
+  for (int a = 0, b; a < atJunction; a = b) {
+    for (b = a + 1; b < atJunction && PointOfKey(gAtJunction[b]) == PointOfKey(gAtJunction[a]);
+         b++) {
+    }
+    GoStraight(gAtJunction + a, b - a);
+  }
+  return free;
+}
+
+// ---------------------------------------------------------------- near misses
 
 // Returns the place in gFreeByX[0..n) of the free end nearest to the one at
 // place i, on another piece and at most `reach` away; -1 if none. The search
@@ -865,15 +873,10 @@ static void TellNearMiss(const NearMiss& m) {
        gap, joins);
 }
 
-// Finds the near misses: two free ends, each alone at its point, of
+// Finds the near misses among the n free ends in gFreeByX: two of
 // different pieces, each the other's nearest, farther apart than the
 // joining distance and at most 100 times it. Says the first five.
-static void FindNearMisses(int ends) {
-  int n = 0;
-  for (int k = 0; k < ends; k++) {
-    int e = EndAt(k);
-    if (gLink[e] == kNoEnd && gFirstAt[PointOf(e)] == e) gFreeByX[n++] = FreeKey(e);
-  }
+static void FindNearMisses(int n) {
   std::sort(gFreeByX, gFreeByX + n);
   double reach = 100 * gJoinDist;
   for (int i = 0; i < n; i++) gNearest[i] = NearestFree(i, n, reach);
@@ -909,9 +912,7 @@ int JoinPieces(int* merged) {
   int repeats = DropRepeats(merged);
   SetCells();
   int ends = EndsByCell();
-  TouchingGroups(ends);
-  JoinPoints(ends);
-  LinkEnds(ends);
-  FindNearMisses(ends);
+  if (TouchingGroups(ends) > 0) JoinPoints(ends);
+  FindNearMisses(LinkEnds());
   return repeats;
 }
