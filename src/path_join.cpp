@@ -96,13 +96,14 @@ static double Gap(int a, int b) {
 }
 
 void CosSinDeg(double deg, double* c, double* s) {
+  const double kWhole = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to a whole number
   double d = deg > -360.0 && deg < 360.0 ? deg : std::fmod(deg, 360.0);
-  if (d < 0) d += 360.0;
-  int q = static_cast<int>(d / 90.0);
+  double q = (d / 90.0 + kWhole) - kWhole;  // the nearest quarter turn; d - 90 q is exact
   double rad = (d - 90.0 * q) * (run.PAI / 180.0), cr = std::cos(rad), sr = std::sin(rad);
+  int k = static_cast<int>(q) & 3;
   const double turned[4] = {cr, 0.0 - sr, 0.0 - cr, sr};  // cos of each quarter turn on
-  *c = turned[q & 3];
-  *s = turned[(q + 3) & 3];
+  *c = turned[k];
+  *s = turned[(k + 3) & 3];
 }
 
 double ScaleOf(int piece) {
