@@ -805,17 +805,18 @@ static Key FreeKey(int e) {
 // Links the two ends at every point of two; with -r2 also the ends at
 // junctions, where three or more meet, that go straight on. Lists the free
 // ends, each alone at its point, in gFreeByX; returns their number.
-static int LinkEnds() {
+static int LinkEnds(int ends) {
   int atJunction = 0, free = 0;
   for (int e = 0; e < 2 * run.iPieceCnt; e++) gLink[e] = kNoEnd;
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) {
-    if (!HasEnds(PieceOf(e))) continue;
-    int count, at = PointOf(e, &count);
+  for (int n = 0; n < ends; n++) {
+    int e = EndAt(n), count, at = PointOf(e, &count);
     if (count == 1) gFreeByX[free++] = FreeKey(e);
     if (count == 2 && at != e) gLink[at] = e, gLink[e] = at;
     if (count > 2 && run.isPath == 2) gAtJunction[atJunction++] = JunctionKey(at, e);
   }
-  RadixSort(gAtJunction, atJunction, kEndBits, kEndBits + kTurnBits + kEndBits, gSortSpare);
+  // By the whole key: ends listed in the grid's order that leave alike come
+  // out by their numbers.
+  RadixSort(gAtJunction, atJunction, 0, kEndBits + kTurnBits + kEndBits, gSortSpare);
   for (int a = 0, b; a < atJunction; a = b) {
     for (b = a + 1; b < atJunction && PointOfKey(gAtJunction[b]) == PointOfKey(gAtJunction[a]);
          b++) {
@@ -914,6 +915,6 @@ int JoinPieces(int* merged) {
   SetCells();
   int ends = EndsByCell();
   if (TouchingGroups(ends) > 0) JoinPoints(ends);
-  FindNearMisses(LinkEnds());
+  FindNearMisses(LinkEnds(ends));
   return repeats;
 }
