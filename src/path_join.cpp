@@ -48,9 +48,8 @@ static ScaleFrom gScale[kRecordLimit];
 static Key gEndByCell[kEnds];         // the ends of lines and arcs, by grid cell
 static Key gSortSpare[kEnds];         // the second buffer of every radix sort
 static Key gByCarrier[kRecordLimit];  // the pieces by the line or circle they lie on
-static int gTouch[kEnds];     // touching: parent of each end towards its group's root; at a root,
-                              // minus its ends
-static bool gCrowded[kEnds];  // per touching group's root: it holds both ends of a piece
+static int gTouch[kEnds];             // touching: parent of each end; at a root, minus its ends
+static bool gCrowded[kEnds];          // per touching group's root: it holds both ends of a piece
 static int gPoint[kEnds];  // joining: parent of each crowded group's end, towards its point's root
 static int gReach[kEnds];  // joining: parent, through joins and pieces shorter than the gap
 static int gPointNext[kEnds];      // joining: the next end of the same point, round in a ring
