@@ -94,11 +94,30 @@ static double Gap(int a, int b) {
   return Distance(EndX(a), EndY(a), EndX(b), EndY(b));
 }
 
+// Sets *s and *c to the sine and cosine of x, at most a quarter of pi
+// either way, from their series up to the 17th and 16th powers: the next
+// terms lie below a hundredth of the last digit. The same digits on every
+// system, where the systems' own sin and cos differ in the last now and
+// then. Terms go in pairs, then pairs of pairs, so that few products wait
+// on each other.
+static void SinCos(double x, double* s, double* c) {
+  double z = x * x, z2 = z * z, z4 = z2 * z2;
+  double s1 = -1.0 / 6 + z * (1.0 / 120), s3 = -1.0 / 5040 + z * (1.0 / 362880);
+  double s5 = -1.0 / 39916800 + z * (1.0 / 6227020800);
+  double s7 = -1.0 / 1307674368000 + z * (1.0 / 355687428096000);
+  double c1 = -1.0 / 2 + z * (1.0 / 24), c3 = -1.0 / 720 + z * (1.0 / 40320);
+  double c5 = -1.0 / 3628800 + z * (1.0 / 479001600);
+  double c7 = -1.0 / 87178291200 + z * (1.0 / 20922789888000);
+  *s = x + x * z * ((s1 + z2 * s3) + z4 * (s5 + z2 * s7));
+  *c = 1 + z * ((c1 + z2 * c3) + z4 * (c5 + z2 * c7));
+}
+
 void CosSinDeg(double deg, double* c, double* s) {
   const double kWhole = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to a whole number
   double d = deg > -360.0 && deg < 360.0 ? deg : std::fmod(deg, 360.0);
   double q = (d / 90.0 + kWhole) - kWhole;  // the nearest quarter turn; d - 90 q is exact
-  double rad = (d - 90.0 * q) * (run.PAI / 180.0), cr = std::cos(rad), sr = std::sin(rad);
+  double cr, sr;
+  SinCos((d - 90.0 * q) * (run.PAI / 180.0), &sr, &cr);
   int k = static_cast<int>(q) & 3;
   const double turned[4] = {cr, 0.0 - sr, 0.0 - cr, sr};  // cos of each quarter turn on
   *c = turned[k];
