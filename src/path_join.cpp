@@ -252,10 +252,10 @@ static_assert(kRecordLimit <= 1 << kPieceBits, "a piece's number fits below its 
 static_assert(kPieceBits + kCarrierHashBits <= 64, "a carrier key fits 64 bits");
 constexpr double kCarrierBins = 8;
 
-static Key Mix(Key h, long long v) {
-  h ^= static_cast<Key>(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-  h *= 0xbf58476d1ce4e5b9ULL;
-  return h ^ (h >> 31);
+// Returns h with v stirred into it: the product's upper bits, those the key
+// keeps, hang on all the bits of both.
+static Key Mix(Key h, Key v) {
+  return (h ^ v) * 0x9e3779b97f4a7c15ULL;
 }
 
 // Returns the bin of a length given in halves, perBin being bins a half.
@@ -269,16 +269,17 @@ static long long Bin(double half, double perBin) {
 // offset from the box's corner, an arc or circle by its centre and radius.
 static Key CarrierKey(int i, double perBin) {
   const Piece& p = gPiece[i];
-  Key h = p.kind == kLine;
+  Key h;
   if (p.kind == kLine) {
     double ux = (p.x2 / 2 - p.x1 / 2) / (p.len / 2), uy = (p.y2 / 2 - p.y1 / 2) / (p.len / 2);
     if (uy < 0 || (uy == 0 && ux < 0)) ux = -ux, uy = -uy;  // one direction for either way
     double offset = (p.x1 / 2 - gHalfMinX) * uy - (p.y1 / 2 - gHalfMinY) * ux;
-    h = Mix(Mix(h, static_cast<long long>((ux + 1) * (1 << 20))), Bin(offset, perBin));
+    h = Mix(Mix(1, static_cast<Key>((ux + 1) * (1 << 20))), static_cast<Key>(Bin(offset, perBin)));
   } else {
     const ArcOf& a = gArc[p.arc];
-    h = Mix(Mix(Mix(h, Bin(a.cx / 2 - gHalfMinX, perBin)), Bin(a.cy / 2 - gHalfMinY, perBin)),
-            Bin(a.r / 2, perBin));
+    h = Mix(Mix(Mix(2, static_cast<Key>(Bin(a.cx / 2 - gHalfMinX, perBin))),
+                static_cast<Key>(Bin(a.cy / 2 - gHalfMinY, perBin))),
+            static_cast<Key>(Bin(a.r / 2, perBin)));
   }
   return (h >> (64 - kCarrierHashBits)) << kPieceBits | static_cast<Key>(i);
 }
