@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "arcs.h"
 #include "paths.h"
@@ -47,7 +48,7 @@ static ScaleFrom gScale[kRecordLimit];
 static Key gEndByCell[kEnds];         // the ends of lines and arcs, by grid cell
 static Key gSortSpare[kEnds];         // the second buffer of every radix sort
 static Key gByCarrier[kRecordLimit];  // the pieces by the line or circle they lie on
-static int gTouch[kEnds];             // touching: parent of each end, towards its group's root
+static int gTouch[kEnds];             // touching: parent of each end; at a root, minus its ends
 static bool gCrowded[kEnds];          // per touching group's root: it holds both ends of a piece
 static int gPoint[kEnds];  // joining: parent of each crowded group's end, towards its point's root
 static int gReach[kEnds];  // joining: parent, through joins and pieces shorter than the gap
@@ -55,7 +56,6 @@ static int gPointNext[kEnds];      // joining: the next end of the same point, r
 static int gPointSize[kEnds];      // joining: per point's root, its number of ends
 static int gShort[kRecordLimit];   // joining: the pieces inside crowded groups, shortest first
 static EndPair gPair[kPairLimit];  // candidate pairs of ends
-static int gFirstAt[kEnds];        // linking: per point's root, its first end, or kJunction
 static Key gAtJunction[kEnds];     // linking: the ends at junctions, by point
 static Key gFreeByX[kEnds];        // near misses: the free ends, by x
 static int gNearest[kEnds];        // near misses: per free end, the place of its nearest
@@ -74,9 +74,19 @@ double EndY(int e) {
   return e & 1 ? gPiece[PieceOf(e)].y2 : gPiece[PieceOf(e)].y1;
 }
 
-// Returns the distance from (ax, ay) to (bx, by), worked out in halves so
-// that extreme coordinates do not overflow on the way.
+// Returns 1 when piece i has ends that meet others: a line or an arc.
+static int HasEnds(int i) {
+  return gPiece[i].kind == kLine || gPiece[i].kind == kArc;
+}
+
+// Returns the distance from (ax, ay) to (bx, by): through sqrt, which every
+// system rounds alike, where the squares are normal reals; else in halves
+// through hypot, so that extreme coordinates do not overflow on the way.
 static double Distance(double ax, double ay, double bx, double by) {
+  double dx = ax - bx, dy = ay - by, squares = dx * dx + dy * dy;
+  if (squares >= std::numeric_limits<double>::min() &&
+      squares <= std::numeric_limits<double>::max())
+    return std::sqrt(squares);
   return 2 * std::hypot(ax / 2 - bx / 2, ay / 2 - by / 2);
 }
 
@@ -84,14 +94,34 @@ static double Gap(int a, int b) {
   return Distance(EndX(a), EndY(a), EndX(b), EndY(b));
 }
 
+// Sets *s and *c to the sine and cosine of x, at most a quarter of pi
+// either way, from their series up to the 17th and 16th powers: the next
+// terms lie below a hundredth of the last digit. The same digits on every
+// system, where the systems' own sin and cos differ in the last now and
+// then. Terms go in pairs, then pairs of pairs, so that few products wait
+// on each other.
+static void SinCos(double x, double* s, double* c) {
+  double z = x * x, z2 = z * z, z4 = z2 * z2;
+  double s1 = -1.0 / 6 + z * (1.0 / 120), s3 = -1.0 / 5040 + z * (1.0 / 362880);
+  double s5 = -1.0 / 39916800 + z * (1.0 / 6227020800);
+  double s7 = -1.0 / 1307674368000 + z * (1.0 / 355687428096000);
+  double c1 = -1.0 / 2 + z * (1.0 / 24), c3 = -1.0 / 720 + z * (1.0 / 40320);
+  double c5 = -1.0 / 3628800 + z * (1.0 / 479001600);
+  double c7 = -1.0 / 87178291200 + z * (1.0 / 20922789888000);
+  *s = x + x * z * ((s1 + z2 * s3) + z4 * (s5 + z2 * s7));
+  *c = 1 + z * ((c1 + z2 * c3) + z4 * (c5 + z2 * c7));
+}
+
 void CosSinDeg(double deg, double* c, double* s) {
+  const double kWhole = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to a whole number
   double d = deg > -360.0 && deg < 360.0 ? deg : std::fmod(deg, 360.0);
-  if (d < 0) d += 360.0;
-  int q = static_cast<int>(d / 90.0);
-  double rad = (d - 90.0 * q) * (run.PAI / 180.0), cr = std::cos(rad), sr = std::sin(rad);
+  double q = (d / 90.0 + kWhole) - kWhole;  // the nearest quarter turn; d - 90 q is exact
+  double cr, sr;
+  SinCos((d - 90.0 * q) * (run.PAI / 180.0), &sr, &cr);
+  int k = static_cast<int>(q) & 3;
   const double turned[4] = {cr, 0.0 - sr, 0.0 - cr, sr};  // cos of each quarter turn on
-  *c = turned[q & 3];
-  *s = turned[(q + 3) & 3];
+  *c = turned[k];
+  *s = turned[(k + 3) & 3];
 }
 
 double ScaleOf(int piece) {
@@ -170,15 +200,9 @@ void PathCircle(unsigned jd_x, const double* v, int n) {
   }
 }
 
-// Returns the diagonal of the drawing's box, in halves: through sqrt, which
-// every system rounds alike, where the squares fit.
+// Returns the diagonal of the drawing's box, in halves.
 static double HalfDiagonal() {
-  double w = gHalfMaxX - gHalfMinX, h = gHalfMaxY - gHalfMinY, squares = w * w + h * h;
-  if (squares > 1e-290 && squares < 1e290) return std::sqrt(squares);
-  double half = std::hypot(w, h);
-  return std::isinf(half)
-             ? 2 * std::hypot(gHalfMaxX / 2 - gHalfMinX / 2, gHalfMaxY / 2 - gHalfMinY / 2)
-             : half;
+  return Distance(gHalfMinX, gHalfMinY, gHalfMaxX, gHalfMaxY);
 }
 
 // Sets the joining distance: the one given with -j, or 1e-6 of the
@@ -228,10 +252,10 @@ static_assert(kRecordLimit <= 1 << kPieceBits, "a piece's number fits below its 
 static_assert(kPieceBits + kCarrierHashBits <= 64, "a carrier key fits 64 bits");
 constexpr double kCarrierBins = 8;
 
-static Key Mix(Key h, long long v) {
-  h ^= static_cast<Key>(v) + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-  h *= 0xbf58476d1ce4e5b9ULL;
-  return h ^ (h >> 31);
+// Returns h with v stirred into it: the product's upper bits, those the key
+// keeps, hang on all the bits of both.
+static Key Mix(Key h, Key v) {
+  return (h ^ v) * 0x9e3779b97f4a7c15ULL;
 }
 
 // Returns the bin of a length given in halves, perBin being bins a half.
@@ -245,16 +269,17 @@ static long long Bin(double half, double perBin) {
 // offset from the box's corner, an arc or circle by its centre and radius.
 static Key CarrierKey(int i, double perBin) {
   const Piece& p = gPiece[i];
-  Key h = p.kind == kLine;
+  Key h;
   if (p.kind == kLine) {
     double ux = (p.x2 / 2 - p.x1 / 2) / (p.len / 2), uy = (p.y2 / 2 - p.y1 / 2) / (p.len / 2);
     if (uy < 0 || (uy == 0 && ux < 0)) ux = -ux, uy = -uy;  // one direction for either way
     double offset = (p.x1 / 2 - gHalfMinX) * uy - (p.y1 / 2 - gHalfMinY) * ux;
-    h = Mix(Mix(h, static_cast<long long>((ux + 1) * (1 << 20))), Bin(offset, perBin));
+    h = Mix(Mix(1, static_cast<Key>((ux + 1) * (1 << 20))), static_cast<Key>(Bin(offset, perBin)));
   } else {
     const ArcOf& a = gArc[p.arc];
-    h = Mix(Mix(Mix(h, Bin(a.cx / 2 - gHalfMinX, perBin)), Bin(a.cy / 2 - gHalfMinY, perBin)),
-            Bin(a.r / 2, perBin));
+    h = Mix(Mix(Mix(2, static_cast<Key>(Bin(a.cx / 2 - gHalfMinX, perBin))),
+                static_cast<Key>(Bin(a.cy / 2 - gHalfMinY, perBin))),
+            static_cast<Key>(Bin(a.r / 2, perBin)));
   }
   return (h >> (64 - kCarrierHashBits)) << kPieceBits | static_cast<Key>(i);
 }
@@ -468,7 +493,7 @@ static int EndsByCell() {
   int ends = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
     const Piece& p = gPiece[i];
-    if (p.kind != kLine && p.kind != kArc) continue;
+    if (!HasEnds(i)) continue;
     gEndByCell[ends++] = CellOf(p.x1, p.y1) << kEndBits | static_cast<Key>(2 * i);
     gEndByCell[ends++] = CellOf(p.x2, p.y2) << kEndBits | static_cast<Key>(2 * i + 1);
   }
@@ -514,16 +539,26 @@ static void ForEachCell(int ends, void (*within)(int, int), void (*across)(int, 
 // ---------------------------------------------------------------- touching
 
 // Touching groups: ends joined, directly or through others, by gaps no
-// longer than the joining distance. Where a group holds no two ends of one
-// piece, all its ends are one point, whatever the order of joining.
+// longer than the joining distance. A group is known by its lowest end, its
+// root. Where a group holds no two ends of one piece, all its ends are one
+// point, whatever the order of joining.
+const int kAlone = -1;  // gTouch of an end in a group of its own: one end
+
 static int FindTouch(int e) {
-  while (gTouch[e] != e) e = gTouch[e] = gTouch[gTouch[e]];
+  while (gTouch[e] >= 0) {
+    int up = gTouch[e];
+    if (gTouch[up] >= 0) up = gTouch[e] = gTouch[up];  // a step skipped for the next look
+    e = up;
+  }
   return e;
 }
 
 static void JoinTouch(int a, int b) {
   a = FindTouch(a), b = FindTouch(b);
-  if (a != b) gTouch[std::max(a, b)] = std::min(a, b);
+  if (a == b) return;
+  if (a > b) std::swap(a, b);
+  gTouch[a] += gTouch[b];  // the ends of both, counted at the lower root
+  gTouch[b] = a;
 }
 
 // Joins the ends of one cell that touch.
@@ -582,16 +617,21 @@ static void TouchAcross(int a, int aEnd, int b, int bEnd) {
 }
 
 // Groups the ends that touch, then marks the crowded groups: those that
-// hold both ends of a piece, where the order of joining matters.
-static void TouchingGroups(int ends) {
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gTouch[e] = e, gCrowded[e] = false;
+// hold both ends of a piece, where the order of joining matters. Returns
+// the number of crowded groups.
+static int TouchingGroups(int ends) {
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) gTouch[e] = kAlone, gCrowded[e] = false;
   for (CellBox& box : gBoxes) box.a = -1;
   ForEachCell(ends, TouchWithin, TouchAcross);
+  int crowded = 0;
   for (int i = 0; i < run.iPieceCnt; i++) {
-    if (gPiece[i].kind != kLine && gPiece[i].kind != kArc) continue;
+    if (!HasEnds(i)) continue;
     int root = FindTouch(2 * i);
-    if (root == FindTouch(2 * i + 1)) gCrowded[root] = true;
+    if (root != FindTouch(2 * i + 1) || gCrowded[root]) continue;
+    gCrowded[root] = true;
+    crowded++;
   }
+  return crowded;
 }
 
 // ---------------------------------------------------------------- joining
@@ -605,11 +645,13 @@ static int FindPoint(int e) {
   return e;
 }
 
-// Returns the end by which the point of end e is known: a group that is not
-// crowded is one point, known by its root.
-static int PointOf(int e) {
-  int group = FindTouch(e);
-  return gCrowded[group] ? FindPoint(e) : group;
+// Returns the end by which the point of end e is known, and sets *count,
+// when given, to the point's number of ends: a group that is not crowded
+// is one point, known by its root.
+static int PointOf(int e, int* count = nullptr) {
+  int group = FindTouch(e), at = gCrowded[group] ? FindPoint(e) : group;
+  if (count != nullptr) *count = gCrowded[group] ? gPointSize[at] : -gTouch[group];
+  return at;
 }
 
 static int FindReach(int e) {
@@ -702,23 +744,6 @@ static void JoinPoints(int ends) {
 
 // ---------------------------------------------------------------- links
 
-const int kJunction = -2;  // gFirstAt of a point where three or more ends meet
-
-// Links end e at its point when exactly two ends meet there: the first
-// waits, the second links with it, a third undoes the link and makes the
-// point a junction.
-static void Link(int e) {
-  int at = PointOf(e), first = gFirstAt[at];
-  if (first == kNoEnd) {
-    gFirstAt[at] = e;
-  } else if (first >= 0 && gLink[first] == kNoEnd) {
-    gLink[first] = e, gLink[e] = first;
-  } else if (first >= 0) {
-    gLink[gLink[first]] = kNoEnd, gLink[first] = kNoEnd;
-    gFirstAt[at] = kJunction;
-  }
-}
-
 // Returns the direction, in radians, in which a path leaves end e into its
 // piece.
 static double Leaving(int e) {
@@ -784,28 +809,6 @@ static void GoStraight(const Key* keys, int n) {
       gLink[gPair[m].a] = gPair[m].b, gLink[gPair[m].b] = gPair[m].a;
 }
 
-// Links the ends at every point of two; with -r2 also the ends at
-// junctions that go straight on.
-static void LinkEnds(int ends) {
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gLink[e] = gFirstAt[e] = kNoEnd;
-  for (int n = 0; n < ends; n++) Link(EndAt(n));
-  if (run.isPath != 2) return;
-  int atJunction = 0;
-  for (int n = 0; n < ends; n++) {
-    int e = EndAt(n), at = PointOf(e);
-    if (gFirstAt[at] == kJunction) gAtJunction[atJunction++] = JunctionKey(at, e);
-  }
-  RadixSort(gAtJunction, atJunction, kEndBits, kEndBits + kTurnBits + kEndBits, gSortSpare);
-  for (int a = 0, b; a < atJunction; a = b) {
-    for (b = a + 1; b < atJunction && PointOfKey(gAtJunction[b]) == PointOfKey(gAtJunction[a]);
-         b++) {
-    }
-    GoStraight(gAtJunction + a, b - a);
-  }
-}
-
-// ---------------------------------------------------------------- near misses
-
 // A free end's key by x: its place across the drawing's box, above its
 // number, so that ends near in x lie near in the sort.
 constexpr int kPlaceBits = 44;
@@ -817,6 +820,32 @@ static Key FreeKey(int e) {
   Key place = std::isfinite(part) ? static_cast<Key>(std::min(std::max(part, 0.0), 1.0) * most) : 0;
   return place << kEndBits | static_cast<Key>(e);
 }
+
+// Links the two ends at every point of two; with -r2 also the ends at
+// junctions, where three or more meet, that go straight on. Lists the free
+// ends, each alone at its point, in gFreeByX; returns their number.
+static int LinkEnds(int ends) {
+  int atJunction = 0, free = 0;
+  for (int e = 0; e < 2 * run.iPieceCnt; e++) gLink[e] = kNoEnd;
+  for (int n = 0; n < ends; n++) {
+    int e = EndAt(n), count, at = PointOf(e, &count);
+    if (count == 1) gFreeByX[free++] = FreeKey(e);
+    if (count == 2 && at != e) gLink[at] = e, gLink[e] = at;
+    if (count > 2 && run.isPath == 2) gAtJunction[atJunction++] = JunctionKey(at, e);
+  }
+  // By the whole key: ends listed in the grid's order that leave alike come
+  // out by their numbers.
+  RadixSort(gAtJunction, atJunction, 0, kEndBits + kTurnBits + kEndBits, gSortSpare);
+  for (int a = 0, b; a < atJunction; a = b) {
+    for (b = a + 1; b < atJunction && PointOfKey(gAtJunction[b]) == PointOfKey(gAtJunction[a]);
+         b++) {
+    }
+    GoStraight(gAtJunction + a, b - a);
+  }
+  return free;
+}
+
+// ---------------------------------------------------------------- near misses
 
 // Returns the place in gFreeByX[0..n) of the free end nearest to the one at
 // place i, on another piece and at most `reach` away; -1 if none. The search
@@ -865,15 +894,10 @@ static void TellNearMiss(const NearMiss& m) {
        gap, joins);
 }
 
-// Finds the near misses: two free ends, each alone at its point, of
+// Finds the near misses among the n free ends in gFreeByX: two of
 // different pieces, each the other's nearest, farther apart than the
 // joining distance and at most 100 times it. Says the first five.
-static void FindNearMisses(int ends) {
-  int n = 0;
-  for (int k = 0; k < ends; k++) {
-    int e = EndAt(k);
-    if (gLink[e] == kNoEnd && gFirstAt[PointOf(e)] == e) gFreeByX[n++] = FreeKey(e);
-  }
+static void FindNearMisses(int n) {
   std::sort(gFreeByX, gFreeByX + n);
   double reach = 100 * gJoinDist;
   for (int i = 0; i < n; i++) gNearest[i] = NearestFree(i, n, reach);
@@ -909,9 +933,7 @@ int JoinPieces(int* merged) {
   int repeats = DropRepeats(merged);
   SetCells();
   int ends = EndsByCell();
-  TouchingGroups(ends);
-  JoinPoints(ends);
-  LinkEnds(ends);
-  FindNearMisses(ends);
+  if (TouchingGroups(ends) > 0) JoinPoints(ends);
+  FindNearMisses(LinkEnds(ends));
   return repeats;
 }

@@ -49,7 +49,7 @@ extern double gJoinDist;             // the joining distance in force
 double EndX(int e);
 double EndY(int e);
 double ScaleOf(int piece);  // scale of the layer group in force at the piece's record
-void CosSinDeg(double deg, double* c, double* s);  // exact on the axes
+void CosSinDeg(double deg, double* c, double* s);  // exact on the axes, alike on every system
 
 // ---------------------------------------------------------------- sorting
 

@@ -480,6 +480,30 @@ TEST(PathShortPieces, CurveOfMillimetreSegmentsKeepsItsLength) {
   EXPECT_EQ(1, run.iPathCnt);
 }
 
+// The sine and cosine of an angle in degrees, worked out alike on every
+// system: exact on the axes, whatever turn they are given in, and within
+// the last digits of the library's elsewhere.
+TEST(PathAngles, SineAndCosineOfDegrees) {
+  for (double deg : {-720.0, -450.0, -360.0, -270.0, -180.0, -90.0, 0.0, 90.0, 180.0, 270.0, 360.0,
+                     450.0, 1e6 * 90}) {
+    double c, s;
+    CosSinDeg(deg, &c, &s);
+    const double kCos[] = {1, 0, -1, 0}, kSin[] = {0, 1, 0, -1};
+    int quarter = static_cast<int>(std::fmod(deg / 90, 4) + 4) % 4;
+    EXPECT_EQ(kCos[quarter], c) << deg;
+    EXPECT_EQ(kSin[quarter], s) << deg;
+  }
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> angle(-720, 720);
+  for (int i = 0; i < 100000; i++) {
+    double deg = angle(rng), c, s;
+    CosSinDeg(deg, &c, &s);
+    long double rad = deg * (3.14159265358979323846264338327950288L / 180);
+    ASSERT_NEAR(std::cos(rad), c, 3e-16) << deg;
+    ASSERT_NEAR(std::sin(rad), s, 3e-16) << deg;
+  }
+}
+
 // The radix sort orders keys as std::sort does, on the bits it is given.
 TEST(PathSort, RadixSortAgreesWithStdSort) {
   std::mt19937_64 rng(3);
