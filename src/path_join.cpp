@@ -260,7 +260,9 @@ static Key Mix(Key h, Key v) {
 
 // Returns the bin of a length given in halves, perBin being bins a half.
 static long long Bin(double half, double perBin) {
-  double q = std::min(std::max(half * perBin, -4e18), 4e18);
+  double q = half * perBin;
+  if (std::isnan(q)) return 0;  // a piece of no finite extent lies on no carrier of its own
+  q = std::min(std::max(q, -4e18), 4e18);
   long long bin = static_cast<long long>(q);
   return bin - (q < static_cast<double>(bin));  // rounded down, also below 0
 }
@@ -274,7 +276,7 @@ static Key CarrierKey(int i, double perBin) {
     double ux = (p.x2 / 2 - p.x1 / 2) / (p.len / 2), uy = (p.y2 / 2 - p.y1 / 2) / (p.len / 2);
     if (uy < 0 || (uy == 0 && ux < 0)) ux = -ux, uy = -uy;  // one direction for either way
     double offset = (p.x1 / 2 - gHalfMinX) * uy - (p.y1 / 2 - gHalfMinY) * ux;
-    h = Mix(Mix(1, static_cast<Key>((ux + 1) * (1 << 20))), static_cast<Key>(Bin(offset, perBin)));
+    h = Mix(Mix(1, static_cast<Key>(Bin(ux + 1, 1 << 20))), static_cast<Key>(Bin(offset, perBin)));
   } else {
     const ArcOf& a = gArc[p.arc];
     h = Mix(Mix(Mix(2, static_cast<Key>(Bin(a.cx / 2 - gHalfMinX, perBin))),
