@@ -360,12 +360,18 @@ static void SayChains() {
 // Runs both passes over the open exchange and work files, then the closing
 // records. Returns 0, or 1 when the output stopped early.
 static int Passes(unsigned jd_xmax) {
-  JW_PATTERN(jd_xmax, kRecordLimit);
-  if (run.isReadFail) return 1;
-  SayChains();
-  run.iLine_cnt = 0;
-  rewind(run.fp);
-  rewind(run.fpw);
+  // Path mode finds its paths after the second pass: the chain finder's pass
+  // is made there only for the diagnostic lines it and the reader print.
+  if (run.isPath && run.isTest <= 1) {
+    run.iPattern = 1;
+  } else {
+    JW_PATTERN(jd_xmax, kRecordLimit);
+    if (run.isReadFail) return 1;
+    SayChains();
+    run.iLine_cnt = 0;
+    rewind(run.fp);
+    rewind(run.fpw);
+  }
   run.outLines = 0;
   Cnout(1);
   JW_PATTERN(jd_xmax, kRecordLimit);
