@@ -321,6 +321,13 @@ int Format(char* line, size_t size, const char* fmt, ...) {
   return n;
 }
 
+int WriteList(FILE* f, const char* fmt, va_list ap) {
+  char line[4096];
+  int n = FormatList(line, sizeof line, fmt, ap);
+  if (n < 0) return 1;
+  return fwrite(line, 1, static_cast<size_t>(n), f) != static_cast<size_t>(n);
+}
+
 // ---------------------------------------------------------------- kinds
 
 // The kinds by their leading characters, the first that matches ruling: "c"

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 
 // Each reads one value after optional white space, stores it and advances *p;
 // it returns 1, or 0 when nothing converts (leaving the field as it was).
@@ -30,6 +31,11 @@ int Format(char* line, size_t size, const char* fmt, ...)
     __attribute__((format(printf, 3, 4)))
 #endif
     ;
+
+// Writes fmt with its conversions filled in as FormatList does to f, whole or
+// not at all. Returns 0, or 1 when the text would not fit a line of 4096
+// bytes or could not all be written.
+int WriteList(FILE* f, const char* fmt, va_list ap);
 
 // What a record is, told by its leading characters; the characters after
 // them belong to the record's values.

@@ -125,14 +125,11 @@ void NoteExtrasOffPaths() {
 // Writes one line of the table; a line that cannot be written whole is not
 // written, and the table fails.
 static void TableLine(const char* fmt, ...) {
-  char line[4096];
+  if (run.fps == nullptr || run.isStaFail) return;
   va_list ap;
   va_start(ap, fmt);
-  int n = FormatList(line, sizeof line, fmt, ap);
+  if (WriteList(run.fps, fmt, ap) != 0) run.isStaFail = true;
   va_end(ap);
-  if (run.fps == nullptr || run.isStaFail) return;
-  if (n < 0 || fwrite(line, 1, static_cast<size_t>(n), run.fps) != static_cast<size_t>(n))
-    run.isStaFail = true;
 }
 
 // Writes the angle a (radians) in degrees counterclockwise from +x, from 0

@@ -48,12 +48,10 @@ static const char kUsage[] =
 // Writes one message, formatted as the records are, on standard error: every
 // word the command says to its user there passes through here.
 void Tell(const char* fmt, ...) {
-  char line[1024];
   va_list ap;
   va_start(ap, fmt);
-  int n = FormatList(line, sizeof line, fmt, ap);
+  WriteList(stderr, fmt, ap);  // nowhere left to say that it failed
   va_end(ap);
-  if (n > 0) fwrite(line, 1, static_cast<size_t>(n), stderr);
 }
 
 // ---------------------------------------------------------------- requests

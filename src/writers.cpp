@@ -54,12 +54,10 @@ static int OutFormat(const char* fmt, ...) {
 // Prints a diagnostic line on standard output, unless the run has stopped.
 void Say(const char* fmt, ...) {
   if (run.isStopped || run.isWriteFail) return;
-  char line[4096];
   va_list ap;
   va_start(ap, fmt);
-  int n = FormatList(line, sizeof line, fmt, ap);
+  WriteList(stdout, fmt, ap);  // a failed write shows in stdout's error flag
   va_end(ap);
-  if (n > 0) fwrite(line, 1, static_cast<size_t>(n), stdout);
 }
 
 // ---------------------------------------------------------------- marks

@@ -288,6 +288,19 @@ INSTANTIATE_TEST_SUITE_P(Modes, PathGeometry,
                            return std::string("mode") + (info.param.mode + 2);
                          });
 
+// Expects the same records, numbers within 1e-9 of the path's size.
+void ExpectSameMarks(const std::vector<Record>& want, const std::vector<Record>& got, double size) {
+  ASSERT_EQ(want.size(), got.size());
+  ASSERT_GT(want.size(), 5u);
+  for (size_t i = 0; i < want.size(); i++) {
+    ASSERT_EQ(want[i].kind, got[i].kind) << "record " << i;
+    EXPECT_EQ(want[i].text, got[i].text) << "record " << i;
+    ASSERT_EQ(want[i].v.size(), got[i].v.size());
+    for (size_t k = 0; k < want[i].v.size(); k++)
+      EXPECT_NEAR(want[i].v[k], got[i].v[k], 1e-9 * size) << "record " << i;
+  }
+}
+
 // The same path recorded in order, and with its first record kept and the
 // others shuffled, lines recorded end first at random and the arcs' angles
 // tilted: the same marks, within 1e-9 of the drawing's size.
@@ -307,29 +320,9 @@ TEST(PathOrder, ShuffledAndReversedPiecesGiveTheSameMarks) {
           RecordOf(path.parts[0], !path.closed && rng() % 2, 30)};
       for (size_t i : rest) records.push_back(RecordOf(path.parts[i], rng() % 2, rng() % 720));
       std::vector<Record> got = MarkPaths(records, options, 4);
-      ASSERT_EQ(want.size(), got.size());
-      ASSERT_GT(want.size(), 5u);
-      for (size_t i = 0; i < want.size(); i++) {
-        ASSERT_EQ(want[i].kind, got[i].kind) << "record " << i;
-        EXPECT_EQ(want[i].text, got[i].text) << "record " << i;
-        ASSERT_EQ(want[i].v.size(), got[i].v.size());
-        for (size_t k = 0; k < want[i].v.size(); k++)
-          EXPECT_NEAR(want[i].v[k], got[i].v[k], 1e-9 * path.Size()) << "record " << i;
-      }
+      ExpectSameMarks(want, got, path.Size());
+      if (HasFatalFailure()) return;
     }
-  }
-}
-
-// Expects the same records, numbers within 1e-9 of the path's size.
-void ExpectSameMarks(const std::vector<Record>& want, const std::vector<Record>& got, double size) {
-  ASSERT_EQ(want.size(), got.size());
-  ASSERT_GT(want.size(), 5u);
-  for (size_t i = 0; i < want.size(); i++) {
-    ASSERT_EQ(want[i].kind, got[i].kind) << "record " << i;
-    EXPECT_EQ(want[i].text, got[i].text) << "record " << i;
-    ASSERT_EQ(want[i].v.size(), got[i].v.size());
-    for (size_t k = 0; k < want[i].v.size(); k++)
-      EXPECT_NEAR(want[i].v[k], got[i].v[k], 1e-9 * size) << "record " << i;
   }
 }
 
