@@ -167,15 +167,12 @@ static int NotPlain(const char* name) {
   return 1;
 }
 
-// Gives the host's new file, of the kind host, its upper-case name through
-// two intermediate names, each renaming replacing what an earlier run left.
+// Gives the host's new file, a plain file, its upper-case name through two
+// intermediate names, each renaming replacing what an earlier run left.
 // Returns 0, or 1 after saying where the host's records are: moved back to
-// the host's name, or left there when the host's name holds no plain file.
-static int RenameExchange(const Entry& host) {
+// the host's name, or left under the intermediate name the message gives.
+static int RenameExchange() {
   static const char* const kNames[] = {kHostName, kStep1Name, kStep2Name, kExchange};
-  // Whatever is no file of its own (a link, FIFO, device, folder) would take
-  // the drawing's place on its way: it is not moved at all.
-  if (host.kind == kOtherEntry) return NotPlain(kHostName);
   int moved = MoveOver(kHostName, kStep1Name);
   if (moved == kMoveMissing) return 0;  // gone meanwhile: JWC_TEMP.TXT is worked on
   if (moved != 0) return CannotFile("rename", kHostName, 1);
@@ -255,51 +252,242 @@ static int IsOwnResult(const char* name) {
   return own;
 }
 
-// ---------------------------------------------------------------- the drawing
+// ---------------------------------------------------------------- companions
+// Files written beside the result: each stays under its working name until
+// the result is in place and is then renamed after it, so that no table ever
+// stands beside a drawing without its marks. A run that marks removes the
+// earlier ones before its drawing takes the name JWC_TEMP.TXT.
 
-// Takes back the drawing that a run stopped between its renamings left under
-// an intermediate name: the newest plain file of those becomes JWC_TEMP.TXT,
-// unless JWC_TEMP.TXT is newer still. At the same time the intermediate name
-// wins, the later step of a host's file. Returns 0, or 1 after saying that it
-// could not be renamed.
-static int TakeBack() {
-  static const char* const kSteps[] = {kStep1Name, kStep2Name};
-  const char* newest = nullptr;
-  long long stamp = 0;
-  for (const char* name : kSteps) {
-    Entry e = EntryOf(name);
-    if (e.kind == kPlainFile && (newest == nullptr || e.stamp >= stamp)) {
-      newest = name;
-      stamp = e.stamp;
-    }
-  }
-  Entry drawing = EntryOf(kExchange);
-  if (newest == nullptr || drawing.kind == kOtherEntry) return 0;
-  if (drawing.kind == kPlainFile && drawing.stamp > stamp) return 0;
-  return MoveOver(newest, kExchange) == 0 ? 0 : CannotFile("rename", newest, 1);
+struct Companion {
+  const char* name;                                       // beside the result
+  const char* work;                                       // until the result is in place
+  int (*written)();                                       // 1 when this run writes it
+  int (*ofResult)(const char* work, const char* result);  // 1: the whole file left is result's
+};
+
+// Returns 1 when this run writes the station table.
+static int TableWritten() {
+  return run.isPath && run.isStaTable == 1;
 }
 
-// Finds the drawing of this run and gives it the name JWC_TEMP.TXT: the host's
-// new jwc_temp.txt; or else the newest of a drawing that a stopped run left
-// under an intermediate name and JWC_TEMP.TXT. Returns 1 when the run goes on
-// with it; 0 when the run ends here with *status, having said why: the
-// drawing is no plain file or cannot be renamed, or there is nothing new to
-// mark.
-static int TakeDrawing(int* status) {
+// Returns 1 when row, a whole table row without its line end, has six
+// fields at least; sets *path to its first and point to its X and Y as a pt
+// record writes them, "X Y " (point holds kLineBytes + 1).
+static int RowPoint(const char* row, int* path, char* point) {
+  const char* comma[3] = {};  // the last three commas, the last one first
+  int commas = 0;
+  for (const char* p = row; *p != '\0'; p++) {
+    if (*p != ',') continue;
+    commas++;
+    comma[2] = comma[1], comma[1] = comma[0], comma[0] = p;
+  }
+  if (commas < 5) return 0;
+  *path = atoi(row);
+  size_t x = static_cast<size_t>(comma[1] - comma[2] - 1);
+  size_t y = static_cast<size_t>(comma[0] - comma[1] - 1);
+  memcpy(point, comma[2] + 1, x);
+  point[x] = ' ';
+  memcpy(point + x + 1, comma[1] + 1, y);
+  point[x + 1 + y] = ' ';
+  point[x + y + 2] = '\0';
+  return 1;
+}
+
+// Reads the next line of lines into buf without its line end (LF or CR LF).
+// Returns 1, or 0 at the end and for a line cut short or too long for one unit.
+static int WholeLine(LineReader* lines, char* buf) {
+  size_t n = ReadLine(lines, buf);
+  if (n == 0 || buf[n - 1] != '\n') return 0;
+  buf[--n] = '\0';
+  if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
+  return 1;
+}
+
+// Returns 1 when the marks in lines hold, after where they were read to, a
+// pt record at point ("X Y "); they are then read to just after it.
+static int PointAhead(LineReader* lines, const char* point) {
+  char buf[kLineBytes + 1];
+  size_t n = strlen(point);
+  for (size_t got; (got = ReadLine(lines, buf)) > 0;)
+    if (got > 3 + n && memcmp(buf, "pt ", 3) == 0 && memcmp(buf + 3, point, n) == 0) return 1;
+  return 0;
+}
+
+// Returns 1 when the station table in work is whole and was written with the
+// result in result: every row but a path's first (its start, which has no
+// point in mode 2) lies, in order, on the result's points, as the table's
+// rows and the points are written together.
+static int TableOfResult(const char* work, const char* result) {
+  FILE* table = OpenRegular(work);
+  if (table == nullptr) return 0;
+  FILE* marks = OpenRegular(result);
+  LineReader rows = {table};
+  LineReader points = {marks};
+  char row[kLineBytes + 1], point[kLineBytes + 1];
+  int fits = marks != nullptr && WholeLine(&rows, row), path = 0, checked = 0;
+  for (int p = 0; fits && WholeLine(&rows, row); path = p) {
+    fits = RowPoint(row, &p, point) && (p != path ? p > path : PointAhead(&points, point));
+    checked += p == path;
+  }
+  fits = fits && ReadLine(&rows, row) == 0 && !ferror(table) && checked > 0;
+  fclose(table);
+  if (marks != nullptr) fclose(marks);
+  return fits;
+}
+
+// The files written beside the result.
+static const Companion kCompanions[] = {
+    {kTableName, kTableWork, TableWritten, TableOfResult},
+};
+
+// Says that name cannot be written, and why where another program holds it.
+// Returns the exit status 1.
+static int CannotWrite(const char* name, int held) {
+  if (!held) return CannotFile("write", name, 1);
+  Tell("Cannot write file: %s (open in another program? close it and run again) \n", name);
+  return 1;
+}
+
+// Removes what earlier runs left under the companions' names, before the
+// drawing of a run that marks takes its name. A folder or link there is no
+// earlier file, and stays unless this run must write the name. Returns 0, or
+// 1 after saying which name cannot be cleared; nothing is moved then.
+static int ClearCompanions() {
+  for (const Companion& c : kCompanions) {
+    for (const char* name : {c.name, c.work}) {
+      Entry e = EntryOf(name);
+      int removed = e.kind == kNoEntry ? 0 : RemoveFile(name);
+      if (removed == 0 || (e.kind != kPlainFile && !c.written())) continue;
+      return CannotWrite(c.name, removed == kRemoveHeld);
+    }
+  }
+  return 0;
+}
+
+// Renames every companion this run left under its working name, once the
+// result is in place. Returns 0, or 1 after saying which could not be
+// renamed: it stays under its working name, for the next start to complete.
+static int PlaceCompanions() {
+  int failed = 0, moved = 0;
+  for (const Companion& c : kCompanions) {
+    if (EntryOf(c.work).kind != kPlainFile) continue;
+    int how = MoveOver(c.work, c.name);
+    if (how == 0) moved = 1;
+    if (how != 0) failed = CannotWrite(c.name, EntryOf(c.name).kind == kPlainFile);
+  }
+  if (moved) SyncFolder();
+  return failed;
+}
+
+// Puts in place each companion that a run stopped after renaming its result
+// left under its working name, beside that result and belonging to it by its
+// content. Returns 0, or 1 after saying which could not be renamed.
+static int CompleteCompanions() {
+  int failed = 0, moved = 0;
+  for (const Companion& c : kCompanions) {
+    if (EntryOf(c.name).kind != kNoEntry || EntryOf(c.work).kind != kPlainFile ||
+        !c.ofResult(c.work, kExchange))
+      continue;
+    if (MoveOver(c.work, c.name) != 0) {
+      failed = CannotWrite(c.name, 0);
+      continue;
+    }
+    moved = 1;
+    Tell("Note: %s put in place beside the result, from the %s a stopped run left \n", c.name,
+         c.work);
+  }
+  if (moved) SyncFolder();
+  return failed;
+}
+
+// ---------------------------------------------------------------- the drawing
+
+// Where this run's drawing is, found before anything is moved.
+enum {
+  kNoDrawing,   // no file under any of its names
+  kHostFile,    // the host's new jwc_temp.txt
+  kInPlace,     // a JWC_TEMP.TXT that is no result of this command: the host wrote it there
+  kLeftFirst,   // none of those: a stopped run's drawing under JWC_x2x2.$$
+  kLeftSecond,  // under JWC_x2x2.$$$ (a later run's first renaming replaces $$, so $$ is newer)
+  kOwnResult    // nothing new: JWC_TEMP.TXT holds a result of this command
+};
+
+// Returns where this run's drawing is, by the files' kinds and contents,
+// whatever their times; -1 after saying that the host's name, or in its
+// absence JWC_TEMP.TXT, holds no plain file.
+static int FindDrawing() {
   // Where the two names are one, a file listed as JWC_TEMP.TXT is no new one.
   Entry host = EntryOf(kHostName);
   if (host.kind != kNoEntry && !ListedAs(kHostName, kExchange)) {
-    *status = RenameExchange(host);
-    return *status == 0;
+    // Whatever is no file of its own (a link, FIFO, device, folder) would
+    // take the drawing's place on its way: it is not moved at all.
+    if (host.kind == kPlainFile) return kHostFile;
+    NotPlain(kHostName);
+    return -1;
   }
-  *status = TakeBack();
-  if (*status != 0) return 0;
   Entry drawing = EntryOf(kExchange);
-  *status = drawing.kind == kOtherEntry ? NotPlain(kExchange) : 0;
-  if (drawing.kind == kOtherEntry) return 0;
-  if (drawing.kind == kNoEntry || !IsOwnResult(kExchange)) return 1;
-  Tell("Nothing marked: JWC_TEMP.TXT already holds a result and no new %s came \n", kHostName);
+  if (drawing.kind == kOtherEntry) {
+    NotPlain(kExchange);
+    return -1;
+  }
+  if (drawing.kind == kPlainFile && !IsOwnResult(kExchange)) return kInPlace;
+  if (EntryOf(kStep1Name).kind == kPlainFile) return kLeftFirst;
+  if (EntryOf(kStep2Name).kind == kPlainFile) return kLeftSecond;
+  return drawing.kind == kPlainFile ? kOwnResult : kNoDrawing;
+}
+
+// Removes the leftover name, an earlier drawing than the one marked, which
+// a later start would otherwise take for a stopped run's. Returns 0, or 1
+// after saying it cannot be removed.
+static int DropStale(const char* name) {
+  if (EntryOf(name).kind != kPlainFile) return 0;
+  if (RemoveFile(name) != 0) return CannotFile("remove", name, 1);
+  Tell("Note: %s removed: an earlier drawing a stopped run left \n", name);
   return 0;
+}
+
+// Gives the drawing found at from the name JWC_TEMP.TXT; at diagnostic level
+// 0 the leftovers it supersedes go first. Returns 0, or 1 after saying what
+// could not be renamed or removed.
+static int TakeDrawing(int from) {
+  bool marking = run.isTest == 0;
+  switch (from) {
+    case kHostFile:
+      return RenameExchange();
+    case kInPlace:
+      return marking && (DropStale(kStep1Name) != 0 || DropStale(kStep2Name) != 0);
+    case kLeftFirst:
+      if (marking && DropStale(kStep2Name) != 0) return 1;
+      break;
+    case kLeftSecond:
+      break;
+    default:
+      return 0;
+  }
+  const char* left = from == kLeftFirst ? kStep1Name : kStep2Name;
+  if (MoveOver(left, kExchange) != 0) return CannotFile("rename", left, 1);
+  Tell("Note: marking the drawing a stopped run left in %s \n", left);
+  return 0;
+}
+
+// Finds the drawing of this run and gives it the name JWC_TEMP.TXT, the
+// companions of an earlier result removed first at diagnostic level 0.
+// Returns 1 when the run goes on with it (or with no file at all, which the
+// count reports); 0 when the run ends here with *status, having said why:
+// a name holds no plain file, a file cannot be renamed or removed, or there
+// is nothing new to mark.
+static int TakeNewDrawing(int* status) {
+  int from = FindDrawing();
+  *status = 1;
+  if (from < 0) return 0;
+  if (from == kOwnResult) {
+    *status = run.isTest == 0 ? CompleteCompanions() : 0;
+    Tell("Nothing marked: JWC_TEMP.TXT already holds a result and no new %s came \n", kHostName);
+    return 0;
+  }
+  if (from != kNoDrawing && run.isTest == 0 && ClearCompanions() != 0) return 0;
+  *status = TakeDrawing(from);
+  return *status == 0;
 }
 
 // ---------------------------------------------------------------- closing
@@ -398,7 +586,7 @@ static int Passes(unsigned jd_xmax) {
 // the exit status: 0 after a complete run, 1 or -1 after a failure.
 static int RunInFolder() {
   int status = 0;
-  if (!TakeDrawing(&status)) return status;
+  if (!TakeNewDrawing(&status)) return status;
   unsigned jd_xmax = 0;
   int copied = Tcopy(kExchange, kWork, &jd_xmax);
   if (copied == kTcopyFailed) return NoteNoExchange(kHostName, kExchange, -1);
@@ -424,16 +612,16 @@ static int RunInFolder() {
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
   if (CloseWork(run.isTest == 0)) return WriteFailed(kWork);
-  if (StationTableCommit() != 0) return Broken();  // the table comes first: no result without it
+  if (StationTableCommit() != 0) return Broken();
   if (run.isTest == 0) {
-    if (MoveOver(kWork, kExchange) != 0) {
-      StationTableWithdraw();  // a table of marks the drawing does not get
-      return CannotFile("write", kExchange, 1);
-    }
+    // The result first, then its companions: a stop between leaves the
+    // result with them still under their working names.
+    if (MoveOver(kWork, kExchange) != 0) return CannotFile("write", kExchange, 1);
     SyncFolder();
+    status = PlaceCompanions();
   }
   NoteNothingMarked();
-  return 0;
+  return status;
 }
 
 // Returns status, or 1 when the diagnostic lines could not all be written.

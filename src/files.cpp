@@ -291,12 +291,15 @@ int RemoveFile(const char* name) {
   Entry entry = EntryOf(name);
   if (entry.kind == kNoEntry) return 0;
   // A folder stays, and a link too: deleting one could delete what it leads to.
-  if (entry.kind == kOtherEntry) return 1;
+  if (entry.kind == kOtherEntry) return kRemoveFailed;
   for (int waited = 0;; waited += kRetryMs) {
-    if (DeleteFileA(name)) return 0;
+    // A file another program holds, sharing its deletion, keeps its name
+    // until that program lets go.
+    if (DeleteFileA(name)) return EntryOf(name).kind == kNoEntry ? 0 : kRemoveHeld;
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
-    if (!Transient(error) || waited >= kRetryLimitMs) return 1;
+    if (!Transient(error)) return kRemoveFailed;
+    if (waited >= kRetryLimitMs) return kRemoveHeld;
     Sleep(kRetryMs);
   }
 }
@@ -452,7 +455,7 @@ FILE* OpenFreshBinary(const char* name) {
 }
 
 int RemoveFile(const char* name) {
-  return unlink(name) == 0 || errno == ENOENT ? 0 : 1;
+  return unlink(name) == 0 || errno == ENOENT ? 0 : kRemoveFailed;
 }
 
 #endif

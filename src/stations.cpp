@@ -13,9 +13,6 @@
 #include "run_state.h"
 #include "veldran.h"
 
-static const char kTable[] = "veldran_stations.csv";
-static const char kTableWork[] = "veldran_stations.$$$";
-
 // ---------------------------------------------------------------- labels
 
 // Returns v in hundredths, rounded to a whole number, halves away from 0. A
@@ -155,10 +152,8 @@ static int SyncClose(FILE* f) {
 
 int StationTableOpen() {
   if (!run.isPath || run.isStaTable != 1) return 0;
-  // An earlier table goes first: it would not fit the marks this run makes.
-  if (run.isTest == 0 && RemoveFile(kTable) != 0) return CannotFile("write", kTable, 1);
   run.fps = OpenFreshBinary(kTableWork);
-  if (run.fps == nullptr) return CannotFile("write", kTable, 1);
+  if (run.fps == nullptr) return CannotFile("write", kTableName, 1);
   // The header, in CP932: path, station, chainage, X, Y, direction.
   TableLine(
       "\x8C\x6F\x98\x48,\x91\xAA\x93\x5F,\x92\xC7\x89\xC1\x8B\x97\x97\xA3,X,Y,"
@@ -176,14 +171,9 @@ int StationTableCommit() {
     RemoveFile(kTableWork);
     return 0;
   }
-  if (!failed && run.isTest == 0) failed = MoveOver(kTableWork, kTable) != 0;
   if (!failed) return 0;
   RemoveFile(kTableWork);
-  return CannotFile("write", kTable, 1);
-}
-
-void StationTableWithdraw() {
-  if (run.isStaTable == 1 && run.isTest == 0) RemoveFile(kTable);
+  return CannotFile("write", kTableName, 1);
 }
 
 void StationTableDrop() {

@@ -56,16 +56,15 @@ void StationRow(const char* label, double d, double x, double y, double directio
 // ---------------------------------------------------------------- the table
 
 // The driver's steps, in the locked working folder. Open, before the passes:
-// with path mode and -f1, removes an earlier table (at diagnostic level 0)
-// and starts the new one under its working name. Commit, before the result
-// replaces the host's file: puts the table in its place when marks were
-// written (at any other level, leaves it under its working name). Withdraw,
-// when the result then cannot replace the host's file: removes the table put
-// in place. Drop, at the end of every run: removes a table not committed.
-// Open and Commit return 0, or 1 after saying the table cannot be written.
+// with path mode and -f1, starts the table under its working name (the driver
+// has removed an earlier table before the drawing took its name). Commit,
+// before the result replaces the host's file: puts the table on the disk
+// under its working name when marks were written, which the driver renames
+// after the result; removes it otherwise. Drop, at the end of every run:
+// removes a table not committed. Open and Commit return 0, or 1 after saying
+// the table cannot be written.
 int StationTableOpen();
 int StationTableCommit();
-void StationTableWithdraw();
 void StationTableDrop();
 
 #endif

@@ -25,19 +25,21 @@ struct Fault {
   const char* err;     // the message the run gives
   bool resultLeft;     // the whole result stays in the work file
   const char* args;    // the command's options
+  int files;           // files left in the folder
 };
 
 const Fault kFaults[] = {
     {"fsync_of_the_work_file", "inject=fsync:error=EIO", "Cannot write file: JWC_TEMP.$$$ \n",
-     false, ""},
+     false, "", 1},
     {"final_rename", "inject=rename,renameat,renameat2:error=EACCES",
-     "Cannot write file: JWC_TEMP.TXT \n", true, ""},
-    // The station table was renamed into place first: it goes with the result it belongs to.
-    {"final_rename_after_the_station_table", "inject=rename,renameat,renameat2:error=EACCES",
-     "Cannot write file: JWC_TEMP.TXT \n", true, "-r1 -f1"},
+     "Cannot write file: JWC_TEMP.TXT \n", true, "", 2},
+    // The station table waits under its working name for the result: it stays beside the
+    // result left in the work file, and no table stands beside the host's records.
+    {"final_rename_before_the_station_table", "inject=rename,renameat,renameat2:error=EACCES",
+     "Cannot write file: JWC_TEMP.TXT \n", true, "-r1 -f1", 3},
     // The first close of the work file is the counting copy's.
     {"close_in_the_counting_copy", "inject=close:error=EIO:when=1",
-     "Cannot write file: JWC_TEMP.$$$ \n", false, ""},
+     "Cannot write file: JWC_TEMP.$$$ \n", false, "", 1},
 };
 
 class FileCallFails : public testing::TestWithParam<Fault> {};
@@ -103,8 +105,8 @@ TEST_P(FileCallFails, TheRunFailsSayingSoAndTheHostsRecordsStay) {
   if (fault.resultLeft && fs::exists(dir / kWork)) {
     EXPECT_EQ(result, ReadFile(dir / kWork));
   }
-  EXPECT_EQ(fault.resultLeft ? 2 : 1, std::distance(fs::directory_iterator(dir), {}))
-      << "no other file is left";
+  EXPECT_EQ(fault.files, std::distance(fs::directory_iterator(dir), {})) << "no other file is left";
+  EXPECT_FALSE(fs::exists(dir / "veldran_stations.csv")) << "no table beside the host's records";
 }
 
 // ---------------------------------------------------------------- order

@@ -229,14 +229,15 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
   run.marks = 1;
   ASSERT_EQ(0, StationTableCommit());
   StationTableDrop();
-  std::string table = ReadFile("veldran_stations.csv");
+  // On the disk under its working name: the driver renames it after the result.
+  std::string table = ReadFile("veldran_stations.$$$");
   EXPECT_EQ(std::string(kHeader) +
                 "1,No.3+5.00,65.000000,0.000000000000,0.000000000000,0.000000\r\n"
                 "1,No.4,80.000000,15000.000000000000,-0.000000000001,0.000000\r\n"
                 "1,BC No.4+10.00,90.000000,1234.500000000000,7.250000000000,90.000000\r\n"
                 "2,1,68.000000,-25000000.000000000000,0.000000000000,270.000000\r\n",
             table);
-  EXPECT_EQ("veldran_stations.csv ", Names());
+  EXPECT_EQ("veldran_stations.$$$ ", Names());
   // The coordinates are the pt record's, byte for byte (Written makes the scratch folder anew).
   fs::current_path(before_);
   std::string point = PointText(1234.5, 7.25);
@@ -244,21 +245,18 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
   EXPECT_NE(std::string::npos, table.find("," + point + ","));
 }
 
-TEST_F(Table, ReplacesAnEarlierOneOnlyWhenMarksAreWritten) {
-  WriteFile("veldran_stations.csv", "earlier\r\n");
+TEST_F(Table, IsLeftOnlyWhenMarksAreWritten) {
   ASSERT_EQ(0, StationTableOpen());
-  EXPECT_EQ("veldran_stations.$$$ ", Names());  // the earlier one is gone at once
+  EXPECT_EQ("veldran_stations.$$$ ", Names());
   StationsBeginPath(1, 100);
   StationRow("No.3+5.00", 0, 0, 0, 0);
   ASSERT_EQ(0, StationTableCommit());  // no marks: no table
   EXPECT_EQ("", Names());
 }
 
-// At a diagnostic level the earlier table stays and the new one keeps its working name, as the
-// result stays in the work file.
-TEST_F(Table, StaysUnderItsWorkingNameAtADiagnosticLevel) {
+// The table's own steps leave an earlier table to the driver, at every level.
+TEST_F(Table, LeavesAnEarlierTableToTheDriver) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
-  run.isTest = 3;
   ASSERT_EQ(0, StationTableOpen());
   run.marks = 1;
   ASSERT_EQ(0, StationTableCommit());
@@ -288,27 +286,14 @@ TEST_F(Table, ThatIsNotCommittedIsDropped) {
   EXPECT_EQ("", Names());
 }
 
-// Each way the table cannot be written says so and leaves no table and no working file.
-TEST_F(Table, ThatCannotBeWrittenIsReportedAndLeavesNothing) {
-  const char kCannot[] = "Cannot write file: veldran_stations.csv \n";
-  for (const char* folder : {"veldran_stations.$$$", "veldran_stations.csv"}) {
-    fs::create_directory(folder);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(1, StationTableOpen()) << folder;
-    StationTableDrop();
-    EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr()) << folder;
-    EXPECT_EQ(std::string(folder) + "/ ", Names());
-    fs::remove(folder);
-  }
-  // A folder that takes the table's name while the run writes it: the rename fails.
-  ASSERT_EQ(0, StationTableOpen());
-  fs::create_directories("veldran_stations.csv/inside");
-  run.marks = 1;
+// A table that cannot be made says so and leaves no working file.
+TEST_F(Table, ThatCannotBeMadeIsReportedAndLeavesNothing) {
+  fs::create_directory("veldran_stations.$$$");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, StationTableCommit());
+  EXPECT_EQ(1, StationTableOpen());
   StationTableDrop();
-  EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr());
-  EXPECT_EQ("veldran_stations.csv/ ", Names());
+  EXPECT_EQ("Cannot write file: veldran_stations.csv \n", testing::internal::GetCapturedStderr());
+  EXPECT_EQ("veldran_stations.$$$/ ", Names());
 }
 
 // ---------------------------------------------------------------- a whole run
