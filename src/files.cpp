@@ -67,8 +67,10 @@ static const wchar_t* FolderPath() {
 }
 
 // Returns 1 when the open file h is a plain file standing under name in the
-// working folder itself. A link is refused by its attributes; Wine shows a
-// POSIX link to a file as that file, which only its final path gives away.
+// working folder itself, as the folder lists that entry, case included. A
+// link is refused by its attributes; Wine shows a POSIX link to a file as
+// that file, which only its final path gives away: a link to another name,
+// even to the same name in other letters, is never the entry it stands in.
 static int HereAsNamed(HANDLE h, const char* name) {
   FILE_ATTRIBUTE_TAG_INFO tag;
   if (GetFileType(h) != FILE_TYPE_DISK ||
@@ -76,18 +78,24 @@ static int HereAsNamed(HANDLE h, const char* name) {
       (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
     return 0;
   const size_t kRoom = 1024;
-  wchar_t file[kRoom], named[kRoom + 64];
+  wchar_t file[kRoom], named[kRoom + MAX_PATH];
   FinalPath(h, file, kRoom);
   const wchar_t* folder = FolderPath();
   if (file[0] == L'\0' || folder[0] == L'\0') return 1;  // no way to tell: the attributes hold
-  // The folder's path and the name, as the file's path must read.
+  // The name as the folder lists it: the host's file may be JWC_TEMP.TXT.
+  WIN32_FIND_DATAA found;
+  HANDLE listing = FindFirstFileA(name, &found);
+  if (listing == INVALID_HANDLE_VALUE) return 0;  // gone meanwhile
+  FindClose(listing);
   size_t at = wcslen(folder);
   wmemcpy(named, folder, at);
   if (at > 0 && named[at - 1] != L'\\') named[at++] = L'\\';
-  for (const char* c = name; *c != '\0' && at < kRoom + 63; c++)
-    named[at++] = static_cast<wchar_t>(*c);
-  named[at] = L'\0';
-  return CompareStringOrdinal(file, -1, named, -1, TRUE) == CSTR_EQUAL;
+  size_t end = at;
+  for (const char* c = found.cFileName; *c != '\0'; c++) named[end++] = static_cast<wchar_t>(*c);
+  named[end] = L'\0';
+  // The folder's path as the system spells it; the entry's name exactly.
+  return wcslen(file) == end && CompareStringOrdinal(file, at, named, at, TRUE) == CSTR_EQUAL &&
+         wcscmp(file + at, named + at) == 0;
 }
 
 // Puts the standard stream k, started without a usable handle, on the null

@@ -69,9 +69,11 @@ const Outcome kOutcomes[] = {
      true, false},
     // A file system that keeps no locks at all: the run goes on, saying so.
     {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false},
-    // The station table must be whole and in place before the result may replace the drawing.
+    // The station table takes its name after the result: where it cannot, the result stays in
+    // place and the whole table under its working name, for the next start to put in place.
     {"station_table_rename", "veldran_stations.$$$", "inject=rename:error=EACCES", "-r1 -f1", 1,
-     "Cannot write file: veldran_stations.csv \n", false, false},
+     "Cannot write file: veldran_stations.csv \n", true, false},
+    // The station table must be whole before the result may replace the drawing.
     {"station_table_sync", "veldran_stations.$$$", "inject=fsync:error=EIO", "-r1 -f1", 1,
      "Cannot write file: veldran_stations.csv \n", false, false},
     {"station_table_close", "veldran_stations.$$$", "inject=close:error=EIO", "-r1 -f1", 1,
@@ -172,7 +174,9 @@ TEST_P(FileCallTells, TheRunSaysWhatHappenedAndKeepsTheRightFiles) {
     EXPECT_EQ(kDrawing, drawing);
   }
   EXPECT_EQ(o.table, fs::exists(dir / "veldran_stations.csv"));
-  EXPECT_FALSE(fs::exists(dir / "veldran_stations.$$$")) << "no table is left half made";
+  // Only a whole table waits under its working name, beside its result.
+  bool waiting = o.marked && !o.table && std::string(o.args).find("-f1") != std::string::npos;
+  EXPECT_EQ(waiting, fs::exists(dir / "veldran_stations.$$$")) << "no table is left half made";
 }
 
 // ---------------------------------------------------------------- order
