@@ -185,36 +185,49 @@ int StdStreamsValid() {
   return 1;
 }
 
+// Opens the lock file under its name for this run alone, made where it is
+// missing and deleted when the run ends. Returns its handle, or
+// INVALID_HANDLE_VALUE with *error the system's reason: ERROR_NOT_SAME_DEVICE
+// where what opened is no plain file of the folder's own (left as it is).
+static HANDLE OpenLock(DWORD* error) {
+  HANDLE h = CreateFileA(
+      kLockName, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  *error = GetLastError();
+  if (h == INVALID_HANDLE_VALUE || HereAsNamed(h, kLockName)) return h;
+  // Put there since it was looked at: keep it, whatever it is.
+  FILE_DISPOSITION_INFO keep = {FALSE};
+  SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep);
+  CloseHandle(h);
+  *error = ERROR_NOT_SAME_DEVICE;
+  return INVALID_HANDLE_VALUE;
+}
+
 // The lock file, opened without sharing, keeps a second run out; the system
 // deletes it when the run ends, however it ends. A link planted under its
-// name is refused before the open that would delete what it leads to.
+// name is refused before the open that would delete what it leads to. A run
+// letting go leaves its file for a moment deleted but listed, or gone between
+// two looks: whatever looks amiss is looked at again for about a second, and
+// only what stays so is refused.
 int LockFolder(FolderLock* lock) {
   for (int waited = 0;; waited += kRetryMs) {
-    if (EntryOf(kLockName).kind == kOtherEntry) return kLockRefused;
-    HANDLE h = CreateFileA(
-        kLockName, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h != INVALID_HANDLE_VALUE && HereAsNamed(h, kLockName)) {
+    bool last = waited >= kRetryLimitMs;
+    DWORD error = ERROR_NOT_SAME_DEVICE;
+    HANDLE h = EntryOf(kLockName).kind == kOtherEntry ? INVALID_HANDLE_VALUE : OpenLock(&error);
+    if (h != INVALID_HANDLE_VALUE) {
       lock->handle = reinterpret_cast<intptr_t>(h);
       return kLocked;
     }
-    if (h != INVALID_HANDLE_VALUE) {
-      // Put there since it was looked at: keep it, whatever it is.
-      FILE_DISPOSITION_INFO keep = {FALSE};
-      SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep);
-      CloseHandle(h);
-      return kLockRefused;
-    }
-    DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) return kLockBusy;
     DWORD attributes = GetFileAttributesA(kLockName);
+    bool none = attributes == INVALID_FILE_ATTRIBUTES;
+    bool amiss = error == ERROR_NOT_SAME_DEVICE;  // no plain file of the folder's own
+    bool passing = amiss || error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND;
     // No lock file, and none can be made: no other run can lock here either.
-    if (attributes == INVALID_FILE_ATTRIBUTES) return kLockNone;
-    // One that a run just let go of is gone in a moment; a read-only one,
-    // or one of another user, stays.
-    if (error != ERROR_ACCESS_DENIED || (attributes & FILE_ATTRIBUTE_READONLY) ||
-        waited >= kRetryLimitMs)
-      return kLockRefused;
+    // A read-only one stays; so does one of another user, or a link, once
+    // looked at long enough.
+    if (!passing || last || (!none && (attributes & FILE_ATTRIBUTE_READONLY)))
+      return none && !amiss ? kLockNone : kLockRefused;
     Sleep(kRetryMs);
   }
 }
@@ -292,8 +305,17 @@ int CloseSynced(FILE* f, const char* /*replaced*/) {
   return failed | CloseFile(f);
 }
 
-// Windows puts a folder's entries on the disk itself.
-void SyncFolder() {}
+// MoveFileEx writes a renaming through where the system honours it; the
+// folder's handle flushed puts its entries on the disk also where it does
+// not (Wine on a POSIX file system syncs the folder for it).
+void SyncFolder() {
+  HANDLE here = CreateFileW(L".", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (here == INVALID_HANDLE_VALUE) return;
+  FlushFileBuffers(here);
+  CloseHandle(here);
+}
 
 int RemoveFile(const char* name) {
   Entry entry = EntryOf(name);
