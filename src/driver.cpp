@@ -31,10 +31,31 @@ static int WholeNumber(const char* text) {
   return static_cast<int>(v);
 }
 
-// Sets *field to a 0 or 1 read as -n reads it. Returns 1 when it did.
-static int TakeSwitch(int has, int whole, int* field) {
-  if (!has || (whole != 0 && whole != 1)) return 0;
+// Sets *field to a whole number from 0 to most, read as -n reads it.
+// Returns 1 when it did.
+static int TakeSwitch(int has, int whole, int* field, int most = 1) {
+  if (!has || whole < 0 || whole > most) return 0;
   *field = whole;
+  return 1;
+}
+
+// Sets *a and *b to the two finite reals of at least least at text, "A,B",
+// or both to the one of "A" when one is enough. Returns 1 when it did.
+static int TakePair(const char* text, double least, bool one, double* a, double* b) {
+  double v[2];
+  const char* p = text;
+  if (!ScanReal(&p, &v[0]) || !std::isfinite(v[0]) || v[0] < least) return 0;
+  while (IsSpace(*p)) p++;
+  v[1] = v[0];
+  if (*p == ',') {
+    p++;
+    if (!ScanReal(&p, &v[1]) || !std::isfinite(v[1]) || v[1] < least) return 0;
+    while (IsSpace(*p)) p++;
+  } else if (!one) {
+    return 0;
+  }
+  if (*p != '\0') return 0;
+  *a = v[0], *b = v[1];
   return 1;
 }
 
@@ -78,8 +99,16 @@ static int TakeExtras(const char* text) {
   return 1;
 }
 
-// Sets the settings from one option word such as "-p200" or "/M2".
+// Sets the settings from one option word such as "-p200" or "/M2", or the
+// long one "--origin=X0,Y0".
 void opt(const char* word) {
+  static const char kOrigin[] = "--origin=";
+  if (strncmp(word, kOrigin, sizeof kOrigin - 1) == 0) {
+    run.isPathAsked |=
+        TakePair(word + sizeof kOrigin - 1, -HUGE_VAL, false, &run.OriginN, &run.OriginE);
+    if (run.isTest > 2) Say("# --- command line option ---------------\n");
+    return;
+  }
   char letter = word[1];
   const char* value = letter != '\0' ? word + 2 : word + 1;
   int has = *value != '\0';
@@ -112,7 +141,7 @@ void opt(const char* word) {
       if (has && whole >= 0 && whole <= 2) run.isPath = whole;
       break;
     case 'f':
-      run.isPathAsked |= TakeSwitch(has, whole, &run.isStaTable);
+      run.isPathAsked |= TakeSwitch(has, whole, &run.isStaTable, 2);
       break;
     case 'i':
       run.isPathAsked |= TakeSwitch(has, whole, &run.isCurvePt);
@@ -120,6 +149,9 @@ void opt(const char* word) {
     case 'k':
       if (!has) run.StaUnit = 1000.0;  // millimetre drawings, metre labels
       run.isPathAsked |= !has || TakeReal(value, 0.0, &run.StaUnit);
+      break;
+    case 'l':
+      run.isPathAsked |= TakePair(value, 0.0, true, &run.WidthL, &run.WidthR);
       break;
     case 'q':
       run.isPathAsked |= TakeExtras(value);
@@ -253,92 +285,11 @@ static int IsOwnResult(const char* name) {
 }
 
 // ---------------------------------------------------------------- companions
-// Files written beside the result: each stays under its working name until
-// the result is in place and is then renamed after it, so that no table ever
-// stands beside a drawing without its marks. A run that marks removes the
-// earlier ones before its drawing takes the name JWC_TEMP.TXT.
-
-struct Companion {
-  const char* name;                                       // beside the result
-  const char* work;                                       // until the result is in place
-  int (*written)();                                       // 1 when this run writes it
-  int (*ofResult)(const char* work, const char* result);  // 1: the whole file left is result's
-};
-
-// Returns 1 when this run writes the station table.
-static int TableWritten() {
-  return run.isPath && run.isStaTable == 1;
-}
-
-// Returns 1 when row, a whole table row without its line end, has six
-// fields at least; sets *path to its first and point to its X and Y as a pt
-// record writes them, "X Y " (point holds kLineBytes + 1).
-static int RowPoint(const char* row, int* path, char* point) {
-  const char* comma[3] = {};  // the last three commas, the last one first
-  int commas = 0;
-  for (const char* p = row; *p != '\0'; p++) {
-    if (*p != ',') continue;
-    commas++;
-    comma[2] = comma[1], comma[1] = comma[0], comma[0] = p;
-  }
-  if (commas < 5) return 0;
-  *path = atoi(row);
-  size_t x = static_cast<size_t>(comma[1] - comma[2] - 1);
-  size_t y = static_cast<size_t>(comma[0] - comma[1] - 1);
-  memcpy(point, comma[2] + 1, x);
-  point[x] = ' ';
-  memcpy(point + x + 1, comma[1] + 1, y);
-  point[x + 1 + y] = ' ';
-  point[x + y + 2] = '\0';
-  return 1;
-}
-
-// Reads the next line of lines into buf without its line end (LF or CR LF).
-// Returns 1, or 0 at the end and for a line cut short or too long for one unit.
-static int WholeLine(LineReader* lines, char* buf) {
-  size_t n = ReadLine(lines, buf);
-  if (n == 0 || buf[n - 1] != '\n') return 0;
-  buf[--n] = '\0';
-  if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
-  return 1;
-}
-
-// Returns 1 when the marks in lines hold, after where they were read to, a
-// pt record at point ("X Y "); they are then read to just after it.
-static int PointAhead(LineReader* lines, const char* point) {
-  char buf[kLineBytes + 1];
-  size_t n = strlen(point);
-  for (size_t got; (got = ReadLine(lines, buf)) > 0;)
-    if (got > 3 + n && memcmp(buf, "pt ", 3) == 0 && memcmp(buf + 3, point, n) == 0) return 1;
-  return 0;
-}
-
-// Returns 1 when the station table in work is whole and was written with the
-// result in result: every row but a path's first (its start, which has no
-// point in mode 2) lies, in order, on the result's points, as the table's
-// rows and the points are written together.
-static int TableOfResult(const char* work, const char* result) {
-  FILE* table = OpenRegular(work);
-  if (table == nullptr) return 0;
-  FILE* marks = OpenRegular(result);
-  LineReader rows = {table};
-  LineReader points = {marks};
-  char row[kLineBytes + 1], point[kLineBytes + 1];
-  int fits = marks != nullptr && WholeLine(&rows, row), path = 0, checked = 0;
-  for (int p = 0; fits && WholeLine(&rows, row); path = p) {
-    fits = RowPoint(row, &p, point) && (p != path ? p > path : PointAhead(&points, point));
-    checked += p == path;
-  }
-  fits = fits && ReadLine(&rows, row) == 0 && !ferror(table) && checked > 0;
-  fclose(table);
-  if (marks != nullptr) fclose(marks);
-  return fits;
-}
-
-// The files written beside the result.
-static const Companion kCompanions[] = {
-    {kTableName, kTableWork, TableWritten, TableOfResult},
-};
+// The files written beside the result (stations.h): each stays under its
+// working name until the result is in place and is then renamed after it,
+// so that no table ever stands beside a drawing without its marks. A run
+// that marks removes the earlier ones before its drawing takes the name
+// JWC_TEMP.TXT.
 
 // Says that name cannot be written, and why where another program holds it.
 // Returns the exit status 1.
@@ -353,12 +304,12 @@ static int CannotWrite(const char* name, int held) {
 // earlier file, and stays unless this run must write the name. Returns 0, or
 // 1 after saying which name cannot be cleared; nothing is moved then.
 static int ClearCompanions() {
-  for (const Companion& c : kCompanions) {
-    for (const char* name : {c.name, c.work}) {
+  for (int f = 0; f < kStaFiles; f++) {
+    for (const char* name : {BesideName(f), BesideWork(f)}) {
       Entry e = EntryOf(name);
       int removed = e.kind == kNoEntry ? 0 : RemoveFile(name);
-      if (removed == 0 || (e.kind != kPlainFile && !c.written())) continue;
-      return CannotWrite(c.name, removed == kRemoveHeld);
+      if (removed == 0 || (e.kind != kPlainFile && !BesideWanted(f))) continue;
+      return CannotWrite(BesideName(f), removed == kRemoveHeld);
     }
   }
   return 0;
@@ -369,11 +320,11 @@ static int ClearCompanions() {
 // renamed: it stays under its working name, for the next start to complete.
 static int PlaceCompanions() {
   int failed = 0, moved = 0;
-  for (const Companion& c : kCompanions) {
-    if (EntryOf(c.work).kind != kPlainFile) continue;
-    int how = MoveOver(c.work, c.name);
+  for (int f = 0; f < kStaFiles; f++) {
+    if (EntryOf(BesideWork(f)).kind != kPlainFile) continue;
+    int how = MoveOver(BesideWork(f), BesideName(f));
     if (how == 0) moved = 1;
-    if (how != 0) failed = CannotWrite(c.name, EntryOf(c.name).kind == kPlainFile);
+    if (how != 0) failed = CannotWrite(BesideName(f), EntryOf(BesideName(f)).kind == kPlainFile);
   }
   if (moved) SyncFolder();
   return failed;
@@ -384,17 +335,17 @@ static int PlaceCompanions() {
 // content. Returns 0, or 1 after saying which could not be renamed.
 static int CompleteCompanions() {
   int failed = 0, moved = 0;
-  for (const Companion& c : kCompanions) {
-    if (EntryOf(c.name).kind != kNoEntry || EntryOf(c.work).kind != kPlainFile ||
-        !c.ofResult(c.work, kExchange))
+  for (int f = 0; f < kStaFiles; f++) {
+    const char *name = BesideName(f), *work = BesideWork(f);
+    if (EntryOf(name).kind != kNoEntry || EntryOf(work).kind != kPlainFile ||
+        !BesideOfResult(f, kExchange))
       continue;
-    if (MoveOver(c.work, c.name) != 0) {
-      failed = CannotWrite(c.name, 0);
+    if (MoveOver(work, name) != 0) {
+      failed = CannotWrite(name, 0);
       continue;
     }
     moved = 1;
-    Tell("Note: %s put in place beside the result, from the %s a stopped run left \n", c.name,
-         c.work);
+    Tell("Note: %s put in place beside the result, from the %s a stopped run left \n", name, work);
   }
   if (moved) SyncFolder();
   return failed;

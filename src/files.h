@@ -16,11 +16,6 @@ const int kMoveFailed = 2;   // MoveOver could not move it
 // The lock file: where it stands, one run holds it at a time.
 const char kLockName[] = "JWC_LOCK.$$$";
 
-// The station table beside the result, and its working name until the result
-// is in place.
-const char kTableName[] = "veldran_stations.csv";
-const char kTableWork[] = "veldran_stations.$$$";
-
 const int kRemoveFailed = 1;  // RemoveFile left the file
 const int kRemoveHeld = 2;    // RemoveFile left it: another program holds it open
 

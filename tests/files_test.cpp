@@ -392,28 +392,29 @@ std::vector<std::pair<std::string, int>> CallsOf(const fs::path& dir, const std:
   return calls;
 }
 
-// A stations run after an earlier one, killed at each of its system calls:
-// at no point does a table stand beside a drawing without its marks, and the
-// next start leaves the new result with its own table.
+// A stations run with its SIMA file and curve table after an earlier one,
+// killed at each of its system calls: at no point does a table stand beside
+// a drawing without its marks, and the next start leaves the new result with
+// its own files.
 TEST(KilledRuns, AStationsRunKilledAtAnyCallLeavesNoTableBesideAnUnmarkedDrawing) {
   if (!Ran("command -v strace >/dev/null 2>&1")) GTEST_SKIP() << "strace is not installed";
-  const std::string args = "-r1 -m1 -p100 -k -i1 -f1";
-  const std::string earlier = "hq\n 0 0 300 0\n 300 0 300 300\n";
+  const std::string args = "-r1 -m1 -p100 -k -i1 -f2";
+  const std::string earlier = "hq\n 0 0 300 0\nci 300 100 100 -90 0 1 0\n";
   const std::string drawing = "hq\n#new selection\n 0 0 200 0\nci 200 100 100 -90 0 1 0\n";
+  // What a whole run leaves in a folder of its own.
   auto complete = [&](const std::string& name, const std::string& text) {
     fs::path dir = Folder(name);
     WriteFile(dir / "jwc_temp.txt", text);
     std::string err;
     EXPECT_EQ(0, RunToEnd(dir, &err, args)) << err;
-    return std::make_pair(ReadFile(dir / "JWC_TEMP.TXT"), ReadFile(dir / "veldran_stations.csv"));
+    return Listing(dir);
   };
   const auto before = complete("stations_earlier", earlier),
              after = complete("stations_new", drawing);
-  ASSERT_NE(before, after);
-  // The earlier run's result and table, and the new drawing copied with an older time.
+  ASSERT_EQ(4u, after.size()) << "the result, the station table, the SIMA file, the curve table";
+  // The earlier run's files, and the new drawing copied with an older time.
   auto plant = [&](const fs::path& dir) {
-    WriteFile(dir / "JWC_TEMP.TXT", before.first);
-    WriteFile(dir / "veldran_stations.csv", before.second);
+    for (const auto& [name, bytes] : before) WriteFile(dir / name, bytes);
     WriteFile(dir / "jwc_temp.txt", drawing);
     Age(dir / "jwc_temp.txt");
   };
@@ -428,17 +429,18 @@ TEST(KilledRuns, AStationsRunKilledAtAnyCallLeavesNoTableBesideAnUnmarkedDrawing
     plant(dir);
     if (!KilledAt(dir, name, n, args).empty()) continue;  // the run never got there
     kills++;
+    // Each file under its final name is the one of the result beside it.
     auto left = Listing(dir);
-    if (left.count("veldran_stations.csv") > 0) {
-      auto shown = std::make_pair(left["JWC_TEMP.TXT"], left["veldran_stations.csv"]);
-      EXPECT_TRUE(shown == before || shown == after) << what << ": a table beside another drawing";
-    }
+    const auto* of = left["JWC_TEMP.TXT"] == before.at("JWC_TEMP.TXT")  ? &before
+                     : left["JWC_TEMP.TXT"] == after.at("JWC_TEMP.TXT") ? &after
+                                                                        : nullptr;
+    for (const char* table : {"veldran_stations.csv", "veldran_stations.sim", "veldran_curves.csv"})
+      if (left.count(table) > 0)
+        EXPECT_TRUE(of != nullptr && of->count(table) > 0 && of->at(table) == left[table])
+            << what << ": " << table << " beside another drawing";
     std::string err;
     EXPECT_EQ(0, RunToEnd(dir, &err, args)) << what << ": " << err;
-    left = Listing(dir);
-    EXPECT_EQ(2u, left.size()) << what << ": only the result and its table are left";
-    EXPECT_TRUE(left["JWC_TEMP.TXT"] == after.first) << what << ": the next start's result";
-    EXPECT_TRUE(left["veldran_stations.csv"] == after.second) << what << ": its table";
+    EXPECT_TRUE(Listing(dir) == after) << what << ": the next start leaves the new result's files";
   }
   EXPECT_GT(kills, 40) << "kill points reached";
 }
