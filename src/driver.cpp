@@ -1,18 +1,25 @@
 // Command driver: the options, the exchange file's names, the two passes over
 // it, and putting the result in its place. Nothing here ends the process: the
 // exit status is returned to the entry point.
+#include "driver.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "files.h"
+#include "paths.h"
+#include "reader.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
 #include "stations.h"
-#include "veldran.h"
+#include "usage.h"
+#include "writers.h"
 
 static const char kHostName[] = "jwc_temp.txt";
 static const char kStep1Name[] = "JWC_x2x2.$$";
@@ -78,7 +85,6 @@ static int TakeExtras(const char* text) {
   return 1;
 }
 
-// Sets the settings from one option word such as "-p200" or "/M2".
 void opt(const char* word) {
   char letter = word[1];
   const char* value = letter != '\0' ? word + 2 : word + 1;
@@ -151,8 +157,7 @@ void opt(const char* word) {
   if (run.isTest > 2) Say("# --- command line option ---------------\n");
 }
 
-// Settles what the options mean together, once all of them are read: a
-// path-mode option turns path mode on unless an -r word decides it.
+// A path-mode option turns path mode on unless an -r word decides it.
 void SettleOptions() {
   if (run.isPathAsked && !run.isPathGiven) run.isPath = 1;
   run.StaPitch = run.Period / (run.StaUnit > 0 ? run.StaUnit : 1.0);
@@ -209,9 +214,9 @@ static int RestoreRecord(const char* line, const char* key, bool hex) {
 // Returns 1 when a line that begins so is one the command writes before the
 // restore records: a copied comment, "bz" or text-type record, or a mark.
 static int ResultBodyLine(const char* line) {
-  static const char* const kStarts[] = {"#", " ", "bz", "cn", "pt ", "ci ", "ch "};
-  for (const char* start : kStarts)
-    if (strncmp(line, start, strlen(start)) == 0) return 1;
+  if (IsKept(KindOf(line))) return 1;
+  for (const char* lead : kMarkLeads)
+    if (strncmp(line, lead, strlen(lead)) == 0) return 1;
   return 0;
 }
 
@@ -219,20 +224,17 @@ static int ResultBodyLine(const char* line) {
 // are the restore records that end it and every line before them (count in
 // all, the first one that is none of the body's at firstOther) is the body's.
 static int ResultTail(char last[][16], unsigned count, unsigned firstOther) {
-  static const char* const kKeys[] = {"lg", "ly", "lt", "lc", "pn"};
-  unsigned records = strncmp(last[4], "pn", 2) == 0 ? 5 : 4;
+  unsigned records = strncmp(last[4], kRestoreKeys[4].key, 2) == 0 ? 5 : 4;
   if (count < records + 1 || firstOther < count - records) return 0;
   for (unsigned k = 0; k < records; k++)
-    if (!RestoreRecord(last[5 - records + k], kKeys[k], k < 2)) return 0;
+    if (!RestoreRecord(last[5 - records + k], kRestoreKeys[k].key, kRestoreKeys[k].hex)) return 0;
   return 1;
 }
 
-// Returns 1 when the file name holds a result of this command as a complete
-// run leaves it.
-static int IsOwnResult(const char* name) {
-  FILE* in = OpenRegular(name);
-  if (in == nullptr) return 0;
-  LineReader lines = {in};
+// Returns 1 when the text is a result of this command as a complete run
+// leaves it.
+static int IsOwnText(const std::string& text) {
+  LineReader lines = {text.data(), text.data() + text.size()};
   char buf[kLineBytes + 1];
   char last[5][16] = {};  // the last five lines, "" for a longer one
   unsigned count = 0, firstOther = ~0u;
@@ -250,9 +252,19 @@ static int IsOwnResult(const char* name) {
     }
     lineStart = buf[n - 1] == '\n';
   }
-  own = own && !ferror(in) && lineStart && ResultTail(last, count, firstOther);
+  return own && lineStart && ResultTail(last, count, firstOther);
+}
+
+// Returns 1 when the file name holds a result of this command as a complete
+// run leaves it.
+static int IsOwnResult(const char* name) {
+  FILE* in = OpenRegular(name);
+  if (in == nullptr) return 0;
+  std::string text;
+  unsigned units;
+  int unread = ReadText(in, ~0u - 1, &text, &units);
   fclose(in);
-  return own;
+  return !unread && IsOwnText(text);
 }
 
 // ---------------------------------------------------------------- the drawing
@@ -352,46 +364,67 @@ static int Overflow() {
 // Prints the chain table as the first pass left it.
 static void SayChains() {
   if (run.isTest != 2) return;
-  Say("#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", run.iRLcnt);
+  Say("#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", run.chainCount);
   for (int k = 0; k < 4; k++)
-    Say("#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k, run.Renzoku[k][0], run.Renzoku[k][1]);
+    Say("#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k, static_cast<double>(run.chains[k].first),
+        run.chains[k].length);
 }
 
-// Runs both passes over the open exchange and work files, then the closing
-// records. Returns 0, or 1 when the output stopped early.
-static int Passes(unsigned jd_xmax) {
+// Runs both passes over the exchange file's text, which holds `units` line
+// units, into the open work file, then the closing records. Returns 0, or 1
+// when the output stopped early.
+static int Passes(const std::string& text, unsigned units) {
   // Path mode finds its paths after the second pass: the chain finder's pass
   // is made there only for the diagnostic lines it and the reader print.
   if (run.isPath && run.isTest <= 1) {
     run.iPattern = 1;
   } else {
-    JW_PATTERN(jd_xmax, kRecordLimit);
-    if (run.isReadFail) return 1;
+    ReadPass(text, units);
     SayChains();
     run.iLine_cnt = 0;
-    rewind(run.fp);
-    rewind(run.fpw);
   }
   run.outLines = 0;
-  Cnout(1);
-  JW_PATTERN(jd_xmax, kRecordLimit);
+  TextType(1);
+  ReadPass(text, units);
   if (run.isPath) PathMarks();
-  if (run.isStopped || run.isWriteFail || run.isReadFail) return 1;
+  if (OutputStopped()) return 1;
   if (run.isTest == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(jd_xmax), run.stepcnt, 0);
+    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), run.stepcnt, 0);
   }
   if (run.isTest == 1) {
     static const char kClosing[] =
         "# ------------------ main() Pattern1 end file closing ------------------ \n";
     Out(kClosing, sizeof kClosing - 1);
     char line[64];
-    int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(jd_xmax),
+    int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(units),
                    run.stepcnt);
     Out(line, static_cast<size_t>(n));
   }
-  IniZokusei();
-  return run.isStopped || run.isWriteFail;
+  RestoreRecords();
+  return OutputStopped();
+}
+
+// Reads the exchange file's text whole into *text, at most one line unit
+// past the record limit, counting its units into *units, with the work file
+// made fresh for the result. Returns 0, or the exit status after saying what
+// failed: -1 when either file cannot be opened, 1 when the read failed.
+static int ReadExchange(std::string* text, unsigned* units) {
+  FILE* in = OpenRegular(kExchange);
+  if (in == nullptr) {
+    CannotFile("open", kExchange, 0);
+    return NoteNoExchange(kHostName, kExchange, -1);
+  }
+  run.fpw = OpenFresh(kWork);
+  if (run.fpw == nullptr) {
+    fclose(in);
+    return CannotFile("open", kWork, -1);
+  }
+  int unread = ReadText(in, kRecordLimit, text, units);
+  fclose(in);
+  if (!unread) return 0;
+  CannotFile("read", kExchange, 1);
+  return Broken();
 }
 
 // Runs the command on the exchange file in the locked working folder. Returns
@@ -399,27 +432,14 @@ static int Passes(unsigned jd_xmax) {
 static int RunInFolder() {
   int status = 0;
   if (!TakeDrawing(&status)) return status;
-  unsigned jd_xmax = 0;
-  int copied = Tcopy(kExchange, kWork, &jd_xmax);
-  if (copied == kTcopyFailed) return NoteNoExchange(kHostName, kExchange, -1);
-  if (copied == kTcopyBroken) return Broken();
+  std::string text;
+  unsigned units = 0;
+  status = ReadExchange(&text, &units);
+  if (status != 0) return status;
   if (run.isTest == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
-  run.fpw = OpenFresh(kWork);
-  if (run.fpw == nullptr) return CannotFile("open", kWork, 1);
-  if (jd_xmax > kRecordLimit) return Overflow();
+  if (units > kRecordLimit) return Overflow();
   if (StationTableOpen() != 0) return Broken();
-  run.fp = OpenRegular(kExchange);
-  if (run.fp == nullptr) {
-    CloseWork(false);
-    return CannotFile("open", kExchange, 1);
-  }
-  int stopped = Passes(jd_xmax);
-  fclose(run.fp);
-  run.fp = nullptr;
-  if (run.isReadFail) {
-    CannotFile("read", kExchange, 1);
-    return Broken();
-  }
+  int stopped = Passes(text, units);
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.

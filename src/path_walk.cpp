@@ -4,12 +4,17 @@
 // in the mode in force, with the stations that -k, -y, -q and -i ask for.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "chains.h"
+#include "geometry.h"
 #include "paths.h"
+#include "reader.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
 #include "stations.h"
-#include "veldran.h"
+#include "writers.h"
 
 // ---------------------------------------------------------------- tables
 
@@ -63,7 +68,7 @@ static Spot SpotOn(int e, double t) {
   const ArcOf& a = gArc[p.arc];
   double deg = a.a0 + a.sw * (back ? 1 - t : t);
   CosSinDeg(deg, &c, &s);
-  o.dir = (deg + (back ? -90.0 : 90.0)) * (run.PAI / 180.0);
+  o.dir = (deg + (back ? -90.0 : 90.0)) * (kPi / 180.0);
   o.x = t <= 0 ? sx : t >= 1 ? ex : a.cx + a.r * c;
   o.y = t <= 0 ? sy : t >= 1 ? ey : a.cy + a.r * s;
   // Ticks lie along the radius; left of a counterclockwise walk is inwards.
@@ -74,7 +79,7 @@ static Spot SpotOn(int e, double t) {
 }
 
 static double Apart(const Spot& o, double x, double y) {
-  return std::hypot(o.x - x, o.y - y);
+  return Distance(o.x, o.y, x, y);
 }
 
 // Returns the distance from (x, y) to the point of entry e nearest to it,
@@ -89,7 +94,7 @@ static double NearestOn(int e, double x, double y, double* t) {
     u = ((x - from.x) * vx + (y - from.y) * vy) / (vx * vx + vy * vy);
   } else {
     const ArcOf& a = gArc[p.arc];
-    double past = std::fmod(std::atan2(y - a.cy, x - a.cx) * (180.0 / run.PAI) - a.a0, 360.0);
+    double past = std::fmod(std::atan2(y - a.cy, x - a.cx) * (180.0 / kPi) - a.a0, 360.0);
     if (past < 0) past += 360.0;
     // Beyond the arc's span the nearer end is the one nearer round the circle.
     u = past <= a.sw ? past / a.sw : past - a.sw < 360.0 - past ? 1.0 : 0.0;
@@ -257,12 +262,12 @@ struct Plan {
   int count;    // divisions
 };
 
-// Returns the number of whole pitches P in L, a pitch that ends within
-// 1e-9 x L of the end counted; sets *R to what is left.
+// Returns the number of whole pitches P in L, a pitch that ends within the
+// slack of the end counted; sets *R to what is left.
 static double Pitches(double L, double P, double* R) {
   double q = L / P, n = std::floor(q);
   *R = (q - n) * P;
-  if ((n + 1) * P - L <= 1e-9 * L) n += 1, *R = 0;
+  if ((n + 1) * P - L <= kAlongSlack * L) n += 1, *R = 0;
   return n;
 }
 
@@ -298,7 +303,8 @@ static double DivisionAt(const Plan& p, int j, int* number) {
     d = run.iMode == 3 ? (j + 1) * p.L / p.n : p.a > 0 ? p.a + j * p.P : (j + 1) * p.P;
     *number = j + 1;
   }
-  if (std::fabs(d - p.L) <= 1e-9 * p.L) d = p.L;  // a division on the end lands there exactly
+  if (std::fabs(d - p.L) <= kAlongSlack * p.L)
+    d = p.L;  // a division on the end lands there exactly
   return std::min(d, p.L);
 }
 
@@ -306,7 +312,7 @@ static double DivisionAt(const Plan& p, int j, int* number) {
 
 // What meets at one place along a path: its start, a division, its end
 // (marked with labels on), a curve point, an extra station. Those within
-// 1e-9 x L of each other meet.
+// the slack of each other meet.
 struct Event {
   double d;         // distance along the path
   bool start, end;  // the path's start; its end, marked as such
@@ -337,15 +343,13 @@ static int CurveAt(int k, int n) {
   if (p.kind == kLine) return q.kind == kLine ? -1 : kCurveBegins;
   if (q.kind == kLine) return kCurveEnds;
   const ArcOf &a = gArc[p.arc], &b = gArc[q.arc];
-  if (std::hypot(a.cx - b.cx, a.cy - b.cy) <= gJoinDist && std::fabs(a.r - b.r) <= gJoinDist)
-    return -1;
-  return kCurvesMeet;
+  return SameCircle({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r}, gJoinDist) ? -1 : kCurvesMeet;
 }
 
 // Moves a->joint on to the first curve point from it on, with -i1; a joint
-// within 1e-9 x L of the path's start or end is none.
+// within the slack of the path's start or end is none.
 static void NextCurve(Ahead* a) {
-  double near = 1e-9 * a->plan->L;
+  double near = kAlongSlack * a->plan->L;
   if (run.isCurvePt != 1) a->joint = a->joints;
   for (; a->joint < a->joints; a->joint++) {
     double d = gAlong[a->joint];
@@ -371,7 +375,7 @@ static int TakeEvent(Ahead* a, Event* ev) {
   double extra = a->extra < run.iExtraCnt ? a->extraAt : HUGE_VAL;
   double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra});
   if (next == HUGE_VAL) return 0;
-  double near = next + 1e-9 * p.L;
+  double near = next + kAlongSlack * p.L;
   *ev = Event{next, a->start, end <= near, division <= near ? number : -1, -1, extra <= near};
   ev->d = ev->start         ? 0.0
           : ev->number >= 0 ? division
@@ -390,10 +394,6 @@ static int TakeEvent(Ahead* a, Event* ev) {
 
 static void Tick(const Spot& o) {
   Tick(o.x, o.y, o.tick);
-}
-
-static int Stopped() {
-  return run.isStopped || run.isWriteFail;
 }
 
 // Writes into name what event ev is called: with labels on its label, else
@@ -420,27 +420,23 @@ static void WriteEvent(int k, const Event& ev, int* at) {
   char name[kLabelBytes];
   double off = o.h + 0.5 * o.s, x = o.x + off * o.nx, y = o.y + off * o.ny;
   if (NameOf(ev, name, sizeof name))
-    MojiOutS(x, y, name);
+    Text(x, y, name);
   else if (run.isNUM == 1 && ev.number > 0)
-    MojiOutD1(x, y, ev.number);
+    Number(x, y, ev.number);
   bool point = !ev.start || ev.number >= 0 || ev.extra;  // a curve point is never the start
-  if (point) Ten(o.x, o.y);
+  if (point) Point(o.x, o.y);
   if (point || run.iMode != 2) Tick(o);
-  if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
+  if (ev.start && run.iMode != 2) OriginCircle(o.x, o.y, o.h);
   if (point || ev.start) StationRow(name, ev.d, o.x, o.y, o.dir);
 }
 
 // Writes the summary text of path k as plan p gives it, beside its middle,
 // so that the summaries of paths that meet at one point stand apart; from a
 // start station it counts the distance to the first whole station.
-static void Summary(int k, const Plan& p) {
+static void PathSummary(int k, const Plan& p) {
   int at = 0;
   Spot o = SpotAt(k, p.L / 2, &at);
-  double x = o.x + 3 * o.s * o.nx, y = o.y + 3 * o.s * o.ny;
-  if (p.a > 0)
-    MojiOutSummaryFrom(x, y, p.L, p.a, p.n, p.P, p.R);
-  else
-    MojiOutSummary(x, y, p.L, p.n, p.P, p.R);
+  SummaryText(o.x + 3 * o.s * o.nx, o.y + 3 * o.s * o.ny, Summary{p.L, p.a, p.n, p.P, p.R});
 }
 
 // Marks off path k of length L in the mode in force, the events along it in
@@ -451,16 +447,16 @@ static int MarkPath(int k, double L) {
   int planned = PlanPath(L, &plan);
   if (planned <= 0) return planned < 0;
   StationsBeginPath(k + 1, L);
-  if (run.iMode == 2) Summary(k, plan);
+  if (run.iMode == 2) PathSummary(k, plan);
   int joints = gPathAt[k + 1] - gPathAt[k] - 1;
   Ahead ahead{k, &plan, true, run.StaUnit > 0, 0, 0, joints, 0, 0.0};
   NextCurve(&ahead);
   NextExtra(&ahead);
   int at = 0;
-  for (Event ev; !Stopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at);
-  if (run.iMode != 2) return Summary(k, plan), 1;
+  for (Event ev; !OutputStopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at);
+  if (run.iMode != 2) return PathSummary(k, plan), 1;
   Spot end = SpotAt(k, L, &at);
-  Kci(end.x, end.y, 1.5 * end.h);
+  OriginCircle(end.x, end.y, end.h);
   return 1;
 }
 
@@ -470,8 +466,8 @@ static int MarkPath(int k, double L) {
 // after one more text-type record: a text type that the drawing echoed must
 // not set the type of the marks' texts.
 void PathMarks() {
-  if (Stopped() || run.isReadFail) return;
-  Cnout(1);
+  if (OutputStopped()) return;
+  TextType(1);
   run.iPathCnt = run.iPathMarked = 0;
   if (run.iEllipticalCnt > 0)
     Tell("Note: %d elliptical arcs are not walked; paths end where they are \n",
@@ -485,7 +481,7 @@ void PathMarks() {
   SayPaths(run.iPathCnt, repeats, merged);
   if (!SettingsCanMark()) return;  // the settings are the reason
   int shorter = 0;
-  for (int k = 0; k < run.iPathCnt && !Stopped(); k++) {
+  for (int k = 0; k < run.iPathCnt && !OutputStopped(); k++) {
     double L = MeasurePath(k);
     if (!std::isfinite(L)) continue;
     int marked = MarkPath(k, L);
@@ -493,5 +489,5 @@ void PathMarks() {
     shorter += !marked;
   }
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
-  if (!Stopped()) NoteExtrasOffPaths();
+  if (!OutputStopped()) NoteExtrasOffPaths();
 }

@@ -6,6 +6,12 @@
 
 #include "run_state.h"
 
+// ---------------------------------------------------------------- entry
+
+void PathSegment(unsigned record);                         // the current segment as a piece
+void PathCircle(unsigned record, const double* v, int n);  // a "ci" record's n values
+void PathMarks();  // after the marking pass: every path's marks
+
 // ---------------------------------------------------------------- pieces
 
 enum PieceKind : unsigned char {

@@ -28,6 +28,18 @@ enum {
   kNoPathLength  // path mode: no path has a length that can be divided
 };
 
+// A segment's ends, as its record gives them.
+struct Seg {
+  double x1 = 0, y1 = 0;  // start point
+  double x2 = 0, y2 = 0;  // end point
+};
+
+// A chain the finder found: where it begins and how long it is.
+struct Chain {
+  int first = 0;      // record number of its first segment
+  double length = 0;  // the sum of its segments' lengths
+};
+
 struct RunState {
   // Settings from the command line.
   int iMode = 1;          // division mode: 1 pitch, 2 remainder first, 3 equal parts
@@ -51,26 +63,22 @@ struct RunState {
   double StaPitch = 0;              // station interval in label units, once the options are read
 
   // Streams and constants owned by the driver.
-  FILE* fp = nullptr;              // the exchange file, read by both passes
-  FILE* fpw = nullptr;             // the work file, written by both passes
-  double PAI = 3.141592653589793;  // pi to full double precision
+  FILE* fpw = nullptr;  // the work file, written by both passes
 
   // Output bookkeeping: every byte of the work file goes through the writers.
   unsigned outLines = 0;     // line ends written since the second pass began
   bool isStopped = false;    // the output limit was reached: nothing more is written
   bool isWriteFail = false;  // a write to the work file failed
-  bool isReadFail = false;   // a read of the exchange file failed: the passes saw part of it
   unsigned marks = 0;        // marks written: ticks, points, circles, numbers, summary texts
   int iNoMark = kNoChain;    // why no mark was written, where the drawing is the reason
 
   // Record reader.
-  double ILINEx1 = 0, ILINEy1 = 0;  // current segment, start point
-  double ILINEx2 = 0, ILINEy2 = 0;  // current segment, end point
-  unsigned iLine_cnt = 0;           // segment records of this pass with distinct ends
-  int iPattern = 0;                 // pass counter: 0 finds chains, 1 marks them
-  int stepcnt = 0;                  // kind of the last significant record (1 hq, 2 hp ln, 3 seg)
-  bool isLineOpen = false;          // the line read last has not ended: the next read is its tail
-  bool isLineKept = false;          // that physical line is being echoed, its tails with it
+  Seg seg;                  // the current segment
+  unsigned iLine_cnt = 0;   // segment records of this pass with distinct ends
+  int iPattern = 0;         // pass counter: 0 finds chains, 1 marks them
+  int stepcnt = 0;          // kind of the last significant record (1 hq, 2 hp ln, 3 seg)
+  bool isLineOpen = false;  // the line read last has not ended: the next read is its tail
+  bool isLineKept = false;  // that physical line is being echoed, its tails with it
   double G_SCALE[kGroups] = {1, 1, 1, 1, 1, 1, 1, 1,
                              1, 1, 1, 1, 1, 1, 1, 1};  // scale factor per layer group
   int GROUP = 0;                                       // current layer group
@@ -98,24 +106,22 @@ struct RunState {
   bool isHpSet[kHpMax + 1] = {};                       // a point record stored into the slot
 
   // Chain finder (first pass).
-  double Renzoku[kChainSlots][2] = {};  // per chain: first record number, length
-  int iRLcnt = 0;                       // chains begun; also the slot being built
-  double LengT = 0;                     // running length of the chain being built
-  int iRensen = 0;                      // the current segment belongs to a chain
-  int ipRensen = 0;                     // the previous segment belonged to a chain
-  int iJDp = 0;                         // record number of the last segment handled
-  bool isGap = false;                   // a gap came since the previous segment was counted
-  double pILINEx1 = 0, pILINEy1 = 0;    // previous counted segment, start
-  double pILINEx2 = 0, pILINEy2 = 0;    // previous counted segment, end
+  Chain chains[kChainSlots];  // the chains found, from slot 1
+  int chainCount = 0;         // chains begun; also the slot being built
+  double LengT = 0;           // running length of the chain being built
+  int iRensen = 0;            // the current segment belongs to a chain
+  int ipRensen = 0;           // the previous segment belonged to a chain
+  int iJDp = 0;               // record number of the last segment handled
+  bool isGap = false;         // a gap came since the previous segment was counted
+  Seg previous;               // the previous counted segment
 
   // Division walk (second pass).
-  int iRLcntP = 1;                    // slot of the chain being marked
-  double LengN = 0;                   // length walked along the current chain
-  double Period_zan = 0;              // distance still to go to the next division
-  int iDivNp = 0;                     // divisions placed on the current chain
-  double Mx000 = 0, My000 = 0;        // start point of the current chain
-  double wILINEx1 = 0, wILINEy1 = 0;  // last segment walked, start
-  double wILINEx2 = 0, wILINEy2 = 0;  // last segment walked, end
+  int chainMarked = 1;          // slot of the chain being marked
+  double walked = 0;            // length walked along the current chain
+  double toNext = 0;            // distance still to go to the next division
+  int iDivNp = 0;               // divisions placed on the current chain
+  double Mx000 = 0, My000 = 0;  // start point of the current chain
+  Seg lastWalked;               // the last segment walked
 
   // Path mode: pieces in any order, lines and arcs (the pieces are in path_join.cpp).
   int isPath = 0;          // 1 marks paths of pieces, 2 also through junctions; 0 chains

@@ -9,9 +9,10 @@
 #include <cstring>
 
 #include "files.h"
+#include "geometry.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
 
 static const char kTable[] = "veldran_stations.csv";
 static const char kTableWork[] = "veldran_stations.$$$";
@@ -66,24 +67,16 @@ int LabelAt(char* text, size_t size, double d) {
 }
 
 // Returns the chainage from S to the first whole station of interval I more
-// than 0 past S; a station within 1e-9 x I of S is S's own.
+// than 0 past S; a station within the slack of I from S is S's own.
 static double GapToStation(double S, double I) {
   if (!(I > 0) || !std::isfinite(I)) return HUGE_VAL;
   double gap = (floor(S / I) + 1) * I - S;
-  if (gap <= 1e-9 * I) gap += I;
+  if (gap <= kAlongSlack * I) gap += I;
   return gap > 0 ? gap : I;  // beyond the precision of S: the next interval
 }
 
 double FirstStationDistance() {
   return GapToStation(run.StaStart, run.StaPitch) * LabelUnit();
-}
-
-void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P, double R) {
-  // Room for four numbers of 1e308 with 6 decimals.
-  char text[2048];
-  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%.6f) + (%d x %.6f) + (%.6f)", L, a, n, P,
-         R);
-  MojiOutS(x, y, text);
 }
 
 // ---------------------------------------------------------------- a path
@@ -96,8 +89,8 @@ void StationsBeginPath(int path, double L) {
 int ExtraOnPath(int q, double* d) {
   double L = run.LengS;
   double at = (run.StaExtra[q] - run.StaStart) * LabelUnit();
-  // A station within 1e-9 x L of an end is on that end, as a division is.
-  if (!(at >= -1e-9 * L && at <= L + 1e-9 * L)) return 0;
+  // A station within the slack of an end is on that end, as a division is.
+  if (!(at >= -kAlongSlack * L && at <= L + kAlongSlack * L)) return 0;
   *d = at < 0 ? 0.0 : at > L ? L : at;
   run.isExtraOn[q] = true;
   return 1;
@@ -135,7 +128,7 @@ static void TableLine(const char* fmt, ...) {
 // Writes the angle a (radians) in degrees counterclockwise from +x, from 0
 // up to but not including 360, with 6 decimals, into text (64 bytes).
 static void Degrees(char* text, double a) {
-  double deg = fmod(a * (180.0 / run.PAI), 360.0);
+  double deg = fmod(a * (180.0 / kPi), 360.0);
   if (deg < 0) deg += 360.0;
   Format(text, 64, "%.6f", deg + 0.0);
   if (strcmp(text, "360.000000") == 0) strcpy(text, "0.000000");

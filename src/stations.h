@@ -30,10 +30,6 @@ int LabelAt(char* text, size_t size, double d);  // StationLabel of distance d, 
 double FirstStationDistance();  // distance from a path's start to the first whole station
                                 // more than 0 past it: where mode 1 with -y divides first
 
-// The summary text of a path counted from a start chainage: length =
-// (distance to the first station) + (pitches x pitch) + remainder.
-void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P, double R);
-
 // ---------------------------------------------------------------- a path
 
 // Starts path number path (from 1) of length L: its rows and its extra

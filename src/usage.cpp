@@ -2,14 +2,16 @@
 // one line on standard error whenever a run does not do what was asked of it
 // (two where the exchange file is missing). Every text is plain ASCII, so that
 // any console shows it.
+#include "usage.h"
+
 #include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "chains.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
 
 #ifndef VELDRAN_VERSION
 #define VELDRAN_VERSION "unknown"
@@ -43,21 +45,8 @@ static const char kUsage[] =
     "Example: veldran -m1 -p1000 -n1   (a point every 1000 units, numbered)\n"
     "The manual: README.md, in Japanese README.ja.md, shipped with the command.\n";
 
-// ---------------------------------------------------------------- reporter
-
-// Writes one message, formatted as the records are, on standard error: every
-// word the command says to its user there passes through here.
-void Tell(const char* fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  WriteList(stderr, fmt, ap);  // nowhere left to say that it failed
-  va_end(ap);
-}
-
 // ---------------------------------------------------------------- requests
 
-// Returns kAskHelp or kAskVersion when the whole word asks for one, else
-// kAskNothing.
 int AskedFor(const char* word) {
   if (strcmp(word, "--help") == 0 || strcmp(word, "-?") == 0 || strcmp(word, "/?") == 0)
     return kAskHelp;
@@ -65,8 +54,6 @@ int AskedFor(const char* word) {
   return kAskNothing;
 }
 
-// Prints the usage or the version when an argument asks for one. Returns 1
-// when it did, else 0.
 int AnswerRequest(int argc, char** argv) {
   int asked = kAskNothing;
   for (int i = 1; i < argc && asked == kAskNothing; i++) asked = AskedFor(argv[i]);

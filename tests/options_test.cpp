@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "run_state.h"
-#include "veldran.h"
+#include "usage.h"
 
 namespace {
 

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "run_state.h"
 #include "support/written.h"
-#include "veldran.h"
+#include "usage.h"
+#include "writers.h"
 
 namespace {
 
@@ -170,7 +172,7 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
     for (size_t jd = 0; jd < records.size(); jd++) {
       const std::vector<double>& r = records[jd];
       if (r.size() == 4) {
-        run.ILINEx1 = r[0], run.ILINEy1 = r[1], run.ILINEx2 = r[2], run.ILINEy2 = r[3];
+        run.seg = Seg{r[0], r[1], r[2], r[3]};
         PathSegment(static_cast<unsigned>(jd));
       } else {
         PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "run_state.h"
 #include "support/files.h"
 #include "support/written.h"
-#include "veldran.h"
+#include "writers.h"
 
 namespace {
 
@@ -151,7 +152,9 @@ TEST(SummaryText, CountsTheDistanceToTheFirstStation) {
   EXPECT_EQ(
       "ch 1.000000 2.000000 3 0 \"\x90\xFC\x92\xB7(100.000000) = (15.000000) + (4 x 20.000000) + "
       "(5.000000)\n",
-      Written([] { MojiOutSummaryFrom(1, 2, 100, 15, 4, 20, 5); }));
+      Written([] {
+        SummaryText(1, 2, Summary{100, 15, 4, 20, 5});
+      }));
 }
 
 // A listed chainage lies on a path from the start chainage over its length, an end within
@@ -214,7 +217,7 @@ const char kHeader[] =
 
 // Returns the bytes of the pt record's coordinates of (x, y): "X Y".
 std::string PointText(double x, double y) {
-  std::string line = Written([&] { Ten(x, y); });
+  std::string line = Written([&] { Point(x, y); });
   return line.substr(3, line.size() - 3 - 2);
 }
 
