@@ -12,6 +12,7 @@
 #include <string>
 
 #include "files.h"
+#include "options.h"
 #include "paths.h"
 #include "reader.h"
 #include "record_text.h"
@@ -29,138 +30,24 @@ static const char kWork[] = "JWC_TEMP.$$$";
 
 // ---------------------------------------------------------------- options
 
-// Reads a whole number the way atoi does, but saturating out-of-range text.
-// Returns 0 for text without digits.
-static int WholeNumber(const char* text) {
-  long long v = strtoll(text, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-// Sets *field to a 0 or 1 read as -n reads it. Returns 1 when it did.
-static int TakeSwitch(int has, int whole, int* field) {
-  if (!has || (whole != 0 && whole != 1)) return 0;
-  *field = whole;
-  return 1;
-}
-
-// Sets *field to the finite real at text, when it is at least least.
-// Returns 1 when it did.
-static int TakeReal(const char* text, double least, double* field) {
-  double v;
-  if (!ScanReal(&text, &v) || !std::isfinite(v) || v < least) return 0;
-  *field = v;
-  return 1;
-}
-
-// Puts the n chainages in ascending order, each once.
-static int SortedOnce(double* v, int n) {
-  for (int i = 1; i < n; i++)
-    for (int j = i; j > 0 && v[j] < v[j - 1]; j--) std::swap(v[j], v[j - 1]);
-  int kept = 0;
-  for (int i = 0; i < n; i++)
-    if (kept == 0 || v[i] != v[kept - 1]) v[kept++] = v[i];
-  return kept;
-}
-
-// Sets the extra stations to the comma-separated chainages at text, the
-// first kExtraMax of them; a list in which one does not read leaves them.
-// Returns 1 when it set them.
-static int TakeExtras(const char* text) {
-  double v[kExtraMax];
-  int n = 0;
-  for (const char* p = text;; p++) {
-    double c;
-    if (!ScanReal(&p, &c) || !std::isfinite(c)) return 0;
-    if (n < kExtraMax) v[n] = c;
-    n++;
-    while (IsSpace(*p)) p++;
-    if (*p == '\0') break;
-    if (*p != ',') return 0;
-  }
-  if (n > kExtraMax) Tell("Extra stations: only the first %d are kept \n", kExtraMax);
-  run.iExtraCnt = SortedOnce(v, std::min(n, static_cast<int>(kExtraMax)));
-  std::copy(v, v + run.iExtraCnt, run.StaExtra);
-  return 1;
-}
-
-void opt(const char* word) {
-  char letter = word[1];
-  const char* value = letter != '\0' ? word + 2 : word + 1;
-  int has = *value != '\0';
-  int whole = WholeNumber(value);
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-  switch (letter) {
-    case 'a': {
-      const char* p = value;
-      double a;
-      if (ScanReal(&p, &a) && std::isfinite(a) && a >= 0.5) run.Amp = a;
-      break;
-    }
-    case 'd':
-      if (has && whole >= 1 && whole <= 500) run.iDivN = whole;
-      break;
-    case 'm':
-      run.iMode = whole >= 1 ? whole : 1;
-      break;
-    case 'n':
-      if (has && (whole == 0 || whole == 1)) run.isNUM = whole;
-      break;
-    case 'p':
-      if (has && whole >= 0) run.Period = whole;
-      break;
-    case 'j':
-      run.isPathAsked |= TakeReal(value, 0.0, &run.JoinDist);
-      break;
-    case 'r':
-      run.isPathGiven = true;
-      if (has && whole >= 0 && whole <= 2) run.isPath = whole;
-      break;
-    case 'f':
-      run.isPathAsked |= TakeSwitch(has, whole, &run.isStaTable);
-      break;
-    case 'i':
-      run.isPathAsked |= TakeSwitch(has, whole, &run.isCurvePt);
-      break;
-    case 'k':
-      if (!has) run.StaUnit = 1000.0;  // millimetre drawings, metre labels
-      run.isPathAsked |= !has || TakeReal(value, 0.0, &run.StaUnit);
-      break;
-    case 'q':
-      run.isPathAsked |= TakeExtras(value);
-      break;
-    case 'v':
-      run.isPathAsked |= TakeSwitch(has, whole, &run.isReverse);
-      break;
-    case 'y':
-      run.isStaStart |= TakeReal(value, -HUGE_VAL, &run.StaStart);
-      run.isPathAsked |= run.isStaStart;
-      break;
-    case 't':
-      run.isTest = value[0] >= '1' && value[0] <= '6' ? value[0] - '0' : 0;
-      break;
-    case 'b':
-    case 'c':
-    case 'e':
-    case 'g':
-    case 'h':
-    case 'o':
-    case 's':
-    case 'u':
-    case 'w':
-      break;
-    default:
-      Tell("\n illegal Option.\n");
-      break;
-  }
-  if (run.isTest > 2) Say("# --- command line option ---------------\n");
-}
-
-// A path-mode option turns path mode on unless an -r word decides it.
-void SettleOptions() {
-  if (run.isPathAsked && !run.isPathGiven) run.isPath = 1;
-  run.StaPitch = run.Period / (run.StaUnit > 0 ? run.StaUnit : 1.0);
+void TakeOptions(const Options& o) {
+  run.iMode = o.mode;
+  run.Period = o.pitch;
+  run.iDivN = o.parts;
+  run.Amp = o.tickFactor;
+  run.isNUM = o.numbered;
+  run.isTest = o.level;
+  run.isPath = o.pathMode;
+  run.JoinDist = o.joinDist;
+  run.StaUnit = o.labelUnit;
+  run.StaStart = o.startChainage;
+  run.isStaStart = o.hasStart;
+  run.iExtraCnt = static_cast<int>(o.extras.size());
+  std::copy(o.extras.begin(), o.extras.end(), run.StaExtra);
+  run.isCurvePt = o.curvePoints;
+  run.isStaTable = o.stationTable;
+  run.isReverse = o.reverse;
+  run.StaPitch = o.stationPitch;
 }
 
 // ---------------------------------------------------------------- files
@@ -469,9 +356,7 @@ int VeldranMain(int argc, char** argv) {
   if (!StdStreamsValid()) return 1;
   clearerr(stdout);
   if (AnswerRequest(argc, argv)) return StdoutChecked(0);  // --help, --version: no file touched
-  for (int i = 1; i < argc; i++)
-    if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
-  SettleOptions();
+  TakeOptions(ReadOptions(argc, argv));
   if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
   FolderLock lock;
   int locked = LockFolder(&lock);

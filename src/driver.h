@@ -7,7 +7,7 @@
 // exit status: 0 after a complete run, 1 or -1 after a failure.
 int VeldranMain(int argc, char** argv);
 
-void opt(const char* word);  // sets the settings from one option word such as "-p200" or "/M2"
-void SettleOptions();        // once every option word is read
+struct Options;
+void TakeOptions(const Options& o);  // gives the run the settings of the options
 
 #endif

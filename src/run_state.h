@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "options.h"
+
 enum {
   kRecordLimit = 50000,  // most lines an exchange file, and the output, may hold
   kLineBytes = 254,      // most bytes one read takes, line end included
@@ -14,8 +16,7 @@ enum {
   kGroups = 16,          // layer groups, each with a scale factor
   kTextSlots = 11,       // text-size slots 0 to 10
   kChainSlots = 5,       // chain table slots; slot 0 stays unused
-  kUnmet = 20,           // a first-seen attribute no record has set yet
-  kExtraMax = 100        // most extra stations one -q word lists
+  kUnmet = 20            // a first-seen attribute no record has set yet
 };
 
 // Why a complete run wrote no mark, as far as the drawing tells it.
@@ -58,8 +59,6 @@ struct RunState {
   int iExtraCnt = 0;                // extra stations listed
   int isCurvePt = 0;                // 1 marks where paths enter and leave circular arcs
   int isStaTable = 0;               // 1 writes the station table
-  bool isPathAsked = false;         // a path-mode option was read: path mode unless -r is given
-  bool isPathGiven = false;         // an -r word is on the command line
   double StaPitch = 0;              // station interval in label units, once the options are read
 
   // Streams and constants owned by the driver.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "options.h"
 #include "run_state.h"
 #include "support/written.h"
 #include "usage.h"
@@ -164,8 +165,9 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
                               const char* const* options, int count,
                               const double* picked = nullptr) {
   std::string bytes = Written([&] {
-    for (int i = 0; i < count; i++) opt(options[i]);
-    SettleOptions();
+    std::vector<char*> argv = {const_cast<char*>("veldran")};
+    for (int i = 0; i < count; i++) argv.push_back(const_cast<char*>(options[i]));
+    TakeOptions(ReadOptions(static_cast<int>(argv.size()), argv.data()));
     run.isPath = 1;
     run.iPattern = 1;
     if (picked != nullptr) run.PX[1] = picked[0], run.PY[1] = picked[1], run.isHpSet[1] = true;
