@@ -28,28 +28,6 @@ static const char kStep2Name[] = "JWC_x2x2.$$$";
 static const char kExchange[] = "JWC_TEMP.TXT";
 static const char kWork[] = "JWC_TEMP.$$$";
 
-// ---------------------------------------------------------------- options
-
-void TakeOptions(const Options& o) {
-  run.iMode = o.mode;
-  run.Period = o.pitch;
-  run.iDivN = o.parts;
-  run.Amp = o.tickFactor;
-  run.isNUM = o.numbered;
-  run.isTest = o.level;
-  run.isPath = o.pathMode;
-  run.JoinDist = o.joinDist;
-  run.StaUnit = o.labelUnit;
-  run.StaStart = o.startChainage;
-  run.isStaStart = o.hasStart;
-  run.iExtraCnt = static_cast<int>(o.extras.size());
-  std::copy(o.extras.begin(), o.extras.end(), run.StaExtra);
-  run.isCurvePt = o.curvePoints;
-  run.isStaTable = o.stationTable;
-  run.isReverse = o.reverse;
-  run.StaPitch = o.stationPitch;
-}
-
 // ---------------------------------------------------------------- files
 
 // Says that name holds no plain file, which the run leaves as it is. Returns
@@ -249,8 +227,8 @@ static int Overflow() {
 // ---------------------------------------------------------------- the run
 
 // Prints the chain table as the first pass left it.
-static void SayChains() {
-  if (run.isTest != 2) return;
+static void SayChains(int level) {
+  if (level != 2) return;
   Say("#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", run.chainCount);
   for (int k = 0; k < 4; k++)
     Say("#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k, static_cast<double>(run.chains[k].first),
@@ -260,26 +238,28 @@ static void SayChains() {
 // Runs both passes over the exchange file's text, which holds `units` line
 // units, into the open work file, then the closing records. Returns 0, or 1
 // when the output stopped early.
-static int Passes(const std::string& text, unsigned units) {
+static int Passes(const std::string& text, unsigned units, const Options& o) {
   // Path mode finds its paths after the second pass: the chain finder's pass
   // is made there only for the diagnostic lines it and the reader print.
-  if (run.isPath && run.isTest <= 1) {
+  if (o.pathMode && o.level <= 1) {
     run.iPattern = 1;
   } else {
-    ReadPass(text, units);
-    SayChains();
+    ReadPass(text, units, o);
+    SayChains(o.level);
     run.iLine_cnt = 0;
   }
   run.outLines = 0;
+  run.pitch = o.pitch;
+  run.parts = o.parts;
   TextType(1);
-  ReadPass(text, units);
-  if (run.isPath) PathMarks();
+  ReadPass(text, units, o);
+  if (o.pathMode) PathMarks(o);
   if (OutputStopped()) return 1;
-  if (run.isTest == 3) {
+  if (o.level == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");
     Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), run.stepcnt, 0);
   }
-  if (run.isTest == 1) {
+  if (o.level == 1) {
     static const char kClosing[] =
         "# ------------------ main() Pattern1 end file closing ------------------ \n";
     Out(kClosing, sizeof kClosing - 1);
@@ -316,30 +296,30 @@ static int ReadExchange(std::string* text, unsigned* units) {
 
 // Runs the command on the exchange file in the locked working folder. Returns
 // the exit status: 0 after a complete run, 1 or -1 after a failure.
-static int RunInFolder() {
+static int RunInFolder(const Options& o) {
   int status = 0;
   if (!TakeDrawing(&status)) return status;
   std::string text;
   unsigned units = 0;
   status = ReadExchange(&text, &units);
   if (status != 0) return status;
-  if (run.isTest == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
+  if (o.level == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
   if (units > kRecordLimit) return Overflow();
-  if (StationTableOpen() != 0) return Broken();
-  int stopped = Passes(text, units);
+  if (StationTableOpen(o) != 0) return Broken();
+  int stopped = Passes(text, units, o);
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
-  if (CloseWork(run.isTest == 0)) return WriteFailed(kWork);
-  if (StationTableCommit() != 0) return Broken();  // the table comes first: no result without it
-  if (run.isTest == 0) {
+  if (CloseWork(o.level == 0)) return WriteFailed(kWork);
+  if (StationTableCommit(o) != 0) return Broken();  // the table comes first: no result without it
+  if (o.level == 0) {
     if (MoveOver(kWork, kExchange) != 0) {
-      StationTableWithdraw();  // a table of marks the drawing does not get
+      StationTableWithdraw(o);  // a table of marks the drawing does not get
       return CannotFile("write", kExchange, 1);
     }
     SyncFolder();
   }
-  NoteNothingMarked();
+  NoteNothingMarked(o);
   return 0;
 }
 
@@ -356,8 +336,8 @@ int VeldranMain(int argc, char** argv) {
   if (!StdStreamsValid()) return 1;
   clearerr(stdout);
   if (AnswerRequest(argc, argv)) return StdoutChecked(0);  // --help, --version: no file touched
-  TakeOptions(ReadOptions(argc, argv));
-  if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
+  const Options o = ReadOptions(argc, argv);
+  if (o.level == 2) Say("\n\n#### debug #### Cmd-Option read\n");
   FolderLock lock;
   int locked = LockFolder(&lock);
   if (locked == kLockBusy) {
@@ -370,7 +350,7 @@ int VeldranMain(int argc, char** argv) {
   }
   if (locked == kLockNone)
     Tell("Not locked: no run can lock this folder, so runs here at once are not kept apart \n");
-  int status = RunInFolder();
+  int status = RunInFolder(o);
   StationTableDrop();
   UnlockFolder(lock);
   return StdoutChecked(status);

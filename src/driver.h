@@ -7,7 +7,4 @@
 // exit status: 0 after a complete run, 1 or -1 after a failure.
 int VeldranMain(int argc, char** argv);
 
-struct Options;
-void TakeOptions(const Options& o);  // gives the run the settings of the options
-
 #endif

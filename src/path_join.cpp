@@ -198,8 +198,8 @@ static double HalfDiagonal() {
 
 // Sets the joining distance: the one given with -j, or 1e-6 of the
 // diagonal of the drawing's box.
-static void SetJoinDistance() {
-  gJoinDist = run.JoinDist >= 0 ? run.JoinDist : 2 * (1e-6 * HalfDiagonal());
+static void SetJoinDistance(double given) {
+  gJoinDist = given >= 0 ? given : 2 * (1e-6 * HalfDiagonal());
 }
 
 // ---------------------------------------------------------------- sorting
@@ -813,14 +813,14 @@ static Key FreeKey(int e) {
 // Links the two ends at every point of two; with -r2 also the ends at
 // junctions, where three or more meet, that go straight on. Lists the free
 // ends, each alone at its point, in gFreeByX; returns their number.
-static int LinkEnds(int ends) {
+static int LinkEnds(int ends, bool throughJunctions) {
   int atJunction = 0, free = 0;
   for (int e = 0; e < 2 * run.iPieceCnt; e++) gLink[e] = kNoEnd;
   for (int n = 0; n < ends; n++) {
     int e = EndAt(n), count, at = PointOf(e, &count);
     if (count == 1) gFreeByX[free++] = FreeKey(e);
     if (count == 2 && at != e) gLink[at] = e, gLink[e] = at;
-    if (count > 2 && run.isPath == 2) gAtJunction[atJunction++] = JunctionKey(at, e);
+    if (count > 2 && throughJunctions) gAtJunction[atJunction++] = JunctionKey(at, e);
   }
   // By the whole key: ends listed in the grid's order that leave alike come
   // out by their numbers.
@@ -917,12 +917,12 @@ void SayNearMisses() {
 
 // ---------------------------------------------------------------- entry
 
-int JoinPieces(int* merged) {
-  SetJoinDistance();
+int JoinPieces(const Options& o, int* merged) {
+  SetJoinDistance(o.joinDist);
   int repeats = DropRepeats(merged);
   SetCells();
   int ends = EndsByCell();
   if (TouchingGroups(ends) > 0) JoinPoints(ends);
-  FindNearMisses(LinkEnds(ends));
+  FindNearMisses(LinkEnds(ends, o.pathMode == 2));
   return repeats;
 }

@@ -47,14 +47,14 @@ struct Spot {
 
 // Returns the spot at part t (0 to 1) along entry e, walked the way the
 // entry says. Both ends are the piece's own end points, exactly.
-static Spot SpotOn(int e, double t) {
+static Spot SpotOn(const Options& opts, int e, double t) {
   const Piece& p = gPiece[PieceOf(e)];
   int back = e & 1;
   double sx = back ? p.x2 : p.x1, sy = back ? p.y2 : p.y1;
   double ex = back ? p.x1 : p.x2, ey = back ? p.y1 : p.y2;
   Spot o;
   o.s = ScaleOf(PieceOf(e));
-  o.h = o.s * run.Amp;
+  o.h = o.s * opts.tickFactor;
   if (p.kind == kLine) {
     o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
     o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;
@@ -84,12 +84,12 @@ static double Apart(const Spot& o, double x, double y) {
 
 // Returns the distance from (x, y) to the point of entry e nearest to it,
 // and sets *t to that point's part along the entry.
-static double NearestOn(int e, double x, double y, double* t) {
+static double NearestOn(const Options& opts, int e, double x, double y, double* t) {
   const Piece& p = gPiece[PieceOf(e)];
   int back = e & 1;
   double u = 0;
   if (p.kind == kLine) {
-    Spot from = SpotOn(e, 0), to = SpotOn(e, 1);
+    Spot from = SpotOn(opts, e, 0), to = SpotOn(opts, e, 1);
     double vx = to.x - from.x, vy = to.y - from.y;
     u = ((x - from.x) * vx + (y - from.y) * vy) / (vx * vx + vy * vy);
   } else {
@@ -101,7 +101,7 @@ static double NearestOn(int e, double x, double y, double* t) {
     if (back) u = 1 - u;
   }
   *t = u > 0 ? std::min(u, 1.0) : 0.0;
-  return Apart(SpotOn(e, *t), x, y);
+  return Apart(SpotOn(opts, e, *t), x, y);
 }
 
 // ---------------------------------------------------------------- paths
@@ -120,22 +120,23 @@ static int FarEnd(int e) {
 // Returns the free end, back or on, at which an open path starts: the one
 // nearer the picked point, or without one (or at the same distance) the
 // end on whichever end piece comes first in the file; with -v1 the other.
-static int OpenStart(int back, int on) {
+static int OpenStart(const Options& opts, int back, int on) {
   int start = PieceOf(on) < PieceOf(back) ? on : back, other = start == on ? back : on;
   double x, y;
-  if (PickedPoint(&x, &y) && Apart(SpotOn(other, 0), x, y) < Apart(SpotOn(start, 0), x, y))
+  if (PickedPoint(&x, &y) &&
+      Apart(SpotOn(opts, other, 0), x, y) < Apart(SpotOn(opts, start, 0), x, y))
     std::swap(start, other);
-  return run.isReverse == 1 ? other : start;
+  return opts.reverse == 1 ? other : start;
 }
 
 // Appends the path through piece i, the earliest of its pieces, to the
 // entries from *entries on. Returns 1 when the path is closed.
 // A closed path starts at i's first end and runs i's way.
-static int Walk(int i, int* entries) {
+static int Walk(const Options& opts, int i, int* entries) {
   int start = 2 * i;
   int closed =
       gPiece[i].kind == kCircle || (gLink[2 * i + 1] != kNoEnd && FarEnd(2 * i + 1) == 2 * i + 1);
-  if (!closed) start = OpenStart(FarEnd(2 * i), FarEnd(2 * i + 1));
+  if (!closed) start = OpenStart(opts, FarEnd(2 * i), FarEnd(2 * i + 1));
   for (int e = start;;) {
     gEntry[(*entries)++] = e;
     gWalked[PieceOf(e)] = true;
@@ -150,16 +151,17 @@ static int Walk(int i, int* entries) {
 // point nearest to (x, y): at the joint there, when the point lies within
 // the joining distance of one, else inside the piece there, which the path
 // then holds twice. Returns the part of its first piece where it starts.
-static double StartNear(int first, int* entries, double x, double y) {
+static double StartNear(const Options& opts, int first, int* entries, double x, double y) {
   int count = *entries - first, best = 0;
   double cut = 0, nearest = HUGE_VAL;
   for (int n = 0; n < count; n++) {
-    double t, apart = NearestOn(gEntry[first + n], x, y, &t);
+    double t, apart = NearestOn(opts, gEntry[first + n], x, y, &t);
     if (apart < nearest) best = n, cut = t, nearest = apart;
   }
   int e = gEntry[first + best];
-  Spot at = SpotOn(e, cut);
-  double toFrom = Apart(SpotOn(e, 0), at.x, at.y), toTo = Apart(SpotOn(e, 1), at.x, at.y);
+  Spot at = SpotOn(opts, e, cut);
+  double toFrom = Apart(SpotOn(opts, e, 0), at.x, at.y),
+         toTo = Apart(SpotOn(opts, e, 1), at.x, at.y);
   if (std::min(toFrom, toTo) <= gJoinDist || !(cut > 0 && cut < 1)) {
     if (!(toFrom <= toTo)) best = (best + 1) % count;  // the joint at the piece's far end
     cut = 0;
@@ -180,7 +182,7 @@ static double TurnRound(int first, int end, double cut) {
 
 // Finds every path, in the order of its earliest record, and the distances
 // along it. Returns the number of paths.
-static int Paths() {
+static int Paths(const Options& opts) {
   int paths = 0, entries = 0;
   double x, y;
   int picked = PickedPoint(&x, &y);
@@ -188,10 +190,10 @@ static int Paths() {
   for (int i = 0; i < run.iPieceCnt; i++) {
     if (gPiece[i].kind == kGone || gWalked[i]) continue;
     int first = gPathAt[paths] = entries;
-    gClosed[paths] = Walk(i, &entries);
+    gClosed[paths] = Walk(opts, i, &entries);
     gCut[paths] = 0;
-    if (gClosed[paths] && picked) gCut[paths] = StartNear(first, &entries, x, y);
-    if (gClosed[paths] && run.isReverse == 1) gCut[paths] = TurnRound(first, entries, gCut[paths]);
+    if (gClosed[paths] && picked) gCut[paths] = StartNear(opts, first, &entries, x, y);
+    if (gClosed[paths] && opts.reverse == 1) gCut[paths] = TurnRound(first, entries, gCut[paths]);
     paths++;
   }
   gPathAt[paths] = entries;
@@ -217,8 +219,8 @@ static double MeasurePath(int k) {
 
 // Prints the path table: the counts, then each path's pieces in walking
 // order and its length, then the near misses.
-static void SayPaths(int paths, int repeats, int merged) {
-  if (run.isTest != 2) return;
+static void SayPaths(const Options& opts, int paths, int repeats, int merged) {
+  if (opts.level != 2) return;
   Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
       repeats, merged, paths, gJoinDist);
   static const char* const kKind[] = {"line", "arc", "circle"};
@@ -238,7 +240,7 @@ static void SayPaths(int paths, int repeats, int merged) {
 // A distance on a joint belongs to the piece that ends there. *at is the
 // entry reached so far, counted from the path's first: distances asked for
 // only grow.
-static Spot SpotAt(int k, double d, int* at) {
+static Spot SpotAt(const Options& opts, int k, double d, int* at) {
   int first = gPathAt[k], last = gPathAt[k + 1] - first - 1;
   while (*at < last && gAlong[*at] < d) ++*at;
   double from = *at > 0 ? gAlong[*at - 1] : 0.0, to = gAlong[*at];
@@ -247,7 +249,7 @@ static Spot SpotAt(int k, double d, int* at) {
   double cut = gCut[k];  // the piece a closed path starts inside: from cut on, then up to cut
   if (cut > 0 && *at == 0 && t < 1) t = cut + (1 - cut) * t;
   if (cut > 0 && *at == last) t = cut * t;
-  return SpotOn(gEntry[first + *at], t);
+  return SpotOn(opts, gEntry[first + *at], t);
 }
 
 // ---------------------------------------------------------------- plans
@@ -277,30 +279,30 @@ static double Pitches(double L, double P, double* R) {
 // cut into -d parts. Returns 1 when the path gets marks, 0 when it is
 // shorter than one pitch, -1 when its divisions would not fit an int (the
 // run then stops).
-static int PlanPath(double L, Plan* plan) {
-  *plan = Plan{L, run.iDivN, L / run.iDivN, 0, 0, run.iDivN};
-  if (run.iMode == 3) return 1;
-  double pitches = Pitches(L, run.Period, &plan->R);
+static int PlanPath(const Options& opts, double L, Plan* plan) {
+  *plan = Plan{L, opts.parts, L / opts.parts, 0, 0, opts.parts};
+  if (opts.mode == 3) return 1;
+  double pitches = Pitches(L, opts.pitch, &plan->R);
   if (pitches < 1) return 0;
-  if (run.iMode == 1 && run.isStaStart) {
-    plan->a = std::min(FirstStationDistance(), L);
-    pitches = Pitches(L - plan->a, run.Period, &plan->R);
+  if (opts.mode == 1 && opts.hasStart) {
+    plan->a = std::min(FirstStationDistance(opts), L);
+    pitches = Pitches(L - plan->a, opts.pitch, &plan->R);
   }
-  if (!PitchesFit(pitches + (run.iMode == 2 || plan->a > 0))) return -1;
-  plan->n = static_cast<int>(pitches), plan->P = run.Period;
-  plan->count = run.iMode == 2 || plan->a > 0 ? plan->n + 1 : plan->n;
+  if (!PitchesFit(pitches + (opts.mode == 2 || plan->a > 0))) return -1;
+  plan->n = static_cast<int>(pitches), plan->P = opts.pitch;
+  plan->count = opts.mode == 2 || plan->a > 0 ? plan->n + 1 : plan->n;
   return 1;
 }
 
 // Returns the distance along the path of division j (from 0) of plan p, and
 // sets *number to its number: the count so far, or in mode 2 counting down.
-static double DivisionAt(const Plan& p, int j, int* number) {
+static double DivisionAt(const Options& opts, const Plan& p, int j, int* number) {
   double d;
-  if (run.iMode == 2) {
+  if (opts.mode == 2) {
     d = j < p.n ? p.R + j * p.P : p.L;
     *number = p.n - j;
   } else {
-    d = run.iMode == 3 ? (j + 1) * p.L / p.n : p.a > 0 ? p.a + j * p.P : (j + 1) * p.P;
+    d = opts.mode == 3 ? (j + 1) * p.L / p.n : p.a > 0 ? p.a + j * p.P : (j + 1) * p.P;
     *number = j + 1;
   }
   if (std::fabs(d - p.L) <= kAlongSlack * p.L)
@@ -348,9 +350,9 @@ static int CurveAt(int k, int n) {
 
 // Moves a->joint on to the first curve point from it on, with -i1; a joint
 // within the slack of the path's start or end is none.
-static void NextCurve(Ahead* a) {
+static void NextCurve(const Options& opts, Ahead* a) {
   double near = kAlongSlack * a->plan->L;
-  if (run.isCurvePt != 1) a->joint = a->joints;
+  if (opts.curvePoints != 1) a->joint = a->joints;
   for (; a->joint < a->joints; a->joint++) {
     double d = gAlong[a->joint];
     if (d > near && d < a->plan->L - near && CurveAt(a->k, a->joint) >= 0) return;
@@ -359,20 +361,22 @@ static void NextCurve(Ahead* a) {
 
 // Moves a->extra on to the first extra station from it on that lies on the
 // path.
-static void NextExtra(Ahead* a) {
-  while (a->extra < run.iExtraCnt && !ExtraOnPath(a->extra, &a->extraAt)) a->extra++;
+static void NextExtra(const Options& opts, Ahead* a) {
+  while (a->extra < static_cast<int>(opts.extras.size()) &&
+         !ExtraOnPath(opts, a->extra, &a->extraAt))
+    a->extra++;
 }
 
 // Takes the next event off *a into *ev, with its distance from the first
 // source that meets there: start, division, end, curve point, extra
 // station. Returns 0 when none is left.
-static int TakeEvent(Ahead* a, Event* ev) {
+static int TakeEvent(const Options& opts, Ahead* a, Event* ev) {
   const Plan& p = *a->plan;
   int number = 0;
-  double division = a->division < p.count ? DivisionAt(p, a->division, &number) : HUGE_VAL;
+  double division = a->division < p.count ? DivisionAt(opts, p, a->division, &number) : HUGE_VAL;
   double end = a->end ? p.L : HUGE_VAL;
   double curve = a->joint < a->joints ? gAlong[a->joint] : HUGE_VAL;
-  double extra = a->extra < run.iExtraCnt ? a->extraAt : HUGE_VAL;
+  double extra = a->extra < static_cast<int>(opts.extras.size()) ? a->extraAt : HUGE_VAL;
   double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra});
   if (next == HUGE_VAL) return 0;
   double near = next + kAlongSlack * p.L;
@@ -385,8 +389,8 @@ static int TakeEvent(Ahead* a, Event* ev) {
   a->start = false;
   a->end = a->end && !ev->end;
   a->division += ev->number >= 0;
-  if (curve <= near) ev->curve = CurveAt(a->k, a->joint++), NextCurve(a);
-  if (ev->extra) a->extra++, NextExtra(a);
+  if (curve <= near) ev->curve = CurveAt(a->k, a->joint++), NextCurve(opts, a);
+  if (ev->extra) a->extra++, NextExtra(opts, a);
   return 1;
 }
 
@@ -399,14 +403,14 @@ static void Tick(const Spot& o) {
 // Writes into name what event ev is called: with labels on its label, else
 // its number; a curve point and an extra station always by their labels
 // ("BC No.5"). Returns 1 for a label, 0 for a number or nothing.
-static int NameOf(const Event& ev, char* name, size_t size) {
+static int NameOf(const Options& opts, const Event& ev, char* name, size_t size) {
   name[0] = '\0';
-  if (run.StaUnit <= 0 && ev.curve < 0 && !ev.extra) {
+  if (opts.labelUnit <= 0 && ev.curve < 0 && !ev.extra) {
     if (ev.number > 0) Format(name, size, "%d", ev.number);
     return 0;
   }
   char station[kLabelBytes];
-  if (LabelAt(station, sizeof station, ev.d) < 0) return 0;
+  if (LabelAt(opts, station, sizeof station, ev.d) < 0) return 0;
   if (ev.curve >= 0) return CurveLabel(name, size, ev.curve, station) > 0;
   return Format(name, size, "%s", station) > 0;
 }
@@ -415,47 +419,47 @@ static int NameOf(const Event& ev, char* name, size_t size) {
 // the left clear of its tick, its point and tick, and at the start the tick
 // and origin circle of modes 1 and 3; then its row of the station table,
 // where it is the start or got a point.
-static void WriteEvent(int k, const Event& ev, int* at) {
-  Spot o = SpotAt(k, ev.d, at);
+static void WriteEvent(const Options& opts, int k, const Event& ev, int* at) {
+  Spot o = SpotAt(opts, k, ev.d, at);
   char name[kLabelBytes];
   double off = o.h + 0.5 * o.s, x = o.x + off * o.nx, y = o.y + off * o.ny;
-  if (NameOf(ev, name, sizeof name))
+  if (NameOf(opts, ev, name, sizeof name))
     Text(x, y, name);
-  else if (run.isNUM == 1 && ev.number > 0)
+  else if (opts.numbered == 1 && ev.number > 0)
     Number(x, y, ev.number);
   bool point = !ev.start || ev.number >= 0 || ev.extra;  // a curve point is never the start
   if (point) Point(o.x, o.y);
-  if (point || run.iMode != 2) Tick(o);
-  if (ev.start && run.iMode != 2) OriginCircle(o.x, o.y, o.h);
-  if (point || ev.start) StationRow(name, ev.d, o.x, o.y, o.dir);
+  if (point || opts.mode != 2) Tick(o);
+  if (ev.start && opts.mode != 2) OriginCircle(o.x, o.y, o.h);
+  if (point || ev.start) StationRow(opts, name, ev.d, o.x, o.y, o.dir);
 }
 
 // Writes the summary text of path k as plan p gives it, beside its middle,
 // so that the summaries of paths that meet at one point stand apart; from a
 // start station it counts the distance to the first whole station.
-static void PathSummary(int k, const Plan& p) {
+static void PathSummary(const Options& opts, int k, const Plan& p) {
   int at = 0;
-  Spot o = SpotAt(k, p.L / 2, &at);
+  Spot o = SpotAt(opts, k, p.L / 2, &at);
   SummaryText(o.x + 3 * o.s * o.nx, o.y + 3 * o.s * o.ny, Summary{p.L, p.a, p.n, p.P, p.R});
 }
 
 // Marks off path k of length L in the mode in force, the events along it in
 // order of distance. Returns 1 when it got marks, 0 when it is shorter than
 // one pitch.
-static int MarkPath(int k, double L) {
+static int MarkPath(const Options& opts, int k, double L) {
   Plan plan;
-  int planned = PlanPath(L, &plan);
+  int planned = PlanPath(opts, L, &plan);
   if (planned <= 0) return planned < 0;
   StationsBeginPath(k + 1, L);
-  if (run.iMode == 2) PathSummary(k, plan);
+  if (opts.mode == 2) PathSummary(opts, k, plan);
   int joints = gPathAt[k + 1] - gPathAt[k] - 1;
-  Ahead ahead{k, &plan, true, run.StaUnit > 0, 0, 0, joints, 0, 0.0};
-  NextCurve(&ahead);
-  NextExtra(&ahead);
+  Ahead ahead{k, &plan, true, opts.labelUnit > 0, 0, 0, joints, 0, 0.0};
+  NextCurve(opts, &ahead);
+  NextExtra(opts, &ahead);
   int at = 0;
-  for (Event ev; !OutputStopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at);
-  if (run.iMode != 2) return PathSummary(k, plan), 1;
-  Spot end = SpotAt(k, L, &at);
+  for (Event ev; !OutputStopped() && TakeEvent(opts, &ahead, &ev);) WriteEvent(opts, k, ev, &at);
+  if (opts.mode != 2) return PathSummary(opts, k, plan), 1;
+  Spot end = SpotAt(opts, k, L, &at);
   OriginCircle(end.x, end.y, end.h);
   return 1;
 }
@@ -465,7 +469,7 @@ static int MarkPath(int k, double L) {
 // Joins the pieces of the second pass into paths and writes their marks,
 // after one more text-type record: a text type that the drawing echoed must
 // not set the type of the marks' texts.
-void PathMarks() {
+void PathMarks(const Options& opts) {
   if (OutputStopped()) return;
   TextType(1);
   run.iPathCnt = run.iPathMarked = 0;
@@ -476,18 +480,18 @@ void PathMarks() {
     run.iNoMark = kNoPiece;
     return;
   }
-  int merged = 0, repeats = JoinPieces(&merged);
-  run.iPathCnt = Paths();
-  SayPaths(run.iPathCnt, repeats, merged);
-  if (!SettingsCanMark()) return;  // the settings are the reason
+  int merged = 0, repeats = JoinPieces(opts, &merged);
+  run.iPathCnt = Paths(opts);
+  SayPaths(opts, run.iPathCnt, repeats, merged);
+  if (!SettingsCanMark(opts)) return;  // the settings are the reason
   int shorter = 0;
   for (int k = 0; k < run.iPathCnt && !OutputStopped(); k++) {
     double L = MeasurePath(k);
     if (!std::isfinite(L)) continue;
-    int marked = MarkPath(k, L);
+    int marked = MarkPath(opts, k, L);
     run.iPathMarked += marked;
     shorter += !marked;
   }
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
-  if (!OutputStopped()) NoteExtrasOffPaths();
+  if (!OutputStopped()) NoteExtrasOffPaths(opts);
 }

@@ -68,7 +68,7 @@ static void FirstSeen(int* first, int value) {
 // Hands a segment with distinct ends to the pass in force: the chain
 // finder's, the chain walk's or path mode's. A value that does not read
 // keeps the one the segment before had.
-static void Segment(const char* buf, unsigned record) {
+static void Segment(const char* buf, unsigned record, const Options& o) {
   const char* p = buf + 1;
   Seg& s = run.seg;
   ScanReal(&p, &s.x1) && ScanReal(&p, &s.y1) && ScanReal(&p, &s.x2) && ScanReal(&p, &s.y2);
@@ -76,11 +76,11 @@ static void Segment(const char* buf, unsigned record) {
   run.iLine_cnt++;
   run.stepcnt = 3;
   if (run.iPattern == 0)
-    FileSegment(record);
-  else if (run.iPattern == 1 && run.isPath)
+    FileSegment(record, o.level);
+  else if (run.iPattern == 1 && o.pathMode)
     PathSegment(record);
   else if (run.iPattern == 1)
-    WalkSegment(record);
+    WalkSegment(record, o);
 }
 
 static void TextTypeRecord(const char* buf) {
@@ -105,7 +105,7 @@ static void TextTypeRecord(const char* buf) {
 
 // An "hp" point: index at position 3, kind at position 4, point after it.
 // "hpNln" marks the header's end and carries nothing the run uses.
-static void HpPoint(const char* buf) {
+static void HpPoint(const char* buf, int level) {
   const char* p = buf + 2;
   int index;
   char kind = buf[3];
@@ -120,7 +120,7 @@ static void HpPoint(const char* buf) {
     run.isHpSet[index] = true;
     ScanReal(&p, &run.PY[index]);
   }
-  if (run.isTest != 3 || kind == '+') return;
+  if (level != 3 || kind == '+') return;
   const char* form = kind == ' '   ? "##  hp%d   %.6f %.6f \n"
                      : kind == '-' ? "##  hp%d-  %.6f %.6f \n"
                                    : "##  hp%d/  %.6f %.6f \n";
@@ -128,13 +128,13 @@ static void HpPoint(const char* buf) {
 }
 
 // Header records: "hq", "hp", the scale table and the text-size tables.
-static void Header(const char* buf, RecordKind kind) {
+static void Header(const char* buf, RecordKind kind, int level) {
   switch (kind) {
     case kHqRecord:
       run.stepcnt = 1;
       return;
     case kHpRecord:
-      HpPoint(buf);
+      HpPoint(buf, level);
       return;
     case kScaleRecord:
       ScanReals(buf + 3, run.G_SCALE, kGroups);
@@ -185,18 +185,18 @@ static void Attribute(const char* buf, RecordKind kind) {
 
 // A circle record, which path mode takes in its marking pass. An eighth
 // value tells a circle record that is neither a circle nor an arc.
-static void CircleRecord(const char* buf, unsigned record) {
+static void CircleRecord(const char* buf, unsigned record, int pathMode) {
   double v[8];
   int got = ScanReals(buf + 2, v, 8);
-  if (run.isPath && run.iPattern == 1) PathCircle(record, v, got);
+  if (pathMode && run.iPattern == 1) PathCircle(record, v, got);
 }
 
 // Handles one record of the given kind; the kinds whose values nothing uses
 // are passed over.
-static void Dispatch(const char* buf, RecordKind kind, unsigned record) {
+static void Dispatch(const char* buf, RecordKind kind, unsigned record, const Options& o) {
   switch (kind) {
     case kSegmentRecord:
-      Segment(buf, record);
+      Segment(buf, record, o);
       return;
     case kTextTypeRecord:
       TextTypeRecord(buf);
@@ -208,7 +208,7 @@ static void Dispatch(const char* buf, RecordKind kind, unsigned record) {
     case kTextHeightsRecord:
     case kTextSpacingsRecord:
     case kTextColoursRecord:
-      Header(buf, kind);
+      Header(buf, kind, o.level);
       return;
     case kGroupRecord:
     case kLayerRecord:
@@ -218,7 +218,7 @@ static void Dispatch(const char* buf, RecordKind kind, unsigned record) {
       Attribute(buf, kind);
       return;
     case kCircleRecord:
-      CircleRecord(buf, record);
+      CircleRecord(buf, record, o.pathMode);
       return;
     default:
       return;
@@ -240,7 +240,7 @@ int PickedPoint(double* x, double* y) {
 // The tail of a long physical line, what follows its first line unit, is
 // never a record of its own: it follows its record into the output, or is
 // dropped with it.
-void ReadPass(const std::string& text, unsigned units) {
+void ReadPass(const std::string& text, unsigned units, const Options& o) {
   LineReader lines = {text.data(), text.data() + text.size()};
   // NUL bytes follow each line unit, so that a record handler reading at a
   // fixed place past the end of a short record finds nothing there.
@@ -251,7 +251,7 @@ void ReadPass(const std::string& text, unsigned units) {
     size_t n = ReadLine(&lines, buf);
     if (n == 0) break;
     memset(buf + n, 0, kPastEnd);
-    if (run.isTest == 5) {
+    if (o.level == 5) {
       Say("## ---- JW_PATTERN()  jwc_temp.txt processing --------\n");
       Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", record, units,
           static_cast<unsigned>(kRecordLimit));
@@ -263,7 +263,7 @@ void ReadPass(const std::string& text, unsigned units) {
       RecordKind kind = KindOf(buf);
       run.isLineKept = echoing && IsKept(kind);
       if (run.isLineKept) Out(buf, n);
-      Dispatch(buf, kind, record);
+      Dispatch(buf, kind, record, o);
     }
     run.isLineOpen = buf[n - 1] != '\n';
     if (OutputStopped()) break;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "options.h"
+
 const size_t kPastEnd = 8;  // NUL bytes after a line unit that record handlers may look into
 
 // Reads the open file f from its start to its end, or up to the first line
@@ -29,7 +31,7 @@ size_t ReadLine(LineReader* r, char* buf);
 // Makes one pass over the records of text, which holds `units` line units:
 // echoes the records that survive into the output and hands each segment to
 // the pass in force.
-void ReadPass(const std::string& text, unsigned units);
+void ReadPass(const std::string& text, unsigned units, const Options& o);
 
 // Returns 1 and sets *x and *y to the point the user picked, in the lowest
 // "hp" slot that a point record stored into; returns 0 when there is none.

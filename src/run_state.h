@@ -42,25 +42,6 @@ struct Chain {
 };
 
 struct RunState {
-  // Settings from the command line.
-  int iMode = 1;          // division mode: 1 pitch, 2 remainder first, 3 equal parts
-  double Period = 150.0;  // pitch along a chain; mode 3 overwrites it per chain
-  int iDivN = 2;          // number of equal parts; modes 1 and 2 overwrite it per chain
-  double Amp = 1.0;       // tick-size factor
-  int isNUM = 0;          // 1 numbers the divisions
-  int isTest = 0;         // diagnostic level 0 to 6; not 0 keeps the host's file untouched
-
-  // Path-mode settings from the command line: stations, their labels and their table.
-  int isReverse = 0;                // 1 walks every path the other way
-  double StaUnit = 0;               // drawing units in one label unit; 0: numbers, no labels
-  double StaStart = 0;              // chainage of each path's start, in label units
-  bool isStaStart = false;          // a start chainage was given: mode 1 counts from the station
-  double StaExtra[kExtraMax] = {};  // extra stations' chainages in label units, ascending
-  int iExtraCnt = 0;                // extra stations listed
-  int isCurvePt = 0;                // 1 marks where paths enter and leave circular arcs
-  int isStaTable = 0;               // 1 writes the station table
-  double StaPitch = 0;              // station interval in label units, once the options are read
-
   // Streams and constants owned by the driver.
   FILE* fpw = nullptr;  // the work file, written by both passes
 
@@ -118,13 +99,13 @@ struct RunState {
   int chainMarked = 1;          // slot of the chain being marked
   double walked = 0;            // length walked along the current chain
   double toNext = 0;            // distance still to go to the next division
-  int iDivNp = 0;               // divisions placed on the current chain
+  double pitch = 150.0;         // the pitch in force; mode 3 sets it per chain
+  int parts = 2;                // the parts in force; modes 1 and 2 set them per chain
+  int divisions = 0;            // divisions placed on the current chain
   double Mx000 = 0, My000 = 0;  // start point of the current chain
   Seg lastWalked;               // the last segment walked
 
   // Path mode: pieces in any order, lines and arcs (the pieces are in path_join.cpp).
-  int isPath = 0;          // 1 marks paths of pieces, 2 also through junctions; 0 chains
-  double JoinDist = -1;    // -j: the joining distance; below 0 it comes from the drawing
   int iPieceCnt = 0;       // pieces collected in the second pass
   int iArcCnt = 0;         // arcs and circles among them
   int iScaleCnt = 0;       // changes of scale among them

@@ -54,16 +54,16 @@ int CurveLabel(char* text, size_t size, int kind, const char* station) {
   return Format(text, size, "%s %s", name, station);
 }
 
-double LabelUnit() {
-  return run.StaUnit > 0 ? run.StaUnit : 1.0;
+double LabelUnit(const Options& o) {
+  return o.labelUnit > 0 ? o.labelUnit : 1.0;
 }
 
-double ChainageAt(double d) {
-  return run.StaStart + d / LabelUnit();
+double ChainageAt(const Options& o, double d) {
+  return o.startChainage + d / LabelUnit(o);
 }
 
-int LabelAt(char* text, size_t size, double d) {
-  return StationLabel(text, size, ChainageAt(d), run.StaPitch);
+int LabelAt(const Options& o, char* text, size_t size, double d) {
+  return StationLabel(text, size, ChainageAt(o, d), o.stationPitch);
 }
 
 // Returns the chainage from S to the first whole station of interval I more
@@ -75,8 +75,8 @@ static double GapToStation(double S, double I) {
   return gap > 0 ? gap : I;  // beyond the precision of S: the next interval
 }
 
-double FirstStationDistance() {
-  return GapToStation(run.StaStart, run.StaPitch) * LabelUnit();
+double FirstStationDistance(const Options& o) {
+  return GapToStation(o.startChainage, o.stationPitch) * LabelUnit(o);
 }
 
 // ---------------------------------------------------------------- a path
@@ -86,9 +86,9 @@ void StationsBeginPath(int path, double L) {
   run.LengS = L;
 }
 
-int ExtraOnPath(int q, double* d) {
+int ExtraOnPath(const Options& o, int q, double* d) {
   double L = run.LengS;
-  double at = (run.StaExtra[q] - run.StaStart) * LabelUnit();
+  double at = (o.extras[q] - o.startChainage) * LabelUnit(o);
   // A station within the slack of an end is on that end, as a division is.
   if (!(at >= -kAlongSlack * L && at <= L + kAlongSlack * L)) return 0;
   *d = at < 0 ? 0.0 : at > L ? L : at;
@@ -104,11 +104,11 @@ static void Trimmed(char* text, size_t size, double v) {
   if (text[n - 1] == '.') text[--n] = '\0';
 }
 
-void NoteExtrasOffPaths() {
-  for (int q = 0; q < run.iExtraCnt; q++) {
+void NoteExtrasOffPaths(const Options& o) {
+  for (size_t q = 0; q < o.extras.size(); q++) {
     if (run.isExtraOn[q]) continue;
     char text[400];
-    Trimmed(text, sizeof text, run.StaExtra[q]);
+    Trimmed(text, sizeof text, o.extras[q]);
     Tell("Extra station skipped: chainage %s lies on no path \n", text);
   }
 }
@@ -134,11 +134,13 @@ static void Degrees(char* text, double a) {
   if (strcmp(text, "360.000000") == 0) strcpy(text, "0.000000");
 }
 
-void StationRow(const char* label, double d, double x, double y, double direction) {
+void StationRow(const Options& o, const char* label, double d, double x, double y,
+                double direction) {
   if (run.fps == nullptr) return;
   char dir[64];
   Degrees(dir, direction);
-  TableLine("%d,%s,%.6f,%.12f,%.12f,%s\r\n", run.iStaPath, label, ChainageAt(d) + 0.0, x, y, dir);
+  TableLine("%d,%s,%.6f,%.12f,%.12f,%s\r\n", run.iStaPath, label, ChainageAt(o, d) + 0.0, x, y,
+            dir);
 }
 
 // Puts the table on the disk and closes it. Returns 0, or 1 when it failed.
@@ -146,10 +148,10 @@ static int SyncClose(FILE* f) {
   return CloseSynced(f, kTableWork);
 }
 
-int StationTableOpen() {
-  if (!run.isPath || run.isStaTable != 1) return 0;
+int StationTableOpen(const Options& o) {
+  if (!o.pathMode || o.stationTable != 1) return 0;
   // An earlier table goes first: it would not fit the marks this run makes.
-  if (run.isTest == 0 && RemoveFile(kTable) != 0) return CannotFile("write", kTable, 1);
+  if (o.level == 0 && RemoveFile(kTable) != 0) return CannotFile("write", kTable, 1);
   run.fps = OpenFreshBinary(kTableWork);
   if (run.fps == nullptr) return CannotFile("write", kTable, 1);
   // The header, in CP932: path, station, chainage, X, Y, direction.
@@ -159,7 +161,7 @@ int StationTableOpen() {
   return 0;
 }
 
-int StationTableCommit() {
+int StationTableCommit(const Options& o) {
   if (run.fps == nullptr) return 0;
   FILE* f = run.fps;
   run.fps = nullptr;
@@ -169,14 +171,14 @@ int StationTableCommit() {
     RemoveFile(kTableWork);
     return 0;
   }
-  if (!failed && run.isTest == 0) failed = MoveOver(kTableWork, kTable) != 0;
+  if (!failed && o.level == 0) failed = MoveOver(kTableWork, kTable) != 0;
   if (!failed) return 0;
   RemoveFile(kTableWork);
   return CannotFile("write", kTable, 1);
 }
 
-void StationTableWithdraw() {
-  if (run.isStaTable == 1 && run.isTest == 0) RemoveFile(kTable);
+void StationTableWithdraw(const Options& o) {
+  if (o.stationTable == 1 && o.level == 0) RemoveFile(kTable);
 }
 
 void StationTableDrop() {

@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "options.h"
+
 const size_t kLabelBytes = 1024;  // room for any label, those of the largest chainages included
 
 // The kinds of curve point, as their labels name them.
@@ -24,11 +26,13 @@ int StationLabel(char* text, size_t size, double c, double I);
 // when station is not empty ("BC No.5+12.34"). Returns its length, or -1.
 int CurveLabel(char* text, size_t size, int kind, const char* station);
 
-double LabelUnit();           // drawing units in one label unit: -k's, or 1 without labels
-double ChainageAt(double d);  // chainage at distance d along a path
-int LabelAt(char* text, size_t size, double d);  // StationLabel of distance d, run's interval
-double FirstStationDistance();  // distance from a path's start to the first whole station
-                                // more than 0 past it: where mode 1 with -y divides first
+double LabelUnit(const Options& o);  // drawing units in one label unit: -k's, or 1 without labels
+double ChainageAt(const Options& o, double d);  // chainage at distance d along a path
+// StationLabel of distance d, at the options' interval.
+int LabelAt(const Options& o, char* text, size_t size, double d);
+double FirstStationDistance(
+    const Options& o);  // distance from a path's start to the first whole station
+                        // more than 0 past it: where mode 1 with -y divides first
 
 // ---------------------------------------------------------------- a path
 
@@ -39,15 +43,16 @@ void StationsBeginPath(int path, double L);
 // Returns 1 and sets *d to the distance along the path begun last of extra
 // station q (0 to iExtraCnt - 1, ascending), when that station lies on it;
 // it then counts as placed. Returns 0 otherwise.
-int ExtraOnPath(int q, double* d);
+int ExtraOnPath(const Options& o, int q, double* d);
 
 // After every path: says, once each, which extra stations lie on no path.
-void NoteExtrasOffPaths();
+void NoteExtrasOffPaths(const Options& o);
 
 // Writes the table row of a point of the path begun last: its label (or
 // number), distance along the path, point, and the direction of the piece
 // it belongs to (radians). Nothing when no table is being written.
-void StationRow(const char* label, double d, double x, double y, double direction);
+void StationRow(const Options& o, const char* label, double d, double x, double y,
+                double direction);
 
 // ---------------------------------------------------------------- the table
 
@@ -59,9 +64,9 @@ void StationRow(const char* label, double d, double x, double y, double directio
 // when the result then cannot replace the host's file: removes the table put
 // in place. Drop, at the end of every run: removes a table not committed.
 // Open and Commit return 0, or 1 after saying the table cannot be written.
-int StationTableOpen();
-int StationTableCommit();
-void StationTableWithdraw();
+int StationTableOpen(const Options& o);
+int StationTableCommit(const Options& o);
+void StationTableWithdraw(const Options& o);
 void StationTableDrop();
 
 #endif

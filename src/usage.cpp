@@ -42,12 +42,12 @@ int AnswerRequest(int argc, char** argv) {
 
 // Returns why the run wrote no mark: the settings first, as they rule out
 // any mark whatever the drawing holds, then what the walk found.
-const char* NoMarkReason() {
+const char* NoMarkReason(const Options& o) {
   static char mode[64];
-  if (!SettingsCanMark()) {
-    if (run.iMode == 3) return "1 part makes no division";
-    if (run.iMode <= 2) return "the pitch is 0";
-    Format(mode, sizeof mode, "mode %d marks nothing (the modes are 1 to 3)", run.iMode);
+  if (!SettingsCanMark(o)) {
+    if (o.mode == 3) return "1 part makes no division";
+    if (o.mode <= 2) return "the pitch is 0";
+    Format(mode, sizeof mode, "mode %d marks nothing (the modes are 1 to 3)", o.mode);
     return mode;
   }
   switch (run.iNoMark) {
@@ -67,8 +67,8 @@ const char* NoMarkReason() {
 }
 
 // Says why, when the complete run wrote no mark at all.
-void NoteNothingMarked() {
-  if (run.marks == 0) Tell("Nothing marked: %s \n", NoMarkReason());
+void NoteNothingMarked(const Options& o) {
+  if (run.marks == 0) Tell("Nothing marked: %s \n", NoMarkReason(o));
 }
 
 // Returns 1 when the working folder holds nothing under name. Renaming a name

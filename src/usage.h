@@ -10,8 +10,9 @@ int AskedFor(const char* word);  // what one whole argument asks for
 // when it did, else 0.
 int AnswerRequest(int argc, char** argv);
 
-const char* NoMarkReason();  // why a run wrote no mark, in the words of its note
-void NoteNothingMarked();    // at the end of a complete run that wrote no mark
+struct Options;
+const char* NoMarkReason(const Options& o);  // why a run wrote no mark, in the words of its note
+void NoteNothingMarked(const Options& o);    // at the end of a complete run that wrote no mark
 int NoteNoExchange(const char* host, const char* exchange, int status);  // no file, either name
 void NoteOverLimit(int inResult);  // the run stopped at the line limit, of the file or the result
 

@@ -158,6 +158,13 @@ struct Record {
   std::string text;  // a text record's text
 };
 
+// Returns the options that the count words give, read as the command line is.
+Options OptionsOf(const char* const* options, int count) {
+  std::vector<char*> argv = {const_cast<char*>("veldran")};
+  for (int i = 0; i < count; i++) argv.push_back(const_cast<char*>(options[i]));
+  return ReadOptions(static_cast<int>(argv.size()), argv.data());
+}
+
 // Feeds the pieces to path mode as the second pass would, in record order
 // (record number = index), and returns what it wrote.
 // With picked, the point an "hp1" record gave.
@@ -165,10 +172,8 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
                               const char* const* options, int count,
                               const double* picked = nullptr) {
   std::string bytes = Written([&] {
-    std::vector<char*> argv = {const_cast<char*>("veldran")};
-    for (int i = 0; i < count; i++) argv.push_back(const_cast<char*>(options[i]));
-    TakeOptions(ReadOptions(static_cast<int>(argv.size()), argv.data()));
-    run.isPath = 1;
+    Options o = OptionsOf(options, count);
+    o.pathMode = 1;
     run.iPattern = 1;
     if (picked != nullptr) run.PX[1] = picked[0], run.PY[1] = picked[1], run.isHpSet[1] = true;
     for (size_t jd = 0; jd < records.size(); jd++) {
@@ -180,7 +185,7 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
         PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));
       }
     }
-    PathMarks();
+    PathMarks(o);
   });
   std::vector<Record> out;
   std::istringstream lines(bytes);
@@ -437,7 +442,9 @@ TEST(PathOutcome, SaysWhyNothingWasMarked) {
     MarkPaths(c.records, options.data(), static_cast<int>(options.size()));
     EXPECT_EQ(c.marked, run.iPathMarked) << c.what;
     if (c.marked == 0) {
-      EXPECT_STREQ(c.reason, NoMarkReason()) << c.what;
+      EXPECT_STREQ(c.reason,
+                   NoMarkReason(OptionsOf(options.data(), static_cast<int>(options.size()))))
+          << c.what;
     }
   }
 }

@@ -19,7 +19,7 @@ struct Picked {
 };
 Picked PickedAfter(const std::string& records) {
   run = RunState{};
-  ReadPass(records, 0);
+  ReadPass(records, 0, Options{});
   Picked got = {0, 0, 0};
   got.found = PickedPoint(&got.x, &got.y);
   return got;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "options.h"
 #include "run_state.h"
 #include "support/files.h"
 #include "support/written.h"
@@ -109,19 +110,19 @@ TEST(CurveLabel, PutsTheKindBeforeTheStation) {
 
 // The labels of distances along a path, from the start chainage, in drawing units of -k.
 TEST(LabelAt, CountsFromTheStartChainage) {
-  run = RunState{};
-  run.StaUnit = 1000, run.StaStart = 65, run.StaPitch = 20;
+  Options o;
+  o.labelUnit = 1000, o.startChainage = 65, o.stationPitch = 20;
   char text[kLabelBytes];
   const struct {
     double d;
     const char* want;
   } rows[] = {{0, "No.3+5.00"}, {15000, "No.4"}, {47340, "No.5+12.34"}, {34995, "No.5"}};
   for (const auto& row : rows) {
-    ASSERT_LT(0, LabelAt(text, sizeof text, row.d));
+    ASSERT_LT(0, LabelAt(o, text, sizeof text, row.d));
     EXPECT_STREQ(row.want, text) << row.d;
   }
-  run.StaUnit = 0, run.StaStart = 0, run.StaPitch = 150;  // no labels: drawing units
-  EXPECT_EQ(320.5, ChainageAt(320.5));
+  o.labelUnit = 0, o.startChainage = 0, o.stationPitch = 150;  // no labels: drawing units
+  EXPECT_EQ(320.5, ChainageAt(o, 320.5));
 }
 
 // Mode 1 with a start chainage divides first at the next whole station more than 0 past it.
@@ -139,13 +140,13 @@ TEST(FirstStation, IsTheNextWholeStationPastTheStart) {
       {7, 5, 0, 3},  // no labels: drawing units
   };
   for (const auto& row : rows) {
-    run = RunState{};
-    run.StaStart = row.S, run.StaPitch = row.pitch, run.StaUnit = row.unit;
-    EXPECT_NEAR(row.want, FirstStationDistance(), 1e-6) << row.S;
+    Options o;
+    o.startChainage = row.S, o.stationPitch = row.pitch, o.labelUnit = row.unit;
+    EXPECT_NEAR(row.want, FirstStationDistance(o), 1e-6) << row.S;
   }
-  run = RunState{};
-  run.StaPitch = 0;
-  EXPECT_EQ(HUGE_VAL, FirstStationDistance());
+  Options o;
+  o.stationPitch = 0;
+  EXPECT_EQ(HUGE_VAL, FirstStationDistance(o));
 }
 
 TEST(SummaryText, CountsTheDistanceToTheFirstStation) {
@@ -161,26 +162,25 @@ TEST(SummaryText, CountsTheDistanceToTheFirstStation) {
 // 1e-9 of the length included; one on no path is reported once.
 TEST(ExtraStations, LieOnThePathsThatReachThem) {
   run = RunState{};
-  run.StaUnit = 1000, run.StaStart = 65;
-  const double extras[] = {12.5, 65, 80, 110, 110 + 1e-11, 200};
-  run.iExtraCnt = 6;
-  std::copy(std::begin(extras), std::end(extras), run.StaExtra);
+  Options o;
+  o.labelUnit = 1000, o.startChainage = 65;
+  o.extras = {12.5, 65, 80, 110, 110 + 1e-11, 200};
   StationsBeginPath(1, 45000);
   const double onFirst[] = {-1, 0, 15000, 45000, 45000, -1};
   for (int q = 0; q < 6; q++) {
     double d = -1;
-    EXPECT_EQ(onFirst[q] >= 0, ExtraOnPath(q, &d)) << q;
+    EXPECT_EQ(onFirst[q] >= 0, ExtraOnPath(o, q, &d)) << q;
     if (onFirst[q] >= 0) {
       EXPECT_NEAR(onFirst[q], d, 1e-6) << q;
     }
   }
   double d;
   StationsBeginPath(2, 200000);
-  EXPECT_EQ(1, ExtraOnPath(5, &d));
+  EXPECT_EQ(1, ExtraOnPath(o, 5, &d));
   EXPECT_NEAR(135000, d, 1e-6);
-  EXPECT_EQ(0, ExtraOnPath(0, &d));
+  EXPECT_EQ(0, ExtraOnPath(o, 0, &d));
   testing::internal::CaptureStderr();
-  NoteExtrasOffPaths();
+  NoteExtrasOffPaths(o);
   EXPECT_EQ("Extra station skipped: chainage 12.5 lies on no path \n",
             testing::internal::GetCapturedStderr());
 }
@@ -195,8 +195,8 @@ class Table : public testing::Test {
     folder_ = ScratchFolder();
     fs::current_path(folder_);
     run = RunState{};
-    run.isPath = 1, run.isStaTable = 1;
-    run.StaUnit = 1000, run.StaStart = 65, run.StaPitch = 20;
+    o_.pathMode = 1, o_.stationTable = 1;
+    o_.labelUnit = 1000, o_.startChainage = 65, o_.stationPitch = 20;
   }
   void TearDown() override { fs::current_path(before_); }
   // Returns the names in the folder, in order, folders marked with a "/".
@@ -209,6 +209,7 @@ class Table : public testing::Test {
     return all;
   }
   fs::path before_, folder_;
+  Options o_;  // the options the table is written under
 };
 
 const char kHeader[] =
@@ -222,15 +223,15 @@ std::string PointText(double x, double y) {
 }
 
 TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
-  ASSERT_EQ(0, StationTableOpen());
+  ASSERT_EQ(0, StationTableOpen(o_));
   StationsBeginPath(1, 45000);
-  StationRow("No.3+5.00", 0, 0, 0, 0);
-  StationRow("No.4", 15000, 15000, -1e-12, -1e-12);  // just below 360 degrees: 0
-  StationRow("BC No.4+10.00", 25000, 1234.5, 7.25, kPi / 2 + 2 * kPi);
+  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
+  StationRow(o_, "No.4", 15000, 15000, -1e-12, -1e-12);  // just below 360 degrees: 0
+  StationRow(o_, "BC No.4+10.00", 25000, 1234.5, 7.25, kPi / 2 + 2 * kPi);
   StationsBeginPath(2, 3000);
-  StationRow("1", 3000, -2.5e7, 1e-13, -kPi / 2);
+  StationRow(o_, "1", 3000, -2.5e7, 1e-13, -kPi / 2);
   run.marks = 1;
-  ASSERT_EQ(0, StationTableCommit());
+  ASSERT_EQ(0, StationTableCommit(o_));
   StationTableDrop();
   std::string table = ReadFile("veldran_stations.csv");
   EXPECT_EQ(std::string(kHeader) +
@@ -249,11 +250,11 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
 
 TEST_F(Table, ReplacesAnEarlierOneOnlyWhenMarksAreWritten) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
-  ASSERT_EQ(0, StationTableOpen());
+  ASSERT_EQ(0, StationTableOpen(o_));
   EXPECT_EQ("veldran_stations.$$$ ", Names());  // the earlier one is gone at once
   StationsBeginPath(1, 100);
-  StationRow("No.3+5.00", 0, 0, 0, 0);
-  ASSERT_EQ(0, StationTableCommit());  // no marks: no table
+  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
+  ASSERT_EQ(0, StationTableCommit(o_));  // no marks: no table
   EXPECT_EQ("", Names());
 }
 
@@ -261,10 +262,10 @@ TEST_F(Table, ReplacesAnEarlierOneOnlyWhenMarksAreWritten) {
 // result stays in the work file.
 TEST_F(Table, StaysUnderItsWorkingNameAtADiagnosticLevel) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
-  run.isTest = 3;
-  ASSERT_EQ(0, StationTableOpen());
+  o_.level = 3;
+  ASSERT_EQ(0, StationTableOpen(o_));
   run.marks = 1;
-  ASSERT_EQ(0, StationTableCommit());
+  ASSERT_EQ(0, StationTableCommit(o_));
   StationTableDrop();
   EXPECT_EQ("veldran_stations.$$$ veldran_stations.csv ", Names());
   EXPECT_EQ("earlier\r\n", ReadFile("veldran_stations.csv"));
@@ -275,18 +276,18 @@ TEST_F(Table, StaysUnderItsWorkingNameAtADiagnosticLevel) {
 TEST_F(Table, IsOnlyWrittenInPathModeWithF1) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
   for (int path : {0, 1}) {
-    run.isPath = path, run.isStaTable = 1 - path;
-    ASSERT_EQ(0, StationTableOpen());
+    o_.pathMode = path, o_.stationTable = 1 - path;
+    ASSERT_EQ(0, StationTableOpen(o_));
     run.marks = 1;
-    ASSERT_EQ(0, StationTableCommit());
+    ASSERT_EQ(0, StationTableCommit(o_));
     EXPECT_EQ("veldran_stations.csv ", Names());
   }
 }
 
 TEST_F(Table, ThatIsNotCommittedIsDropped) {
-  ASSERT_EQ(0, StationTableOpen());
+  ASSERT_EQ(0, StationTableOpen(o_));
   StationsBeginPath(1, 100);
-  StationRow("No.3+5.00", 0, 0, 0, 0);
+  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
   StationTableDrop();
   EXPECT_EQ("", Names());
 }
@@ -297,18 +298,18 @@ TEST_F(Table, ThatCannotBeWrittenIsReportedAndLeavesNothing) {
   for (const char* folder : {"veldran_stations.$$$", "veldran_stations.csv"}) {
     fs::create_directory(folder);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(1, StationTableOpen()) << folder;
+    EXPECT_EQ(1, StationTableOpen(o_)) << folder;
     StationTableDrop();
     EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr()) << folder;
     EXPECT_EQ(std::string(folder) + "/ ", Names());
     fs::remove(folder);
   }
   // A folder that takes the table's name while the run writes it: the rename fails.
-  ASSERT_EQ(0, StationTableOpen());
+  ASSERT_EQ(0, StationTableOpen(o_));
   fs::create_directories("veldran_stations.csv/inside");
   run.marks = 1;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, StationTableCommit());
+  EXPECT_EQ(1, StationTableCommit(o_));
   StationTableDrop();
   EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr());
   EXPECT_EQ("veldran_stations.csv/ ", Names());
@@ -381,6 +382,7 @@ TEST_F(Table, ListsEveryPointOfTheResultOnceInChainageOrder) {
     run = RunState{};
     testing::internal::CaptureStderr();  // extra stations that lie on no path are said
     int status = VeldranMain(static_cast<int>(argv.size()), argv.data());
+    double start = ReadOptions(static_cast<int>(argv.size()), argv.data()).startChainage;
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(0, status) << shown;
     std::multiset<std::string> points;  // "X,Y" of every pt record
@@ -403,7 +405,7 @@ TEST_F(Table, ListsEveryPointOfTheResultOnceInChainageOrder) {
       double chainage = std::stod(f[2]);
       if (p != path) {
         EXPECT_GT(p, path) << shown << rows[i];
-        EXPECT_EQ(run.StaStart, chainage) << shown << rows[i];
+        EXPECT_EQ(start, chainage) << shown << rows[i];
         path = p, last = chainage;
         starts.push_back(f[3] + "," + f[4]);
         continue;

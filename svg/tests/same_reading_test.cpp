@@ -42,7 +42,7 @@ std::optional<Seg> CommandReads(const std::string& dir, const std::string& line,
   run.fpw = std::fopen(out.c_str(), "w");
   EXPECT_TRUE(run.fpw != nullptr) << dir;
   if (run.fpw == nullptr) return std::nullopt;
-  ReadPass(text, units);
+  ReadPass(text, units, Options{});
   std::fclose(run.fpw);
   if (run.iLine_cnt == 0) return std::nullopt;
   return Seg{run.seg.x1, run.seg.y1, run.seg.x2, run.seg.y2};
