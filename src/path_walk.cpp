@@ -18,19 +18,29 @@
 
 // ---------------------------------------------------------------- tables
 
-// Path k is the run of entries from gEntry[gPathAt[k]] up to, not taking
-// in, gEntry[gPathAt[k + 1]]. An entry is the end through which the walk
-// enters a piece, which it then walks to that piece's other end; the gaps
-// at the joints are not walked. A closed path that starts inside a piece
-// holds that piece twice, first and last: its first entry is walked from
-// part gCut[k] of the piece on, its last up to there. MeasurePath(k) lists
-// the distances along path k, the one in hand, in gAlong.
-static int gEntry[2 * kRecordLimit];     // the entries of all paths, path by path
-static double gAlong[kRecordLimit + 1];  // along the path in hand, at the end of each entry
-static int gPathAt[kRecordLimit + 1];    // first entry of each path, and one past the last
-static bool gClosed[kRecordLimit];       // the path comes back to its start
-static double gCut[kRecordLimit];        // where in its first piece a closed path starts, or 0
-static bool gWalked[kRecordLimit];       // the piece is on a path already
+// The paths found among the pieces, each table sized to the pieces. Path k
+// is the run of entries from entry[pathAt[k]] up to, not taking in,
+// entry[pathAt[k + 1]]. An entry is the end through which the walk enters a
+// piece, which it then walks to that piece's other end; the gaps at the
+// joints are not walked. A closed path that starts inside a piece holds that
+// piece twice, first and last: its first entry is walked from part cut[k] of
+// the piece on, its last up to there. MeasurePath(pw, k) lists the distances
+// along path k, the one in hand, in along.
+struct Routes {
+  std::vector<int> entry;     // the entries of all paths, path by path
+  std::vector<double> along;  // along the path in hand, at the end of each entry
+  std::vector<int> pathAt;    // first entry of each path, and one past the last
+  std::vector<char> closed;   // the path comes back to its start
+  std::vector<double> cut;    // where in its first piece a closed path starts, or 0
+  std::vector<char> walked;   // the piece is on a path already
+  explicit Routes(int pieces)
+      : entry(2 * pieces + 1),
+        along(pieces + 2),
+        pathAt(pieces + 2),
+        closed(pieces + 1),
+        cut(pieces + 1),
+        walked(pieces + 1) {}
+};
 
 // ---------------------------------------------------------------- spots
 
@@ -132,14 +142,15 @@ static int OpenStart(const Options& opts, int back, int on) {
 // Appends the path through piece i, the earliest of its pieces, to the
 // entries from *entries on. Returns 1 when the path is closed.
 // A closed path starts at i's first end and runs i's way.
-static int Walk(const Options& opts, int i, int* entries) {
+static int Walk(const Options& opts, Routes* pw, int i, int* entries) {
+  Routes& w = *pw;
   int start = 2 * i;
   int closed =
       gPiece[i].kind == kCircle || (gLink[2 * i + 1] != kNoEnd && FarEnd(2 * i + 1) == 2 * i + 1);
   if (!closed) start = OpenStart(opts, FarEnd(2 * i), FarEnd(2 * i + 1));
   for (int e = start;;) {
-    gEntry[(*entries)++] = e;
-    gWalked[PieceOf(e)] = true;
+    w.entry[(*entries)++] = e;
+    w.walked[PieceOf(e)] = true;
     int next = gLink[OtherEnd(e)];
     if (next == kNoEnd || next == start || gPiece[i].kind == kCircle) break;
     e = next;
@@ -151,14 +162,16 @@ static int Walk(const Options& opts, int i, int* entries) {
 // point nearest to (x, y): at the joint there, when the point lies within
 // the joining distance of one, else inside the piece there, which the path
 // then holds twice. Returns the part of its first piece where it starts.
-static double StartNear(const Options& opts, int first, int* entries, double x, double y) {
+static double StartNear(const Options& opts, Routes* pw, int first, int* entries, double x,
+                        double y) {
+  Routes& w = *pw;
   int count = *entries - first, best = 0;
   double cut = 0, nearest = HUGE_VAL;
   for (int n = 0; n < count; n++) {
-    double t, apart = NearestOn(opts, gEntry[first + n], x, y, &t);
+    double t, apart = NearestOn(opts, w.entry[first + n], x, y, &t);
     if (apart < nearest) best = n, cut = t, nearest = apart;
   }
-  int e = gEntry[first + best];
+  int e = w.entry[first + best];
   Spot at = SpotOn(opts, e, cut);
   double toFrom = Apart(SpotOn(opts, e, 0), at.x, at.y),
          toTo = Apart(SpotOn(opts, e, 1), at.x, at.y);
@@ -166,71 +179,75 @@ static double StartNear(const Options& opts, int first, int* entries, double x, 
     if (!(toFrom <= toTo)) best = (best + 1) % count;  // the joint at the piece's far end
     cut = 0;
   }
-  std::rotate(gEntry + first, gEntry + first + best, gEntry + *entries);
-  if (cut > 0) gEntry[(*entries)++] = gEntry[first];
+  std::rotate(w.entry.begin() + first, w.entry.begin() + first + best, w.entry.begin() + *entries);
+  if (cut > 0) w.entry[(*entries)++] = w.entry[first];
   return cut;
 }
 
 // Turns the closed path of the entries from first up to end round: the
 // same start, walked the other way. Returns the part of its first piece
 // where it now starts, given cut before.
-static double TurnRound(int first, int end, double cut) {
-  std::reverse(gEntry + first, gEntry + end);
-  for (int n = first; n < end; n++) gEntry[n] = OtherEnd(gEntry[n]);
+static double TurnRound(Routes* pw, int first, int end, double cut) {
+  Routes& w = *pw;
+  std::reverse(w.entry.begin() + first, w.entry.begin() + end);
+  for (int n = first; n < end; n++) w.entry[n] = OtherEnd(w.entry[n]);
   return cut > 0 ? 1 - cut : 0.0;
 }
 
 // Finds every path, in the order of its earliest record, and the distances
 // along it. Returns the number of paths.
-static int Paths(const Options& opts) {
+static int Paths(Routes* pw, const Options& opts) {
+  Routes& w = *pw;
   int paths = 0, entries = 0;
   double x, y;
   int picked = PickedPoint(&x, &y);
-  std::fill(gWalked, gWalked + run.iPieceCnt, false);
   for (int i = 0; i < run.iPieceCnt; i++) {
-    if (gPiece[i].kind == kGone || gWalked[i]) continue;
-    int first = gPathAt[paths] = entries;
-    gClosed[paths] = Walk(opts, i, &entries);
-    gCut[paths] = 0;
-    if (gClosed[paths] && picked) gCut[paths] = StartNear(opts, first, &entries, x, y);
-    if (gClosed[paths] && opts.reverse == 1) gCut[paths] = TurnRound(first, entries, gCut[paths]);
+    if (gPiece[i].kind == kGone || w.walked[i]) continue;
+    int first = w.pathAt[paths] = entries;
+    w.closed[paths] = Walk(opts, pw, i, &entries);
+    w.cut[paths] = 0;
+    if (w.closed[paths] && picked) w.cut[paths] = StartNear(opts, pw, first, &entries, x, y);
+    if (w.closed[paths] && opts.reverse == 1)
+      w.cut[paths] = TurnRound(pw, first, entries, w.cut[paths]);
     paths++;
   }
-  gPathAt[paths] = entries;
+  w.pathAt[paths] = entries;
   return paths;
 }
 
 // Returns the part of its piece that entry n of path k walks.
-static double PartWalked(int k, int n) {
-  if (!(gCut[k] > 0)) return 1;
-  if (n == 0) return 1 - gCut[k];
-  return n == gPathAt[k + 1] - gPathAt[k] - 1 ? gCut[k] : 1.0;
+static double PartWalked(const Routes& w, int k, int n) {
+  if (!(w.cut[k] > 0)) return 1;
+  if (n == 0) return 1 - w.cut[k];
+  return n == w.pathAt[k + 1] - w.pathAt[k] - 1 ? w.cut[k] : 1.0;
 }
 
-// Lists in gAlong the distance along path k at the end of each of its
+// Lists in w.along the distance along path k at the end of each of its
 // entries. Returns the path's length.
-static double MeasurePath(int k) {
-  int first = gPathAt[k], count = gPathAt[k + 1] - first;
+static double MeasurePath(Routes* pw, int k) {
+  Routes& w = *pw;
+  int first = w.pathAt[k], count = w.pathAt[k + 1] - first;
   double along = 0;
   for (int n = 0; n < count; n++)
-    gAlong[n] = along += gPiece[PieceOf(gEntry[first + n])].len * PartWalked(k, n);
+    w.along[n] = along += gPiece[PieceOf(w.entry[first + n])].len * PartWalked(w, k, n);
   return along;
 }
 
 // Prints the path table: the counts, then each path's pieces in walking
 // order and its length, then the near misses.
-static void SayPaths(const Options& opts, int paths, int repeats, int merged) {
+static void SayPaths(const Options& opts, Routes* pw, int paths, int repeats, int merged) {
+  const Routes& w = *pw;
   if (opts.level != 2) return;
   Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
       repeats, merged, paths, gJoinDist);
   static const char* const kKind[] = {"line", "arc", "circle"};
   for (int k = 0; k < paths; k++) {
-    Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, gClosed[k] ? "closed" : "open",
-        MeasurePath(k), gPathAt[k + 1] - gPathAt[k]);
-    for (int n = gPathAt[k]; n < gPathAt[k + 1]; n++) {
-      const Piece& p = gPiece[PieceOf(gEntry[n])];
+    Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, w.closed[k] ? "closed" : "open",
+        MeasurePath(pw, k), w.pathAt[k + 1] - w.pathAt[k]);
+    for (int n = w.pathAt[k]; n < w.pathAt[k + 1]; n++) {
+      const Piece& p = gPiece[PieceOf(w.entry[n])];
       Say("#      jd(%u) %s %s\n", unsigned{p.jd}, kKind[p.kind],
-          gEntry[n] & 1 ? "reversed" : "forward");
+          w.entry[n] & 1 ? "reversed" : "forward");
     }
   }
   SayNearMisses();
@@ -240,16 +257,16 @@ static void SayPaths(const Options& opts, int paths, int repeats, int merged) {
 // A distance on a joint belongs to the piece that ends there. *at is the
 // entry reached so far, counted from the path's first: distances asked for
 // only grow.
-static Spot SpotAt(const Options& opts, int k, double d, int* at) {
-  int first = gPathAt[k], last = gPathAt[k + 1] - first - 1;
-  while (*at < last && gAlong[*at] < d) ++*at;
-  double from = *at > 0 ? gAlong[*at - 1] : 0.0, to = gAlong[*at];
+static Spot SpotAt(const Options& opts, const Routes& w, int k, double d, int* at) {
+  int first = w.pathAt[k], last = w.pathAt[k + 1] - first - 1;
+  while (*at < last && w.along[*at] < d) ++*at;
+  double from = *at > 0 ? w.along[*at - 1] : 0.0, to = w.along[*at];
   double t = d >= to ? 1.0 : to > from ? (d - from) / (to - from) : 0.0;
   t = std::max(t, 0.0);
-  double cut = gCut[k];  // the piece a closed path starts inside: from cut on, then up to cut
+  double cut = w.cut[k];  // the piece a closed path starts inside: from cut on, then up to cut
   if (cut > 0 && *at == 0 && t < 1) t = cut + (1 - cut) * t;
   if (cut > 0 && *at == last) t = cut * t;
-  return SpotOn(opts, gEntry[first + *at], t);
+  return SpotOn(opts, w.entry[first + *at], t);
 }
 
 // ---------------------------------------------------------------- plans
@@ -325,6 +342,7 @@ struct Event {
 
 // What is still to come along path k, from each source in order of distance.
 struct Ahead {
+  const Routes* w;  // the paths
   int k;
   const Plan* plan;
   bool start, end;  // the start and the end are still due
@@ -339,9 +357,9 @@ struct Ahead {
 // the path enters a circular arc, leaves one, or goes from one to an arc of
 // another circle (centres or radii more than the joining distance apart).
 // Returns -1 where it goes on along lines or along the same circle.
-static int CurveAt(int k, int n) {
-  const Piece& p = gPiece[PieceOf(gEntry[gPathAt[k] + n])];
-  const Piece& q = gPiece[PieceOf(gEntry[gPathAt[k] + n + 1])];
+static int CurveAt(const Routes& w, int k, int n) {
+  const Piece& p = gPiece[PieceOf(w.entry[w.pathAt[k] + n])];
+  const Piece& q = gPiece[PieceOf(w.entry[w.pathAt[k] + n + 1])];
   if (p.kind == kLine) return q.kind == kLine ? -1 : kCurveBegins;
   if (q.kind == kLine) return kCurveEnds;
   const ArcOf &a = gArc[p.arc], &b = gArc[q.arc];
@@ -354,8 +372,8 @@ static void NextCurve(const Options& opts, Ahead* a) {
   double near = kAlongSlack * a->plan->L;
   if (opts.curvePoints != 1) a->joint = a->joints;
   for (; a->joint < a->joints; a->joint++) {
-    double d = gAlong[a->joint];
-    if (d > near && d < a->plan->L - near && CurveAt(a->k, a->joint) >= 0) return;
+    double d = a->w->along[a->joint];
+    if (d > near && d < a->plan->L - near && CurveAt(*a->w, a->k, a->joint) >= 0) return;
   }
 }
 
@@ -375,7 +393,7 @@ static int TakeEvent(const Options& opts, Ahead* a, Event* ev) {
   int number = 0;
   double division = a->division < p.count ? DivisionAt(opts, p, a->division, &number) : HUGE_VAL;
   double end = a->end ? p.L : HUGE_VAL;
-  double curve = a->joint < a->joints ? gAlong[a->joint] : HUGE_VAL;
+  double curve = a->joint < a->joints ? a->w->along[a->joint] : HUGE_VAL;
   double extra = a->extra < static_cast<int>(opts.extras.size()) ? a->extraAt : HUGE_VAL;
   double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra});
   if (next == HUGE_VAL) return 0;
@@ -389,7 +407,7 @@ static int TakeEvent(const Options& opts, Ahead* a, Event* ev) {
   a->start = false;
   a->end = a->end && !ev->end;
   a->division += ev->number >= 0;
-  if (curve <= near) ev->curve = CurveAt(a->k, a->joint++), NextCurve(opts, a);
+  if (curve <= near) ev->curve = CurveAt(*a->w, a->k, a->joint++), NextCurve(opts, a);
   if (ev->extra) a->extra++, NextExtra(opts, a);
   return 1;
 }
@@ -419,8 +437,8 @@ static int NameOf(const Options& opts, const Event& ev, char* name, size_t size)
 // the left clear of its tick, its point and tick, and at the start the tick
 // and origin circle of modes 1 and 3; then its row of the station table,
 // where it is the start or got a point.
-static void WriteEvent(const Options& opts, int k, const Event& ev, int* at) {
-  Spot o = SpotAt(opts, k, ev.d, at);
+static void WriteEvent(const Options& opts, const Routes& w, int k, const Event& ev, int* at) {
+  Spot o = SpotAt(opts, w, k, ev.d, at);
   char name[kLabelBytes];
   double off = o.h + 0.5 * o.s, x = o.x + off * o.nx, y = o.y + off * o.ny;
   if (NameOf(opts, ev, name, sizeof name))
@@ -437,29 +455,29 @@ static void WriteEvent(const Options& opts, int k, const Event& ev, int* at) {
 // Writes the summary text of path k as plan p gives it, beside its middle,
 // so that the summaries of paths that meet at one point stand apart; from a
 // start station it counts the distance to the first whole station.
-static void PathSummary(const Options& opts, int k, const Plan& p) {
+static void PathSummary(const Options& opts, const Routes& w, int k, const Plan& p) {
   int at = 0;
-  Spot o = SpotAt(opts, k, p.L / 2, &at);
+  Spot o = SpotAt(opts, w, k, p.L / 2, &at);
   SummaryText(o.x + 3 * o.s * o.nx, o.y + 3 * o.s * o.ny, Summary{p.L, p.a, p.n, p.P, p.R});
 }
 
 // Marks off path k of length L in the mode in force, the events along it in
 // order of distance. Returns 1 when it got marks, 0 when it is shorter than
 // one pitch.
-static int MarkPath(const Options& opts, int k, double L) {
+static int MarkPath(const Options& opts, const Routes& w, int k, double L) {
   Plan plan;
   int planned = PlanPath(opts, L, &plan);
   if (planned <= 0) return planned < 0;
   StationsBeginPath(k + 1, L);
-  if (opts.mode == 2) PathSummary(opts, k, plan);
-  int joints = gPathAt[k + 1] - gPathAt[k] - 1;
-  Ahead ahead{k, &plan, true, opts.labelUnit > 0, 0, 0, joints, 0, 0.0};
+  if (opts.mode == 2) PathSummary(opts, w, k, plan);
+  int joints = w.pathAt[k + 1] - w.pathAt[k] - 1;
+  Ahead ahead{&w, k, &plan, true, opts.labelUnit > 0, 0, 0, joints, 0, 0.0};
   NextCurve(opts, &ahead);
   NextExtra(opts, &ahead);
   int at = 0;
-  for (Event ev; !OutputStopped() && TakeEvent(opts, &ahead, &ev);) WriteEvent(opts, k, ev, &at);
-  if (opts.mode != 2) return PathSummary(opts, k, plan), 1;
-  Spot end = SpotAt(opts, k, L, &at);
+  for (Event ev; !OutputStopped() && TakeEvent(opts, &ahead, &ev);) WriteEvent(opts, w, k, ev, &at);
+  if (opts.mode != 2) return PathSummary(opts, w, k, plan), 1;
+  Spot end = SpotAt(opts, w, k, L, &at);
   OriginCircle(end.x, end.y, end.h);
   return 1;
 }
@@ -481,14 +499,15 @@ void PathMarks(const Options& opts) {
     return;
   }
   int merged = 0, repeats = JoinPieces(opts, &merged);
-  run.iPathCnt = Paths(opts);
-  SayPaths(opts, run.iPathCnt, repeats, merged);
+  Routes w(run.iPieceCnt);
+  run.iPathCnt = Paths(&w, opts);
+  SayPaths(opts, &w, run.iPathCnt, repeats, merged);
   if (!SettingsCanMark(opts)) return;  // the settings are the reason
   int shorter = 0;
   for (int k = 0; k < run.iPathCnt && !OutputStopped(); k++) {
-    double L = MeasurePath(k);
+    double L = MeasurePath(&w, k);
     if (!std::isfinite(L)) continue;
-    int marked = MarkPath(opts, k, L);
+    int marked = MarkPath(opts, w, k, L);
     run.iPathMarked += marked;
     shorter += !marked;
   }
