@@ -21,6 +21,7 @@ enum Reading {
   kLevel,       // a first digit within the range; anything else is 0
   kRealFrom,    // a finite real at least the range's least
   kRealOrBare,  // kRealFrom, and a word without a value takes kBareLabelUnit
+  kRealPair,    // "A,B", two finite reals at least the least; with most 1 "A" gives both
   kRealList,    // finite reals separated by commas, kExtraMax kept, ascending, each once
   kPathSwitch,  // kWholeIn, and the word decides path mode whatever its value
   kIgnored      // accepted and left without effect, as the host may pass it
@@ -33,6 +34,7 @@ struct OptionRow {
   double least, most;     // the range of the value
   int Options::*whole;    // where a whole value goes, or nullptr
   double Options::*real;  // where a real value goes, or nullptr
+  double Options::*pair;  // where a pair's second value goes, or nullptr
   bool Options::*given;   // set when a value is taken, or nullptr
   bool pathMode;          // a value taken turns path mode on, unless -r decides it
   const char* help;       // its lines of the usage, or nullptr
@@ -41,44 +43,51 @@ struct OptionRow {
 static const double kAny = HUGE_VAL;
 
 static const OptionRow kRows[] = {
-    {'m', nullptr, kWholeOrAt, 1, INT_MAX, &Options::mode, nullptr, nullptr, false,
+    {'m', nullptr, kWholeOrAt, 1, INT_MAX, &Options::mode, nullptr, nullptr, nullptr, false,
      "  -mN  mode: 1 pitches from the start, 2 remainder first, 3 equal parts [1]\n"},
-    {'p', nullptr, kWholeIn, 0, INT_MAX, nullptr, &Options::pitch, nullptr, false,
+    {'p', nullptr, kWholeIn, 0, INT_MAX, nullptr, &Options::pitch, nullptr, nullptr, false,
      "  -pN  pitch in drawing units, a whole number [150]\n"},
-    {'d', nullptr, kWholeIn, 1, 500, &Options::parts, nullptr, nullptr, false,
+    {'d', nullptr, kWholeIn, 1, 500, &Options::parts, nullptr, nullptr, nullptr, false,
      "  -dN  number of equal parts in mode 3, 1 to 500 [2]\n"},
-    {'a', nullptr, kRealFrom, 0.5, kAny, nullptr, &Options::tickFactor, nullptr, false,
+    {'a', nullptr, kRealFrom, 0.5, kAny, nullptr, &Options::tickFactor, nullptr, nullptr, false,
      "  -aX  tick size: half-length = layer group scale x X, X 0.5 or more [1.0]\n"},
-    {'n', nullptr, kWholeIn, 0, 1, &Options::numbered, nullptr, nullptr, false,
+    {'n', nullptr, kWholeIn, 0, 1, &Options::numbered, nullptr, nullptr, nullptr, false,
      "  -nN  1 numbers the divisions, 0 does not [0]\n"},
-    {'r', nullptr, kPathSwitch, 0, 2, &Options::pathMode, nullptr, nullptr, false,
+    {'r', nullptr, kPathSwitch, 0, 2, &Options::pathMode, nullptr, nullptr, nullptr, false,
      "  -rN  1 path mode: lines and arcs in any order, every path; 2 paths also\n"
      "       go straight on through junctions; 0 chains [0]\n"},
-    {'j', nullptr, kRealFrom, 0, kAny, nullptr, &Options::joinDist, nullptr, true,
+    {'j', nullptr, kRealFrom, 0, kAny, nullptr, &Options::joinDist, nullptr, nullptr, true,
      "  -jX  path mode: ends at most X apart join [1e-6 x the drawing's diagonal]\n"},
-    {'k', nullptr, kRealOrBare, 0, kAny, nullptr, &Options::labelUnit, nullptr, true,
+    {'k', nullptr, kRealOrBare, 0, kAny, nullptr, &Options::labelUnit, nullptr, nullptr, true,
      "  -kU  station labels No.k+r, U drawing units to a label unit; -k: -k1000 [off]\n"},
-    {'y', nullptr, kRealFrom, -kAny, kAny, nullptr, &Options::startChainage, &Options::hasStart,
-     true, "  -yS  chainage of each path's start, in label units [0]\n"},
-    {'q', nullptr, kRealList, -kAny, kAny, nullptr, nullptr, nullptr, true,
+    {'y', nullptr, kRealFrom, -kAny, kAny, nullptr, &Options::startChainage, nullptr,
+     &Options::hasStart, true, "  -yS  chainage of each path's start, in label units [0]\n"},
+    {'q', nullptr, kRealList, -kAny, kAny, nullptr, nullptr, nullptr, nullptr, true,
      "  -qL  extra stations at the chainages L, comma-separated, in label units\n"},
-    {'i', nullptr, kWholeIn, 0, 1, &Options::curvePoints, nullptr, nullptr, true,
-     "  -iN  1 marks curve points BC and EC [0]\n"},
-    {'v', nullptr, kWholeIn, 0, 1, &Options::reverse, nullptr, nullptr, true,
+    {'i', nullptr, kWholeIn, 0, 1, &Options::curvePoints, nullptr, nullptr, nullptr, true,
+     "  -iN  1 marks the key points BP, BC, SP, EC, EP and each curve's IP, and with\n"
+     "       -f the curve table veldran_curves.csv [0]\n"},
+    {'v', nullptr, kWholeIn, 0, 1, &Options::reverse, nullptr, nullptr, nullptr, true,
      "  -vN  1 walks every path the other way [0]\n"},
-    {'f', nullptr, kWholeIn, 0, 1, &Options::stationTable, nullptr, nullptr, true,
-     "  -fN  1 writes the station table veldran_stations.csv [0]\n"},
-    {'t', nullptr, kLevel, 1, 6, &Options::level, nullptr, nullptr, false,
+    {'f', nullptr, kWholeIn, 0, 2, &Options::stationTable, nullptr, nullptr, nullptr, true,
+     "  -fN  1 writes the station table veldran_stations.csv (X north, Y east), 2 also\n"
+     "       the SIMA file veldran_stations.sim [0]\n"},
+    {'l', nullptr, kRealPair, 0, 1, nullptr, &Options::widthLeft, &Options::widthRight, nullptr,
+     true, "  -lL,R  width stakes L and R label units left and right of each point; -lW both\n"},
+    {'\0', "origin", kRealPair, -kAny, 0, nullptr, &Options::originNorth, &Options::originEast,
+     nullptr, true,
+     "  --origin=X0,Y0  survey coordinates of the drawing's origin, X0 north [0,0]\n"},
+    {'t', nullptr, kLevel, 1, 6, &Options::level, nullptr, nullptr, nullptr, false,
      "  -tN  diagnostic level 1 to 6; the result stays in JWC_TEMP.$$$ [0]\n"},
-    {'b', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
-    {'c', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
-    {'e', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
-    {'g', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
-    {'h', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
-    {'o', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
-    {'s', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
-    {'u', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
-    {'w', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, false, nullptr},
+    {'b', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {'c', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {'e', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {'g', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {'h', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {'o', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {'s', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {'u', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
+    {'w', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
 };
 
 // -k without a value: millimetre drawings, metre labels.
@@ -107,7 +116,8 @@ static const OptionRow* RowOf(const char* word, const char** value) {
   if (word[0] == '-' && word[1] == '-') {
     const char* name = word + 2;
     size_t n = strcspn(name, "=");
-    *value = name[n] == '=' ? name + n + 1 : name + n;
+    if (name[n] != '=') return nullptr;  // every long option takes its value after "="
+    *value = name + n + 1;
     for (const OptionRow& row : kRows)
       if (row.name != nullptr && strlen(row.name) == n && strncmp(row.name, name, n) == 0)
         return &row;
@@ -147,6 +157,27 @@ static int TakeList(const char* text, std::vector<double>* list) {
   return 1;
 }
 
+// Reads "A,B", two finite reals of at least the row's least, at text, or
+// with most 1 also "A" for both, into the row's two places. Returns 1 when
+// it did.
+static int TakePair(const OptionRow& row, const char* text, Options* o) {
+  double v[2];
+  const char* p = text;
+  if (!ScanReal(&p, &v[0]) || !std::isfinite(v[0]) || v[0] < row.least) return 0;
+  while (IsSpace(*p)) p++;
+  v[1] = v[0];
+  if (*p == ',') {
+    p++;
+    if (!ScanReal(&p, &v[1]) || !std::isfinite(v[1]) || v[1] < row.least) return 0;
+    while (IsSpace(*p)) p++;
+  } else if (row.most != 1) {
+    return 0;
+  }
+  if (*p != '\0') return 0;
+  o->*row.real = v[0], o->*row.pair = v[1];
+  return 1;
+}
+
 // Stores value v of row into *o, as a whole or a real.
 static void Store(const OptionRow& row, double v, Options* o) {
   if (row.whole != nullptr) o->*row.whole = static_cast<int>(v);
@@ -180,6 +211,8 @@ static int Take(const OptionRow& row, const char* text, Options* o, PathWords* p
       return Store(row, real, o), 1;
     case kRealList:
       return TakeList(text, &o->extras);
+    case kRealPair:
+      return TakePair(row, text, o);
     case kIgnored:
       return 0;
   }
@@ -230,9 +263,14 @@ void PrintUsage(FILE* f) {
     if (row.help != nullptr) fputs(row.help, f);
     if (&row != lastPath) continue;
     fputs("       (", f);
-    for (const OptionRow& path : kRows)
-      if (path.pathMode) fprintf(f, "-%c ", path.letter);
-    fputs("turn path mode on unless an -r option is given)\n", f);
+    for (const OptionRow& path : kRows) {
+      if (!path.pathMode) continue;
+      if (path.letter != '\0')
+        fprintf(f, "-%c ", path.letter);
+      else
+        fprintf(f, "--%s ", path.name);
+    }
+    fputs("turn path mode on unless -r is given)\n", f);
   }
   fputs(
       "  --help, -?, /?  this text    --version  the version\n"

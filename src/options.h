@@ -22,8 +22,12 @@ struct Options {
   double startChainage = 0;     // -y: chainage of each path's start, in label units
   bool hasStart = false;        // -y given: mode 1 counts from the station
   std::vector<double> extras;   // -q: extra stations' chainages in label units, ascending
-  int curvePoints = 0;          // -i: 1 marks where paths enter and leave circular arcs
-  int stationTable = 0;         // -f: 1 writes the station table
+  int curvePoints = 0;          // -i: 1 marks the key points: BP, EP, BC, EC, SP and IP
+  int stationTable = 0;         // -f: 1 writes the station table, 2 also the SIMA file
+  double widthLeft = 0;         // -l: width stakes left of the path, label units; 0: none
+  double widthRight = 0;        // -l: width stakes right of it
+  double originNorth = 0;       // --origin: survey coordinates of the drawing's origin, north
+  double originEast = 0;        // and east, label units
   int reverse = 0;              // -v: 1 walks every path the other way
   double stationPitch = 150.0;  // the station interval: the pitch in label units
 };

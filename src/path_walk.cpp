@@ -236,7 +236,7 @@ static double MeasurePath(Routes* pw, int k) {
 // Prints the path table: the counts, then each path's pieces in walking
 // order and its length, then the near misses.
 static void SayPaths(const Options& opts, Routes* pw, int paths, int repeats, int merged) {
-  const Routes& w = *pw;
+  Routes& w = *pw;
   if (opts.level != 2) return;
   Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
       repeats, merged, paths, gJoinDist);
@@ -294,13 +294,14 @@ static double Pitches(double L, double P, double* R) {
 // at every pitch from the start (with -y from the first whole station past
 // it), mode 2 the remainder first and the numbers counting down, mode 3 L
 // cut into -d parts. Returns 1 when the path gets marks, 0 when it is
-// shorter than one pitch, -1 when its divisions would not fit an int (the
-// run then stops).
+// shorter than one pitch and has no labels (with labels it still gets its
+// start and end), -1 when its divisions would not fit an int (the run then
+// stops).
 static int PlanPath(const Options& opts, double L, Plan* plan) {
   *plan = Plan{L, opts.parts, L / opts.parts, 0, 0, opts.parts};
   if (opts.mode == 3) return 1;
   double pitches = Pitches(L, opts.pitch, &plan->R);
-  if (pitches < 1) return 0;
+  if (pitches < 1 && opts.labelUnit <= 0) return 0;
   if (opts.mode == 1 && opts.hasStart) {
     plan->a = std::min(FirstStationDistance(opts), L);
     pitches = Pitches(L - plan->a, opts.pitch, &plan->R);
@@ -332,12 +333,21 @@ static double DivisionAt(const Options& opts, const Plan& p, int j, int* number)
 // What meets at one place along a path: its start, a division, its end
 // (marked with labels on), a curve point, an extra station. Those within
 // the slack of each other meet.
+// A circular curve along a path: a run of its entries on one circle,
+// between two curve points or a curve point and an end of the path.
+struct Bend {
+  int first, last;  // its first and last entry, counted from the path's first
+  double d0, d1;    // distances along the path where it begins and ends
+};
+
 struct Event {
   double d;         // distance along the path
   bool start, end;  // the path's start; its end, marked as such
   int number;       // the division's number (0: none); -1 where there is no division
-  int curve;        // the kind of curve point; -1 where there is none
+  int curve;        // the kind of curve point or curve middle; -1 where there is none
   bool extra;       // an extra station
+  bool middle;      // the middle of curve bend
+  Bend bend;
 };
 
 // What is still to come along path k, from each source in order of distance.
@@ -351,6 +361,8 @@ struct Ahead {
   int joints;       // joints between the path's entries
   int extra;        // the next extra station on the path; iExtraCnt when none is left
   double extraAt;   // its distance along the path
+  bool isBend;      // with -i1, a curve's middle is still to come
+  Bend bend;        // that curve
 };
 
 // Returns the kind of curve point at the joint after entry n of path k: where
@@ -377,6 +389,19 @@ static void NextCurve(const Options& opts, Ahead* a) {
   }
 }
 
+// Sets a->bend to the first curve of the path whose entries begin at entry
+// from or after, and a->isBend to whether there is one, with -i1.
+static void NextBend(const Options& opts, Ahead* a, int from) {
+  const Routes& w = *a->w;
+  int first = w.pathAt[a->k], count = w.pathAt[a->k + 1] - first, n = from;
+  while (n < count && gPiece[PieceOf(w.entry[first + n])].kind == kLine) n++;
+  a->isBend = opts.curvePoints == 1 && n < count;
+  if (!a->isBend) return;
+  int m = n;
+  while (m < a->joints && CurveAt(w, a->k, m) < 0) m++;  // on along the same circle
+  a->bend = Bend{n, m, n > 0 ? w.along[n - 1] : 0.0, w.along[m]};
+}
+
 // Moves a->extra on to the first extra station from it on that lies on the
 // path.
 static void NextExtra(const Options& opts, Ahead* a) {
@@ -395,19 +420,24 @@ static int TakeEvent(const Options& opts, Ahead* a, Event* ev) {
   double end = a->end ? p.L : HUGE_VAL;
   double curve = a->joint < a->joints ? a->w->along[a->joint] : HUGE_VAL;
   double extra = a->extra < static_cast<int>(opts.extras.size()) ? a->extraAt : HUGE_VAL;
-  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra});
+  double middle = a->isBend ? (a->bend.d0 + a->bend.d1) / 2 : HUGE_VAL;
+  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra, middle});
   if (next == HUGE_VAL) return 0;
   double near = next + kAlongSlack * p.L;
-  *ev = Event{next, a->start, end <= near, division <= near ? number : -1, -1, extra <= near};
+  *ev = Event{next, a->start,      end <= near,    division <= near ? number : -1,
+              -1,   extra <= near, middle <= near, a->bend};
   ev->d = ev->start         ? 0.0
           : ev->number >= 0 ? division
           : ev->end         ? p.L
           : curve <= near   ? curve
+          : ev->middle      ? middle
                             : extra;
   a->start = false;
   a->end = a->end && !ev->end;
   a->division += ev->number >= 0;
   if (curve <= near) ev->curve = CurveAt(*a->w, a->k, a->joint++), NextCurve(opts, a);
+  if (ev->middle && ev->curve < 0) ev->curve = kCurveMiddle;
+  if (ev->middle) NextBend(opts, a, a->bend.last + 1);
   if (ev->extra) a->extra++, NextExtra(opts, a);
   return 1;
 }
@@ -423,22 +453,67 @@ static void Tick(const Spot& o) {
 // ("BC No.5"). Returns 1 for a label, 0 for a number or nothing.
 static int NameOf(const Options& opts, const Event& ev, char* name, size_t size) {
   name[0] = '\0';
-  if (opts.labelUnit <= 0 && ev.curve < 0 && !ev.extra) {
+  int kind = ev.curve >= 0 ? ev.curve
+             : opts.curvePoints == 1 && (ev.start || ev.end)
+                 ? (ev.start ? kRouteBegins : kRouteEnds)
+                 : -1;
+  if (opts.labelUnit <= 0 && kind < 0 && !ev.extra) {
     if (ev.number > 0) Format(name, size, "%d", ev.number);
     return 0;
   }
   char station[kLabelBytes];
   if (LabelAt(opts, station, sizeof station, ev.d) < 0) return 0;
-  if (ev.curve >= 0) return CurveLabel(name, size, ev.curve, station) > 0;
+  if (kind >= 0) return CurveLabel(name, size, kind, station) > 0;
   return Format(name, size, "%s", station) > 0;
 }
 
-// Writes the marks of event ev on path k: its label or number beside it, to
-// the left clear of its tick, its point and tick, and at the start the tick
-// and origin circle of modes 1 and 3; then its row of the station table,
-// where it is the start or got a point.
-static void WriteEvent(const Options& opts, const Routes& w, int k, const Event& ev, int* at) {
-  Spot o = SpotAt(opts, w, k, ev.d, at);
+// Writes the width stakes of the centre point name at spot o: a point at
+// each width along the normal, left first, and their rows.
+static void WriteStakes(const Options& opts, const char* name, const Event& ev, const Spot& o) {
+  const double width[] = {opts.widthLeft, 0.0 - opts.widthRight};
+  for (int side : {kLeftSide, kRightSide}) {
+    if (!(width[side] != 0)) continue;
+    double w = width[side] * LabelUnit(opts), x = o.x + w * o.nx, y = o.y + w * o.ny;
+    Point(x, y);
+    StakeRow(opts, name, side, ev.d, x, y, o.dir);
+  }
+}
+
+// Writes the intersection point of the tangents at the ends of the curve
+// whose middle is spot o on path k, where it turns less than 180 degrees: a
+// point and its label "IP.n" beyond it, away from the curve; then the
+// curve's row of the curve table.
+static void WriteIntersection(const Options& opts, const Routes& w, int k, const Bend& b,
+                              const Spot& o) {
+  const Piece& p = gPiece[PieceOf(w.entry[w.pathAt[k] + b.first])];
+  const ArcOf& a = gArc[p.arc];
+  double turn = 0;
+  for (int n = b.first; n <= b.last; n++)
+    turn += gArc[gPiece[PieceOf(w.entry[w.pathAt[k] + n])].arc].sw * PartWalked(w, k, n);
+  CurveRow row{0, 0, 0, turn, a.r, b.d0, (b.d0 + b.d1) / 2, b.d1};
+  if (turn < 180) {
+    double c, s;
+    CosSinDeg(turn / 2, &c, &s);
+    // The middle of the curve seen from its centre points to the intersection.
+    double ux = (o.x - a.cx) / a.r, uy = (o.y - a.cy) / a.r;
+    row.ip = ++run.iIpCnt;
+    row.x = a.cx + a.r / c * ux, row.y = a.cy + a.r / c * uy;
+    char name[32];
+    Format(name, sizeof name, "IP.%d", row.ip);
+    double off = o.h + 0.5 * o.s;
+    Text(row.x + off * ux, row.y + off * uy, name);
+    Point(row.x, row.y);
+  }
+  CurveTableRow(opts, row);
+}
+
+// Writes the marks of event ev on path k at spot o: its label or number
+// beside it, to the left clear of its tick, its point and tick, and at the
+// start the tick and origin circle of modes 1 and 3; then its row of the
+// station table and its width stakes, where it is the start or got a point;
+// at a curve's middle, the curve's intersection point.
+static void WriteEvent(const Options& opts, const Routes& w, int k, const Event& ev,
+                       const Spot& o) {
   char name[kLabelBytes];
   double off = o.h + 0.5 * o.s, x = o.x + off * o.nx, y = o.y + off * o.ny;
   if (NameOf(opts, ev, name, sizeof name))
@@ -449,7 +524,11 @@ static void WriteEvent(const Options& opts, const Routes& w, int k, const Event&
   if (point) Point(o.x, o.y);
   if (point || opts.mode != 2) Tick(o);
   if (ev.start && opts.mode != 2) OriginCircle(o.x, o.y, o.h);
-  if (point || ev.start) StationRow(opts, name, ev.d, o.x, o.y, o.dir);
+  if (point || ev.start) {
+    StationRow(opts, name, ev.d, o.x, o.y, o.dir);
+    WriteStakes(opts, name, ev, o);
+  }
+  if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o);
 }
 
 // Writes the summary text of path k as plan p gives it, beside its middle,
@@ -471,11 +550,15 @@ static int MarkPath(const Options& opts, const Routes& w, int k, double L) {
   StationsBeginPath(k + 1, L);
   if (opts.mode == 2) PathSummary(opts, w, k, plan);
   int joints = w.pathAt[k + 1] - w.pathAt[k] - 1;
-  Ahead ahead{&w, k, &plan, true, opts.labelUnit > 0, 0, 0, joints, 0, 0.0};
+  // With labels or key points the end gets its own mark.
+  bool ends = opts.labelUnit > 0 || opts.curvePoints == 1;
+  Ahead ahead{&w, k, &plan, true, ends, 0, 0, joints, 0, 0.0, false, Bend{}};
   NextCurve(opts, &ahead);
   NextExtra(opts, &ahead);
+  NextBend(opts, &ahead, 0);
   int at = 0;
-  for (Event ev; !OutputStopped() && TakeEvent(opts, &ahead, &ev);) WriteEvent(opts, w, k, ev, &at);
+  for (Event ev; !OutputStopped() && TakeEvent(opts, &ahead, &ev);)
+    WriteEvent(opts, w, k, ev, SpotAt(opts, w, k, ev.d, &at));
   if (opts.mode != 2) return PathSummary(opts, w, k, plan), 1;
   Spot end = SpotAt(opts, w, k, L, &at);
   OriginCircle(end.x, end.y, end.h);

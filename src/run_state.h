@@ -16,7 +16,8 @@ enum {
   kGroups = 16,          // layer groups, each with a scale factor
   kTextSlots = 11,       // text-size slots 0 to 10
   kChainSlots = 5,       // chain table slots; slot 0 stays unused
-  kUnmet = 20            // a first-seen attribute no record has set yet
+  kUnmet = 20,           // a first-seen attribute no record has set yet
+  kStaFiles = 3          // files beside the result: station table, SIMA file, curve table
 };
 
 // Why a complete run wrote no mark, as far as the drawing tells it.
@@ -118,8 +119,12 @@ struct RunState {
   int iStaPath = 0;                // number of the path whose rows are written, from 1
   double LengS = 0;                // that path's length, drawing units
   bool isExtraOn[kExtraMax] = {};  // the extra station lies on a path walked
-  FILE* fps = nullptr;             // the station table, under its working name
-  bool isStaFail = false;          // a write to the station table failed
+  FILE* fps[kStaFiles] = {};       // the files beside the result, under their working names
+  bool isStaFail[kStaFiles] = {};  // a write to that file failed
+  bool isStaPrev = false;          // a centre point of the path has its row already
+  double StaPrevD = 0;             // distance along the path of that centre point
+  unsigned iSimaCnt = 0;           // points written into the SIMA file
+  int iIpCnt = 0;                  // intersection points of the path so far
 };
 
 extern RunState run;

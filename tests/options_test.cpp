@@ -165,6 +165,7 @@ TEST(PathModeOptions, LeaveTheirSettings) {
       {{"-i1"}, 1, 0, 0, 0, 1, 0, {}},
       {{"-f1", "-f0"}, 1, 0, 0, 0, 0, 0, {}},
       {{"-fx"}, 1, 0, 0, 0, 0, 0, {}},
+      {{"-f2", "-f3"}, 1, 0, 0, 0, 0, 2, {}},
       {{"-q250,40.5,100"}, 1, 0, 0, 0, 0, 0, {40.5, 100, 250}},
       {{"-q5,5,-2"}, 1, 0, 0, 0, 0, 0, {-2, 5}},
       {{"-q 5 , 7"}, 1, 0, 0, 0, 0, 0, {5, 7}},
@@ -194,6 +195,44 @@ TEST(PathModeOptions, LeaveTheirSettings) {
     EXPECT_EQ(row.curves, o.curvePoints) << at;
     EXPECT_EQ(row.table, o.stationTable) << at;
     EXPECT_EQ(row.extras, o.extras) << at;
+  }
+}
+
+// Width stakes take one width for both sides or two, left then right, each finite and 0 or
+// more; the origin takes two finite coordinates, north then east. A word that does not read
+// leaves both as they were and does not turn path mode on.
+TEST(PathModeOptions, WidthsAndOriginReadWhole) {
+  const struct {
+    std::vector<const char*> words;
+    int isPath;
+    double left, right, north, east;
+  } rows[] = {
+      {{"-l3.5"}, 1, 3.5, 3.5, 0, 0},
+      {{"/L2,3"}, 1, 2, 3, 0, 0},
+      {{"-l2, 3", "-lx"}, 1, 2, 3, 0, 0},
+      {{"-l0"}, 1, 0, 0, 0, 0},
+      {{"-l-1"}, 0, 0, 0, 0, 0},
+      {{"-l1,"}, 0, 0, 0, 0, 0},
+      {{"-l1,2,3"}, 0, 0, 0, 0, 0},
+      {{"-linf"}, 0, 0, 0, 0, 0},
+      {{"-l"}, 0, 0, 0, 0, 0},
+      {{"-r0", "-l3"}, 0, 3, 3, 0, 0},
+      {{"--origin=100,-50.5"}, 1, 0, 0, 100, -50.5},
+      {{"--origin=100,-50.5", "--origin=1"}, 1, 0, 0, 100, -50.5},
+      {{"--origin=1,2,3"}, 0, 0, 0, 0, 0},
+      {{"--origin=1,nan"}, 0, 0, 0, 0, 0},
+      {{"--origin="}, 0, 0, 0, 0, 0},
+  };
+  for (const auto& row : rows) {
+    testing::internal::CaptureStderr();
+    Options o = Read(row.words);
+    std::string at = std::string(row.words.front()) + " .. " + row.words.back();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr()) << at;
+    EXPECT_EQ(row.isPath, o.pathMode) << at;
+    EXPECT_EQ(row.left, o.widthLeft) << at;
+    EXPECT_EQ(row.right, o.widthRight) << at;
+    EXPECT_EQ(row.north, o.originNorth) << at;
+    EXPECT_EQ(row.east, o.originEast) << at;
   }
 }
 
@@ -259,7 +298,7 @@ const char kTrace[] = "# --- command line option ---------------\n";
 const char kIllegal[] = "\n illegal Option.\n";
 
 TEST(OptionMessages, RefusedLettersAreReportedAndChangeNothing) {
-  for (const char* word : {"-x", "-", "/", "-l1", "-z", "-9", "-?", "-\xE3"}) {
+  for (const char* word : {"-x", "-", "/", "--origin", "-z", "-9", "-?", "-\xE3"}) {
     Options o;
     auto [out, err] = Printed({"-p100", word}, &o);
     EXPECT_EQ("", out) << word;
