@@ -30,13 +30,18 @@ int StationLabel(char* text, size_t size, double c, double I);
 // when station is not empty ("BC No.5+12.34"). Returns its length, or -1.
 int CurveLabel(char* text, size_t size, int kind, const char* station);
 
-double LabelUnit(const Options& o);  // drawing units in one label unit: -k's, or 1 without labels
-double ChainageAt(const Options& o, double d);  // chainage at distance d along a path
-int LabelAt(const Options& o, char* text, size_t size,
-            double d);  // StationLabel of distance d, run's interval
-double FirstStationDistance(
-    const Options& o);  // distance from a path's start to the first whole station
-                        // more than 0 past it: where mode 1 with -y divides first
+// Returns the drawing units in one label unit: -k's, or 1 without labels.
+double LabelUnit(const Options& o);
+
+// Returns the chainage at distance d along a path.
+double ChainageAt(const Options& o, double d);
+
+// Writes StationLabel of distance d along a path, at the options' interval.
+int LabelAt(const Options& o, char* text, size_t size, double d);
+
+// Returns the distance from a path's start to the first whole station more
+// than 0 past it: where mode 1 with -y divides first.
+double FirstStationDistance(const Options& o);
 
 // ---------------------------------------------------------------- a path
 
