@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "files.h"
+#include "geometry.h"
 #include "paths.h"
+#include "reader.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
 
 // The files beside the result: each one's name, its working name, and its
 // first lines in CP932.
@@ -73,37 +76,29 @@ int CurveLabel(char* text, size_t size, int kind, const char* station) {
   return Format(text, size, "%s %s", name, station);
 }
 
-double LabelUnit() {
-  return run.StaUnit > 0 ? run.StaUnit : 1.0;
+double LabelUnit(const Options& o) {
+  return o.labelUnit > 0 ? o.labelUnit : 1.0;
 }
 
-double ChainageAt(double d) {
-  return run.StaStart + d / LabelUnit();
+double ChainageAt(const Options& o, double d) {
+  return o.startChainage + d / LabelUnit(o);
 }
 
-int LabelAt(char* text, size_t size, double d) {
-  return StationLabel(text, size, ChainageAt(d), run.StaPitch);
+int LabelAt(const Options& o, char* text, size_t size, double d) {
+  return StationLabel(text, size, ChainageAt(o, d), o.stationPitch);
 }
 
 // Returns the chainage from S to the first whole station of interval I more
-// than 0 past S; a station within 1e-9 x I of S is S's own.
+// than 0 past S; a station within the slack of I from S is S's own.
 static double GapToStation(double S, double I) {
   if (!(I > 0) || !std::isfinite(I)) return HUGE_VAL;
   double gap = (floor(S / I) + 1) * I - S;
-  if (gap <= 1e-9 * I) gap += I;
+  if (gap <= kAlongSlack * I) gap += I;
   return gap > 0 ? gap : I;  // beyond the precision of S: the next interval
 }
 
-double FirstStationDistance() {
-  return GapToStation(run.StaStart, run.StaPitch) * LabelUnit();
-}
-
-void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P, double R) {
-  // Room for four numbers of 1e308 with 6 decimals.
-  char text[2048];
-  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%.6f) + (%d x %.6f) + (%.6f)", L, a, n, P,
-         R);
-  MojiOutS(x, y, text);
+double FirstStationDistance(const Options& o) {
+  return GapToStation(o.startChainage, o.stationPitch) * LabelUnit(o);
 }
 
 // ---------------------------------------------------------------- a path
@@ -115,11 +110,11 @@ void StationsBeginPath(int path, double L) {
   run.iIpCnt = 0;
 }
 
-int ExtraOnPath(int q, double* d) {
+int ExtraOnPath(const Options& o, int q, double* d) {
   double L = run.LengS;
-  double at = (run.StaExtra[q] - run.StaStart) * LabelUnit();
-  // A station within 1e-9 x L of an end is on that end, as a division is.
-  if (!(at >= -1e-9 * L && at <= L + 1e-9 * L)) return 0;
+  double at = (o.extras[q] - o.startChainage) * LabelUnit(o);
+  // A station within the slack of an end is on that end, as a division is.
+  if (!(at >= -kAlongSlack * L && at <= L + kAlongSlack * L)) return 0;
   *d = at < 0 ? 0.0 : at > L ? L : at;
   run.isExtraOn[q] = true;
   return 1;
@@ -133,11 +128,11 @@ static void Trimmed(char* text, size_t size, double v) {
   if (text[n - 1] == '.') text[--n] = '\0';
 }
 
-void NoteExtrasOffPaths() {
-  for (int q = 0; q < run.iExtraCnt; q++) {
+void NoteExtrasOffPaths(const Options& o) {
+  for (size_t q = 0; q < o.extras.size(); q++) {
     if (run.isExtraOn[q]) continue;
     char text[400];
-    Trimmed(text, sizeof text, run.StaExtra[q]);
+    Trimmed(text, sizeof text, o.extras[q]);
     Tell("Extra station skipped: chainage %s lies on no path \n", text);
   }
 }
@@ -160,7 +155,7 @@ int DegreesMinutesSeconds(char* text, size_t size, double deg) {
 }
 
 int DirectionAngle(char* text, size_t size, double direction) {
-  double az = fmod(90.0 - direction * (180.0 / run.PAI), 360.0);
+  double az = fmod(90.0 - direction * (180.0 / kPi), 360.0);
   if (az < 0) az += 360.0;
   if (!(az >= 0 && az < 360)) return Format(text, size, "%f", az);
   long long t = static_cast<long long>(floor(az * 36000.0 + 0.5));
@@ -177,9 +172,9 @@ static void Fixed3(char* text, double v) {
 
 // Writes the survey coordinates of the drawing's point (x, y): X north, Y
 // east, in label units from the origin's own.
-static void SurveyXY(char* north, char* east, double x, double y) {
-  Fixed3(north, y / LabelUnit() + run.OriginN);
-  Fixed3(east, x / LabelUnit() + run.OriginE);
+static void SurveyXY(const Options& o, char* north, char* east, double x, double y) {
+  Fixed3(north, y / LabelUnit(o) + o.originNorth);
+  Fixed3(east, x / LabelUnit(o) + o.originEast);
 }
 
 // ---------------------------------------------------------------- the rows
@@ -196,13 +191,13 @@ static void TableLine(int f, const char* fmt, ...) {
 
 // Writes the row of the point name at (x, y) into the station table and the
 // SIMA file; a centre point's row carries the chainage from the one before.
-static void PointRows(const char* name, double d, double x, double y, double direction,
-                      bool centre) {
+static void PointRows(const Options& o, const char* name, double d, double x, double y,
+                      double direction, bool centre) {
   char chain[512], span[512] = "", north[512], east[512], angle[64];
-  Fixed3(chain, ChainageAt(d));
-  if (centre && run.isStaPrev) Fixed3(span, (d - run.StaPrevD) / LabelUnit());
+  Fixed3(chain, ChainageAt(o, d));
+  if (centre && run.isStaPrev) Fixed3(span, (d - run.StaPrevD) / LabelUnit(o));
   if (centre) run.isStaPrev = true, run.StaPrevD = d;
-  SurveyXY(north, east, x, y);
+  SurveyXY(o, north, east, x, y);
   DirectionAngle(angle, sizeof angle, direction);
   TableLine(kStationTable, "%d,%s,%s,%s,%s,%s,%s,%.12f,%.12f\r\n", run.iStaPath, name, chain, span,
             north, east, angle, x, y);
@@ -210,51 +205,54 @@ static void PointRows(const char* name, double d, double x, double y, double dir
     TableLine(kSimaFile, "A01,%u,%s,%s,%s,,\r\n", ++run.iSimaCnt, name, north, east);
 }
 
-void StationRow(const char* label, double d, double x, double y, double direction) {
-  PointRows(label, d, x, y, direction, true);
+void StationRow(const Options& o, const char* label, double d, double x, double y,
+                double direction) {
+  PointRows(o, label, d, x, y, direction, true);
 }
 
-void StakeRow(const char* label, int side, double d, double x, double y, double direction) {
+void StakeRow(const Options& o, const char* label, int side, double d, double x, double y,
+              double direction) {
   char name[kLabelBytes + 8];
   // The centre's label, then "left" or "right" in CP932.
   Format(name, sizeof name, "%s%s%s", label, label[0] != '\0' ? " " : "",
          side == kLeftSide ? "\x8D\xB6" : "\x89\x45");
-  PointRows(name, d, x, y, direction, false);
+  PointRows(o, name, d, x, y, direction, false);
 }
 
-void CurveTableRow(const CurveRow& c) {
+void CurveTableRow(const Options& o, const CurveRow& c) {
   if (run.fps[kCurveTable] == nullptr) return;
-  double u = LabelUnit(), co, si;
+  double u = LabelUnit(o), co, si;
   CosSinDeg(c.turn / 2, &co, &si);
   char ip[32] = "IP\x82\xC8\x82\xB5";  // "no IP", in CP932
   char north[512] = "", east[512] = "", tl[512] = "", sl[512] = "", r[512], cl[512], turn[64];
   if (c.ip > 0) {
     Format(ip, sizeof ip, "IP.%d", c.ip);
-    SurveyXY(north, east, c.x, c.y);
+    SurveyXY(o, north, east, c.x, c.y);
     Fixed3(tl, c.r * (si / co) / u);
     Fixed3(sl, c.r * (1 / co - 1) / u);
   }
   DegreesMinutesSeconds(turn, sizeof turn, c.turn);
   Fixed3(r, c.r / u);
-  Fixed3(cl, c.r * c.turn * (run.PAI / 180.0) / u);
+  Fixed3(cl, c.r * c.turn * (kPi / 180.0) / u);
   char bc[kLabelBytes], sp[kLabelBytes], ec[kLabelBytes];
-  LabelAt(bc, sizeof bc, c.bc), LabelAt(sp, sizeof sp, c.sp), LabelAt(ec, sizeof ec, c.ec);
+  LabelAt(o, bc, sizeof bc, c.bc), LabelAt(o, sp, sizeof sp, c.sp), LabelAt(o, ec, sizeof ec, c.ec);
   TableLine(kCurveTable, "%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\r\n", run.iStaPath, ip, north, east,
             turn, r, tl, cl, sl, bc, sp, ec);
 }
 
 // ---------------------------------------------------------------- the files
 
-int BesideWanted(int f) {
-  if (!run.isPath || run.isStaTable < 1) return 0;
-  if (f == kSimaFile) return run.isStaTable == 2;
-  if (f == kCurveTable) return run.isCurvePt == 1;
+// Returns 1 when this run writes file f.
+int BesideWanted(const Options& o, int f) {
+  if (!o.pathMode || o.stationTable < 1) return 0;
+  if (f == kSimaFile) return o.stationTable == 2;
+  if (f == kCurveTable) return o.curvePoints == 1;
   return 1;
 }
 
-int StationTableOpen() {
+int StationTableOpen(const Options& o) {
   for (int f = 0; f < kStaFiles; f++) {
-    if (!BesideWanted(f)) continue;
+    if (!BesideWanted(o, f)) continue;
     run.fps[f] = OpenFreshBinary(kFiles[f].work);
     if (run.fps[f] == nullptr) return CannotFile("write", kFiles[f].name, 1);
     TableLine(f, "%s", kFiles[f].header);
@@ -277,17 +275,17 @@ static int CloseAll() {
   return failed;
 }
 
-int StationTableCommit() {
+int StationTableCommit(const Options& o) {
   int failed = CloseAll();
   if (run.marks == 0) {  // no marks, no tables
     for (int f = 0; f < kStaFiles; f++)
-      if (BesideWanted(f)) RemoveFile(kFiles[f].work);
+      if (BesideWanted(o, f)) RemoveFile(kFiles[f].work);
     return 0;
   }
   if (failed < 0) return 0;
   // All or none: none is left half made.
   for (int f = 0; f < kStaFiles; f++)
-    if (BesideWanted(f)) RemoveFile(kFiles[f].work);
+    if (BesideWanted(o, f)) RemoveFile(kFiles[f].work);
   return CannotFile("write", kFiles[failed].name, 1);
 }
 
@@ -310,6 +308,17 @@ const char* BesideWork(int f) {
   return kFiles[f].work;
 }
 
+// Reads the file name whole into *text. Returns 1, or 0 when it cannot be
+// opened or read.
+static int TextOf(const char* name, std::string* text) {
+  FILE* in = OpenRegular(name);
+  if (in == nullptr) return 0;
+  unsigned units;
+  int unread = ReadText(in, ~0u - 1, text, &units);
+  fclose(in);
+  return !unread;
+}
+
 // Reads the next line of lines into buf without its line end (LF or CR LF).
 // Returns 1, or 0 at the end and for a line cut short or too long for one unit.
 static int WholeLine(LineReader* lines, char* buf) {
@@ -324,12 +333,12 @@ static int WholeLine(LineReader* lines, char* buf) {
 // *path to its first and point to its last two, the drawing's x and y, as a
 // pt record writes them: "x y " (point holds kLineBytes + 1).
 static int RowPoint(const char* row, int* path, char* point) {
-  const char* comma[3] = {};  // the last three commas, the last one first
+  const char* comma[2] = {};  // the last two commas, the last one first
   int commas = 0;
   for (const char* p = row; *p != '\0'; p++) {
     if (*p != ',') continue;
     commas++;
-    comma[2] = comma[1], comma[1] = comma[0], comma[0] = p;
+    comma[1] = comma[0], comma[0] = p;
   }
   if (commas < 8) return 0;
   *path = atoi(row);
@@ -357,13 +366,12 @@ static int PointAhead(LineReader* lines, const char* point) {
 // no point in mode 2) lies, in order, on a point of the result, as a row and
 // its point are written together.
 static int TableOfResult(const char* table, const char* result) {
-  FILE* rowsIn = OpenRegular(table);
-  if (rowsIn == nullptr) return 0;
-  FILE* marksIn = OpenRegular(result);
-  LineReader rows = {rowsIn};
-  LineReader points = {marksIn};
+  std::string rowsText, marksText;
+  if (!TextOf(table, &rowsText) || !TextOf(result, &marksText)) return 0;
+  LineReader rows = {rowsText.data(), rowsText.data() + rowsText.size()};
+  LineReader points = {marksText.data(), marksText.data() + marksText.size()};
   char row[kLineBytes + 1], point[kLineBytes + 1];
-  int fits = marksIn != nullptr && WholeLine(&rows, row), path = 0, checked = 0;
+  int fits = WholeLine(&rows, row), path = 0, checked = 0;
   for (int p = 0; fits && WholeLine(&rows, row); path = p) {
     fits = RowPoint(row, &p, point);
     if (!fits || p != path) {
@@ -373,25 +381,20 @@ static int TableOfResult(const char* table, const char* result) {
     fits = PointAhead(&points, point);
     checked++;
   }
-  fits = fits && ReadLine(&rows, row) == 0 && !ferror(rowsIn) && checked > 0;
-  fclose(rowsIn);
-  if (marksIn != nullptr) fclose(marksIn);
-  return fits;
+  return fits && ReadLine(&rows, row) == 0 && checked > 0;
 }
 
 // Returns 1 when every line of the file name ends in a line end, the last
 // one reading last when it is not nullptr.
 static int WholeFile(const char* name, const char* last) {
-  FILE* in = OpenRegular(name);
-  if (in == nullptr) return 0;
-  LineReader lines = {in};
+  std::string text;
+  if (!TextOf(name, &text)) return 0;
+  LineReader lines = {text.data(), text.data() + text.size()};
   char buf[kLineBytes + 1];
   int whole = WholeLine(&lines, buf);
   bool lastFits = last == nullptr || strcmp(buf, last) == 0;
   while (whole && WholeLine(&lines, buf)) lastFits = last == nullptr || strcmp(buf, last) == 0;
-  whole = whole && lastFits && ReadLine(&lines, buf) == 0 && !ferror(in);
-  fclose(in);
-  return whole;
+  return whole && lastFits && ReadLine(&lines, buf) == 0;
 }
 
 int BesideOfResult(int f, const char* result) {

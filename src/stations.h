@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "options.h"
+
 const size_t kLabelBytes = 1024;  // room for any label, those of the largest chainages included
 
 // The kinds of key point, as their labels name them: where a curve begins,
@@ -28,15 +30,18 @@ int StationLabel(char* text, size_t size, double c, double I);
 // when station is not empty ("BC No.5+12.34"). Returns its length, or -1.
 int CurveLabel(char* text, size_t size, int kind, const char* station);
 
-double LabelUnit();           // drawing units in one label unit: -k's, or 1 without labels
-double ChainageAt(double d);  // chainage at distance d along a path
-int LabelAt(char* text, size_t size, double d);  // StationLabel of distance d, run's interval
-double FirstStationDistance();  // distance from a path's start to the first whole station
-                                // more than 0 past it: where mode 1 with -y divides first
+// Returns the drawing units in one label unit: -k's, or 1 without labels.
+double LabelUnit(const Options& o);
 
-// The summary text of a path counted from a start chainage: length =
-// (distance to the first station) + (pitches x pitch) + remainder.
-void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P, double R);
+// Returns the chainage at distance d along a path.
+double ChainageAt(const Options& o, double d);
+
+// Writes StationLabel of distance d along a path, at the options' interval.
+int LabelAt(const Options& o, char* text, size_t size, double d);
+
+// Returns the distance from a path's start to the first whole station more
+// than 0 past it: where mode 1 with -y divides first.
+double FirstStationDistance(const Options& o);
 
 // ---------------------------------------------------------------- a path
 
@@ -47,20 +52,22 @@ void StationsBeginPath(int path, double L);
 // Returns 1 and sets *d to the distance along the path begun last of extra
 // station q (0 to iExtraCnt - 1, ascending), when that station lies on it;
 // it then counts as placed. Returns 0 otherwise.
-int ExtraOnPath(int q, double* d);
+int ExtraOnPath(const Options& o, int q, double* d);
 
 // After every path: says, once each, which extra stations lie on no path.
-void NoteExtrasOffPaths();
+void NoteExtrasOffPaths(const Options& o);
 
 // Writes the rows of a centre point of the path begun last into the station
 // table and the SIMA file: its label (or number), distance along the path,
 // point, and the direction of the piece it belongs to (radians
 // counterclockwise from +x); the chainage from the centre point before.
-void StationRow(const char* label, double d, double x, double y, double direction);
+void StationRow(const Options& o, const char* label, double d, double x, double y,
+                double direction);
 
 // Writes the rows of a width stake of the centre point label, on side
 // kLeftSide or kRightSide, at (x, y); d and direction are the centre's.
-void StakeRow(const char* label, int side, double d, double x, double y, double direction);
+void StakeRow(const Options& o, const char* label, int side, double d, double x, double y,
+              double direction);
 
 // One curve of a path, for its row of the curve table: its intersection
 // point (number ip from 1, or 0 where the curve turns 180 degrees or more
@@ -73,7 +80,7 @@ struct CurveRow {
   double r;
   double bc, sp, ec;
 };
-void CurveTableRow(const CurveRow& c);
+void CurveTableRow(const Options& o, const CurveRow& c);
 
 // ---------------------------------------------------------------- survey axes
 
@@ -98,17 +105,19 @@ int DegreesMinutesSeconds(char* text, size_t size, double deg);
 // result; removes them otherwise. Drop, at the end of every run: removes
 // those not committed. Open and Commit return 0, or 1 after saying a file
 // cannot be written.
-int StationTableOpen();
-int StationTableCommit();
+int StationTableOpen(const Options& o);
+int StationTableCommit(const Options& o);
 void StationTableDrop();
 
-// The files beside the result, f from 0 to kStaFiles - 1 in the order they
-// are renamed after it: each one's name and working name.
+// Returns the name of the file f beside the result (0 to kStaFiles - 1, in
+// the order they are renamed after it).
 const char* BesideName(int f);
+
+// Returns the working name of the file f until the result is in place.
 const char* BesideWork(int f);
 
-// Returns 1 when this run writes file f.
-int BesideWanted(int f);
+// Returns 1 when a run with the options o writes the file f.
+int BesideWanted(const Options& o, int f);
 
 // Returns 1 when the file f that a stopped run left under its working name
 // is whole and was written with the result in result, as its content shows.

@@ -442,6 +442,7 @@ TEST(KilledRuns, AStationsRunKilledAtAnyCallLeavesNoTableBesideAnUnmarkedDrawing
     EXPECT_EQ(0, RunToEnd(dir, &err, args)) << what << ": " << err;
     EXPECT_TRUE(Listing(dir) == after) << what << ": the next start leaves the new result's files";
   }
+  RecordProperty("kill_points", kills);
   EXPECT_GT(kills, 40) << "kill points reached";
 }
 
