@@ -440,7 +440,8 @@ static int StdoutChecked(int status) {
 // Runs the command on the exchange file in the working directory. Returns the
 // exit status: 0 after a complete run, 1 or -1 after a failure.
 int VeldranMain(int argc, char** argv) {
-  if (!StdStreamsValid()) return 1;
+  // Said on whatever standard error the run has: never a status without a word.
+  if (!StdStreamsValid()) return CannotFile("open", kNullDevice, 1);
   clearerr(stdout);
   if (AnswerRequest(argc, argv)) return StdoutChecked(0);  // --help, --version: no file touched
   const Options o = ReadOptions(argc, argv);

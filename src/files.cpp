@@ -101,10 +101,10 @@ static int HereAsNamed(HANDLE h, const char* name) {
 // device. Returns 1, or 0 when it cannot.
 static int NullStream(int k, FILE* stream) {
   const char* mode = k == 0 ? "r" : "w";
-  if (freopen("NUL", mode, stream) != nullptr) return 1;
+  if (freopen(kNullDevice, mode, stream) != nullptr) return 1;
   // Some runtimes will not reopen a stream they started without a handle:
   // its descriptor gets the null device, and the stream that descriptor.
-  int fd = _open("NUL", k == 0 ? _O_RDONLY : _O_WRONLY);
+  int fd = _open(kNullDevice, k == 0 ? _O_RDONLY : _O_WRONLY);
   if (fd < 0) return 0;
   int moved = fd == k || _dup2(fd, k) == 0;
   if (fd != k) _close(fd);
@@ -354,7 +354,7 @@ int StdStreamsValid() {
   for (int fd = 0; fd < 3; fd++) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor: this one, as the ones below it are open.
-    int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    int got = open(kNullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
     if (got != fd) {
       if (got >= 0) close(got);
       return 0;

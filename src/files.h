@@ -16,6 +16,13 @@ const char kLockName[] = "JWC_LOCK.$$$";
 const int kRemoveFailed = 1;  // RemoveFile left the file
 const int kRemoveHeld = 2;    // RemoveFile left it: another program holds it open
 
+// The null device, where a standard stream the command starts without goes.
+#ifdef _WIN32
+const char kNullDevice[] = "NUL";
+#else
+const char kNullDevice[] = "/dev/null";
+#endif
+
 // What LockFolder found.
 enum {
   kLocked,       // this run holds the folder's lock

@@ -67,6 +67,10 @@ const Outcome kOutcomes[] = {
     // The host's file gone between looking and renaming: the run marks JWC_TEMP.TXT instead.
     {"host_file_gone_before_its_rename", "jwc_temp.txt", "inject=rename:error=ENOENT", "", 0, "",
      true, false},
+    // A standard input the shell closed ("0<&-" among the options) that cannot be put on the
+    // null device: the run ends before it touches a file, and says why.
+    {"null_device_for_a_closed_stream", "/dev/null", "inject=openat:error=ENFILE", "0<&-", 1,
+     "Cannot open file: /dev/null \n", false, false},
     // A file system that keeps no locks at all: the run goes on, saying so.
     {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false},
     // The station table takes its name after the result: where it cannot, the result stays in
