@@ -14,10 +14,11 @@ code: it is not run, and the report lists it with its reason.
 Each worker copies the tree once into its own folder, builds it there with the chosen preset, then
 for each fault writes the faulty file, builds incrementally, runs ctest (without the browser and
 benchmark tests, which never see the command's faults) and puts the file back. A fault is killed
-when the build or a test fails, survived when every test passes. One line a fault goes to the
+when a test fails, survived when every test passes; one that does not build is reported apart. One line a fault goes to the
 report: killed/survived, the file, the faulty line, the failing tests' names.
 
     tests/mutants/run.py FAULTS... [--workers 3] [--preset default|windows] [--out report.txt]
+                         [--check]
 """
 import argparse
 import os
@@ -96,19 +97,20 @@ def failed_tests(output):
 def worker(number, args, todo, results):
     """Builds a copy of the tree, then takes faults off todo until it is empty."""
     home = os.path.join(args.work, "w%d" % number)
-    if not os.path.isdir(home):
-        shutil.copytree(ROOT, home, symlinks=True,
-                        ignore=lambda d, names: [n for n in names if n in SKIP or
-                                                 (d == ROOT and n.startswith("build"))])
+    # The tree as it is now over the copy of an earlier run, whose build then goes on.
+    shutil.copytree(ROOT, home, symlinks=True, dirs_exist_ok=True,
+                    ignore=lambda d, names: [n for n in names if n in SKIP or
+                                             (d == ROOT and n.startswith("build"))])
+    # One job a worker: the presets' own counts are for a machine of one's own.
     env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL="1", CTEST_PARALLEL_LEVEL="1")
-    build = ["cmake", "--build", "--preset", args.preset]
+    build = ["cmake", "--build", "--preset", args.preset, "-j", "1"]
     status, out = run(["cmake", "--preset", args.preset], home, env)
     if status == 0:
         status, out = run(build, home, env)
     if status != 0:
         sys.exit("worker %d cannot build the tree as it is:\n%s" % (number, out[-3000:]))
     test = ["ctest", "--preset", args.preset, "-E", "Browser|peak_memory|fuzz_|svg",
-            "--timeout", "120"]
+            "--timeout", "120", "-j", "1"]
     while True:
         try:
             index, fault = todo.get_nowait()
@@ -123,7 +125,7 @@ def worker(number, args, todo, results):
             f.write("\n".join(lines))
         status, out = run(build, home, env)
         if status != 0:
-            outcome, names = "killed", ["(build)"]
+            outcome, names = "stillborn", []  # no program to test: no fault of the suite's to see
         else:
             status, out = run(test, home, env, timeout=1800)
             outcome = "killed" if status != 0 else "survived"
@@ -142,9 +144,13 @@ def main():
     parser.add_argument("--preset", default="default")
     parser.add_argument("--work", default=os.path.join(ROOT, "build-mutants"))
     parser.add_argument("--out", default=None)
+    parser.add_argument("--check", action="store_true", help="only check that every line is found")
     args = parser.parse_args()
     faults = read_faults(args.faults)
     check_faults(faults)
+    if args.check:
+        print("%d faults, each line found once" % len(faults))
+        return
     todo = queue.Queue()
     for index, fault in enumerate(faults):
         if fault["reason"] is None:
@@ -166,9 +172,12 @@ def main():
         report.append("%s %s %s: %s [%s]" % (outcome, fault["where"], fault["file"],
                                              fault["new"].strip(), ", ".join(names[:5])))
     killed = sum(1 for o, _ in results.values() if o == "killed")
-    report.append("killed %d of %d run (%.1f %%), %d excluded"
-                  % (killed, len(results), 100.0 * killed / max(1, len(results)),
-                     sum(1 for f in faults if f["reason"] is not None)))
+    tested = sum(1 for o, _ in results.values() if o in ("killed", "survived"))
+    report.append("killed %d of %d tested (%.1f %%); %d excluded as no input tells them, "
+                  "%d that do not build"
+                  % (killed, tested, 100.0 * killed / max(1, tested),
+                     sum(1 for f in faults if f["reason"] is not None),
+                     sum(1 for o, _ in results.values() if o == "stillborn")))
     text = "\n".join(report) + "\n"
     if args.out:
         with open(args.out, "w", encoding="utf-8") as f:
