@@ -4,18 +4,19 @@
 A fault list holds one fault a paragraph (blank lines between; lines from "#" on are notes):
 
     src/stations.cpp
-    -  if (divides && r < 0) r = 0;
-    +  if (divides && r < 0) r = r;
+    -   if (divides && r < 0) r = 0;
+    +   if (divides && r < 0) r = r;
 
-the file, the line as it is (the whole line, found exactly once), and the line the fault puts in
-its place. A paragraph may end with "= REASON" to mark a fault that no input can tell from the
-code: it is not run, and the report lists it with its reason.
+the file; after "- " the line as it is (the whole line, found exactly once); after "+ " the line
+the fault puts in its place. A paragraph may end with "= REASON" to mark a fault that no input
+can tell from the code: it is not run, and the report lists it with its reason.
 
-Each worker copies the tree once into its own folder, builds it there with the chosen preset, then
-for each fault writes the faulty file, builds incrementally, runs ctest (without the browser and
-benchmark tests, which never see the command's faults) and puts the file back. A fault is killed
-when a test fails, survived when every test passes; one that does not build is reported apart. One line a fault goes to the
-report: killed/survived, the file, the faulty line, the failing tests' names.
+Each worker copies the tree into its own folder (over the copy of an earlier run), builds it
+there with the chosen preset, then for each fault writes the faulty file, builds incrementally,
+runs ctest (without the browser and benchmark tests, which never see the command's faults) and
+puts the file back. A fault is killed when a test fails, survived when every test passes; one
+that does not build is reported apart. One line a fault goes to the report: the outcome, the
+file, the faulty line, the failing tests.
 
     tests/mutants/run.py FAULTS... [--workers 3] [--preset default|windows] [--out report.txt]
                          [--check]
