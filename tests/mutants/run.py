@@ -13,8 +13,8 @@ can tell from the code: it is not run, and the report lists it with its reason.
 
 Each worker copies the tree into its own folder (over the copy of an earlier run), builds it
 there with the chosen preset, then for each fault writes the faulty file, builds incrementally,
-runs ctest (without the browser and benchmark tests, which never see the command's faults) and
-puts the file back. A fault is killed when a test fails, survived when every test passes; one
+runs ctest (without the browser, benchmark and fuzzing tests, slow and blind to one-line
+faults) and puts the file back. A fault is killed when a test fails, survived when every test passes; one
 that does not build is reported apart. One line a fault goes to the report: the outcome, the
 file, the faulty line, the failing tests.
 
@@ -110,7 +110,7 @@ def worker(number, args, todo, results):
         status, out = run(build, home, env)
     if status != 0:
         sys.exit("worker %d cannot build the tree as it is:\n%s" % (number, out[-3000:]))
-    test = ["ctest", "--preset", args.preset, "-E", "Browser|peak_memory|fuzz_|svg",
+    test = ["ctest", "--preset", args.preset, "-E", "Browser|peak_memory|fuzz_",
             "--timeout", "120", "-j", "1"]
     while True:
         try:
