@@ -212,10 +212,10 @@ static double MeasurePath(int k) {
 
 // Prints the path table: the counts, then each path's pieces in walking
 // order and its length, then the near misses.
-static void SayPaths(int paths, int repeats, int merged) {
+static void SayPaths(int paths, const Joined& joined) {
   if (run.isTest != 2) return;
   Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
-      repeats, merged, paths, gJoinDist);
+      joined.repeats, joined.merged, paths, gJoinDist);
   static const char* const kKind[] = {"line", "arc", "circle"};
   for (int k = 0; k < paths; k++) {
     Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, gClosed[k] ? "closed" : "open",
@@ -226,7 +226,7 @@ static void SayPaths(int paths, int repeats, int merged) {
           gEntry[n] & 1 ? "reversed" : "forward");
     }
   }
-  SayNearMisses();
+  SayNearMisses(joined.nearMisses);
 }
 
 // Returns the spot at distance d (0 to the length) along path k, measured.
@@ -480,9 +480,9 @@ void PathMarks() {
     run.iNoMark = kNoPiece;
     return;
   }
-  int merged = 0, repeats = JoinPieces(&merged);
+  Joined joined = JoinPieces();
   run.iPathCnt = Paths();
-  SayPaths(run.iPathCnt, repeats, merged);
+  SayPaths(run.iPathCnt, joined);
   if (!SettingsCanMark()) return;  // the settings are the reason
   int shorter = 0;
   for (int k = 0; k < run.iPathCnt && !Stopped(); k++) {
