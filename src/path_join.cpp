@@ -73,10 +73,10 @@ static double Gap(int a, int b) {
   return Distance(EndX(a), EndY(a), EndX(b), EndY(b));
 }
 
-// Returns r widened by what rounding may take off a distance of r between
-// coordinates as large as `at`: a search within it misses nothing.
-static double Widened(double r, double at) {
-  return r * (1 + 0x1p-30) + std::fabs(at) * 0x1p-48 + std::numeric_limits<double>::denorm_min();
+// Returns r widened by what rounding may take off a distance of r: a
+// search within it misses nothing.
+static double Widened(double r) {
+  return r * (1 + 0x1p-30) + std::numeric_limits<double>::denorm_min();
 }
 
 // Sets *s and *c to the sine and cosine of x, at most a quarter of pi
@@ -335,27 +335,40 @@ static void Merge(int k, int q) {
 // ---------------------------------------------------------------- the sieve
 
 // The kept pieces, filed three ways so that a piece meets every earlier one
-// it may repeat or overlap: lines and arcs by both their ends, lines by their
-// middles, arcs and circles by their circles. Each way files in levels: a
+// it may repeat or overlap: lines by both their ends and by their middles,
+// arcs and circles by their circles. Each way files in levels: a
 // level's cells are a power of two wide, so wide against the distance
 // looked within that a search looks into few cells. A piece merged into
-// another is filed again as it now is; what it was filed as before only
-// brings it up once more, to be checked as it is.
+// another is filed again where it now lies; what it was filed as before
+// only brings it up once more, to be checked as it is, and a piece gone is
+// dropped from a cell when the cell is next looked into.
 struct Sieve {
-  double least = 0;  // no cell is narrower: the extent of the drawing in 2^-40
   Buckets byEnds, byMiddle, byCircle;
-  std::vector<int> endLevels, middleLevels;   // the levels in use, each once
-  std::vector<std::vector<int>> middleItems;  // per level of middles, what is filed there
-  std::vector<int> seen;                      // per piece, the search that last brought it up
-  std::vector<int> found;                     // what the search in hand brought up
-  int search = 0;                             // the search in hand
-  explicit Sieve(int n) : byEnds(2 * n), byMiddle(2 * n), byCircle(2 * n), seen(n, -1) {}
+  std::vector<int> endLevels, middleLevels, circleLevels;  // the levels in use, each once
+  std::vector<std::vector<int>> middleItems;            // per level of middles, what is filed there
+  std::vector<CellHash> endsKey, middleKey, circleKey;  // per piece, where it was filed last
+  std::vector<int> seen;   // per piece, the search that last brought it up
+  std::vector<int> found;  // what the search in hand brought up
+  int search = 0;          // the search in hand
+  int hand = 0;            // the piece it is for
+  bool growing = false;    // which is a kept piece that grew
+  explicit Sieve(int n)
+      : byEnds(2 * n),
+        byMiddle(2 * n),
+        byCircle(2 * n),
+        endsKey(n, 0),
+        middleKey(n, 0),
+        circleKey(n, 0),
+        seen(n, -1) {}
 };
 
-// Returns the level whose cells are more than `wide` across, at least the
-// least cell.
-static int LevelOf(const Sieve& s, double wide) {
-  return std::ilogb(std::max(wide, s.least)) + 1;
+// Returns the level whose cells are more than `wide` across, and more than
+// 2^-50 of the largest of the n coordinates v: so wide that no cell's
+// number runs past what a long long holds.
+static int LevelOf(double wide, const double* v, int n) {
+  double most = std::numeric_limits<double>::min();
+  for (int k = 0; k < n; k++) most = std::max(most, std::fabs(v[k]) * 0x1p-50);
+  return std::ilogb(std::max(wide, most)) + 1;
 }
 
 static double SideOf(int level) {
@@ -369,37 +382,89 @@ static size_t UseLevel(std::vector<int>* levels, int level) {
   return at;
 }
 
-// Notes kept piece k unless the search in hand has.
-static void Note(Sieve* s, int k) {
-  if (s->seen[k] == s->search || gPiece[k].kind == kGone) return;
-  s->seen[k] = s->search;
-  s->found.push_back(k);
+// Returns 1 when piece p is long enough to share more than the joining
+// distance with another, as far as rounding can tell.
+static int MayOverlap(const Piece& p) {
+  return p.len * (1 + 0x1p-40) > gJoinDist;
 }
 
-// Files item under the cell of the n coordinates v at the given level.
-static void File(Buckets* b, int level, const double* v, int n, int item) {
-  long long index[5] = {level};
-  for (int k = 0; k < n; k++) index[k + 1] = CellIndex(v[k], 0, SideOf(level));
-  b->Add(HashCell(index, n + 1), item);
+// Notes kept piece k, unless the search in hand has looked at it, when the
+// piece in hand repeats or overlaps it (or, growing, overlaps it).
+static void Note(Sieve* s, int k) {
+  if (s->seen[k] == s->search) return;
+  s->seen[k] = s->search;
+  const Piece &kept = gPiece[k], &hand = gPiece[s->hand];
+  bool longer = MayOverlap(kept) && MayOverlap(hand);
+  if (s->growing ? longer && Overlaps(hand, kept)
+                 : Repeats(kept, hand) || (longer && Overlaps(kept, hand)))
+    s->found.push_back(k);
+}
+
+// Returns the hash of the cell of the n coordinates v at the given level,
+// in the given bin of directions (0 where there are none).
+static CellHash CellOf(int level, long long bin, const double* v, int n) {
+  long long index[6] = {level, bin};
+  for (int k = 0; k < n; k++) index[k + 2] = CellIndex(v[k], SideOf(level));
+  return HashCell(index, n + 2);
+}
+
+// Files item i in b under hash h unless it was filed there last under h
+// (*last, or 0 when it has not been filed). Returns 1 when it filed it.
+static int File(Buckets* b, CellHash h, CellHash* last, int i) {
+  if (h == 0) h = 1;  // 0 stands for none
+  if (*last == h) return 0;
+  b->Add(h, i);
+  *last = h;
+  return 1;
 }
 
 // Notes the kept pieces filed in b at the given level under a cell that
 // holds a point within r of v (n coordinates) along each axis.
-static void Look(Sieve* s, const Buckets& b, int level, const double* v, int n, double r) {
-  long long lo[4], hi[4], index[5] = {level};
+static void Look(Sieve* s, Buckets* b, int level, long long bin, const double* v, int n, double r) {
+  long long lo[4], hi[4], index[6] = {level, bin};
   double side = SideOf(level);
   for (int k = 0; k < n; k++) {
-    double w = Widened(r, v[k]);
-    lo[k] = CellIndex(v[k] - w, 0, side), hi[k] = CellIndex(v[k] + w, 0, side);
+    double w = Widened(r);
+    lo[k] = CellIndex(v[k] - w, side), hi[k] = CellIndex(v[k] + w, side);
   }
-  for (int k = 0; k < n; k++) index[k + 1] = lo[k];
+  for (int k = 0; k < n; k++) index[k + 2] = lo[k];
   for (;;) {
-    b.ForEach(HashCell(index, n + 1), [s](int k) { Note(s, k); });
+    CellHash h = HashCell(index, n + 2);
+    b->ForEach(
+        h == 0 ? 1 : h, [](int k) { return gPiece[k].kind != kGone; }, [s](int k) { Note(s, k); });
     int k = 0;
-    while (k < n && index[k + 1] == hi[k]) index[k + 1] = lo[k], k++;
+    while (k < n && index[k + 2] == hi[k]) index[k + 2] = lo[k], k++;
     if (k == n) return;
-    index[k + 1]++;
+    index[k + 2]++;
   }
+}
+
+// Returns the direction of line p, in radians from 0 up to pi: the same
+// for either way round.
+static double DirectionOf(const Piece& p) {
+  double a = std::atan2(p.y2 - p.y1, p.x2 - p.x1);
+  if (a < 0) a += run.PAI;
+  return a >= run.PAI || !(a >= 0) ? 0.0 : a;
+}
+
+// Returns the least length of a line filed by its middle at the given
+// level (more than the joining distance), and sets *width to the width of
+// the level's bins of directions: so wide that two lines that share more
+// than the joining distance lie at most an eighth of a bin apart in direction.
+static double LeastAt(int level, double* width) {
+  double least = std::max(gJoinDist, SideOf(level) / 4.04 - 2 * gJoinDist) * (1 - 1e-9);
+  *width = std::min(std::max(16 * gJoinDist / least, 1e-9), 4.0);
+  return least;
+}
+
+// Returns the number of bins of directions of the given width.
+static long long BinsOf(double width) {
+  return static_cast<long long>(std::ceil(run.PAI / width));
+}
+
+// Returns the bin of direction a for bins of the given width.
+static long long BinOf(double a, double width) {
+  return std::min(static_cast<long long>(a / width), BinsOf(width) - 1);
 }
 
 // Returns the distance within which a piece's ends repeat those of another:
@@ -414,76 +479,150 @@ static double StripOf(const Piece& p) {
   return (p.len / 2 + gJoinDist) * 1.01;
 }
 
-// Files kept piece i as it now is.
+// Sets (*c, *s) to the middle direction of a bin of directions of the
+// given width: the axis along which its lines are filed.
+static void FrameOf(long long bin, double width, double* c, double* s) {
+  double a = (static_cast<double>(bin) + 0.5) * width;
+  *c = std::cos(a), *s = std::sin(a);
+}
+
+// Returns how far across its bin's direction the middle of a line filed at
+// the given level may lie from a point of a line sharing more than the
+// joining distance with it, the shorter of the two at least `shorter` long.
+static double AcrossReach(int level, double width, double shorter) {
+  double turn = std::asin(std::min(1.0, 2.02 * gJoinDist / shorter));
+  return (gJoinDist + SideOf(level) / 4 * (width + turn)) * 1.01;
+}
+
+// Returns the side of the cells across the lines of a level.
+static double AcrossSide(int level, double width, double least) {
+  return PowerOfTwoAbove(std::max(4 * AcrossReach(level, width, least), 0x1p-1000));
+}
+
+// Returns the hash of the cell of the point v at the given level, in the
+// given bin of directions, along and across the bin's direction.
+static CellHash MiddleCell(int level, long long bin, const double* v, double width, double least) {
+  double c, s;
+  FrameOf(bin, width, &c, &s);
+  const long long index[4] = {level, bin, CellIndex(v[0] * c + v[1] * s, 2 * SideOf(level)),
+                              CellIndex(v[1] * c - v[0] * s, AcrossSide(level, width, least))};
+  CellHash h = HashCell(index, 4);
+  return h == 0 ? 1 : h;
+}
+
+// Notes the kept lines filed at the given level and bin of directions under
+// a cell within `along` of point v along the bin's direction and within
+// `across` across it.
+static void LookMiddles(Sieve* s, int level, long long bin, const double* v, double along,
+                        double across, double width, double least) {
+  double c, sn, slack = (std::fabs(v[0]) + std::fabs(v[1])) * 0x1p-48;
+  FrameOf(bin, width, &c, &sn);
+  double a = v[0] * c + v[1] * sn, b = v[1] * c - v[0] * sn;
+  double ra = Widened(along) + slack, rb = Widened(across) + slack;
+  double sideA = 2 * SideOf(level), sideB = AcrossSide(level, width, least);
+  long long a1 = CellIndex(a + ra, sideA), b0 = CellIndex(b - rb, sideB),
+            b1 = CellIndex(b + rb, sideB);
+  for (long long i = CellIndex(a - ra, sideA); i <= a1; i++)
+    for (long long j = b0; j <= b1; j++) {
+      const long long index[4] = {level, bin, i, j};
+      CellHash h = HashCell(index, 4);
+      s->byMiddle.ForEach(
+          h == 0 ? 1 : h, [](int k) { return gPiece[k].kind != kGone; },
+          [s](int k) { Note(s, k); });
+    }
+}
+
+// Files kept piece i as it now is: lines by their ends and middles, arcs and
+// circles by their circles.
 static void FileKept(Sieve* s, int i) {
   const Piece& p = gPiece[i];
-  if (p.kind != kCircle) {
-    int level = LevelOf(*s, 8 * RepeatReach(p));
-    const double ends[4] = {p.x1, p.y1, p.x2, p.y2};
-    File(&s->byEnds, level, ends, 4, i);
-    UseLevel(&s->endLevels, level);
-  }
-  if (p.kind == kLine) {
-    int level = LevelOf(*s, 4 * StripOf(p));
-    const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
-    File(&s->byMiddle, level, middle, 2, i);
-    size_t at = UseLevel(&s->middleLevels, level);
-    if (at == s->middleItems.size()) s->middleItems.emplace_back();
-    s->middleItems[at].push_back(i);
-  } else {
+  if (p.kind != kLine) {
     const ArcOf& a = gArc[p.arc];
     const double circle[3] = {a.cx, a.cy, a.r};
-    File(&s->byCircle, LevelOf(*s, 8 * gJoinDist), circle, 3, i);
+    int level = LevelOf(8 * gJoinDist, circle, 3);
+    File(&s->byCircle, CellOf(level, 0, circle, 3), &s->circleKey[i], i);
+    UseLevel(&s->circleLevels, level);
+    return;
   }
+  const double ends[4] = {p.x1, p.y1, p.x2, p.y2};
+  int level = LevelOf(16 * RepeatReach(p), ends, 4);
+  File(&s->byEnds, CellOf(level, 0, ends, 4), &s->endsKey[i], i);
+  UseLevel(&s->endLevels, level);
+  if (!MayOverlap(p)) return;
+  const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
+  level = LevelOf(4 * StripOf(p), middle, 2);
+  double width, least = LeastAt(level, &width);
+  long long bin = BinOf(DirectionOf(p), width);
+  if (!File(&s->byMiddle, MiddleCell(level, bin, middle, width, least), &s->middleKey[i], i))
+    return;
+  size_t at = UseLevel(&s->middleLevels, level);
+  if (at == s->middleItems.size()) s->middleItems.emplace_back();
+  s->middleItems[at].push_back(i);
 }
 
 // Notes the kept lines that may share more than the joining distance with
 // line p: an end of the shorter lies within it of the longer, so the
 // middle of each such line lies near p's middle, or near a point of p
-// taken every half cell. A level that holds fewer lines than p has such
-// points is read whole.
+// taken every half cell; their directions lie within the angle that the
+// joining distance subtends along the shorter, and across their bin's
+// direction their middles lie within a few joining distances of p. Where
+// that would look into more cells than a level holds lines, the level is
+// read whole.
 static void LookAlong(Sieve* s, const Piece& p) {
   for (size_t at = 0; at < s->middleLevels.size(); at++) {
     int level = s->middleLevels[at];
-    double side = SideOf(level), quarter = side / 4, many = p.len / (2 * quarter);
-    if (!(many <= static_cast<double>(s->middleItems[at].size()))) {
-      for (int k : s->middleItems[at]) Note(s, k);
+    double side = SideOf(level), quarter = side / 4, width, least = LeastAt(level, &width);
+    double shorter = std::min(p.len, least), across = AcrossReach(level, width, shorter);
+    double turn = std::asin(std::min(1.0, 2.02 * gJoinDist / shorter));
+    double a = DirectionOf(p), from = std::floor((a - turn - 1e-9) / width);
+    long long bins = std::min(
+        static_cast<long long>(std::floor((a + turn + 1e-9) / width) - from) + 1, BinsOf(width));
+    double steps = p.len <= 2 * quarter ? 0 : std::ceil(p.len / (2 * quarter));
+    double cells = 3 * (2 * across / AcrossSide(level, width, least) + 2);
+    if (!((steps + 1) * cells * static_cast<double>(bins) <=
+          static_cast<double>(s->middleItems[at].size()))) {
+      for (int k : s->middleItems[at])
+        if (gPiece[k].kind != kGone) Note(s, k);
       continue;
     }
-    int steps = p.len <= 2 * quarter ? 0 : static_cast<int>(std::ceil(many));
-    if (steps == 0) {
-      const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
-      Look(s, s->byMiddle, level, middle, 2, p.len / 2 + quarter);
-      continue;
-    }
-    for (int j = 0; j <= steps; j++) {
-      double t = static_cast<double>(j) / steps;
-      const double at[2] = {j == steps ? p.x2 : p.x1 + (p.x2 - p.x1) * t,
-                            j == steps ? p.y2 : p.y1 + (p.y2 - p.y1) * t};
-      Look(s, s->byMiddle, level, at, 2, 2 * quarter);
+    for (long long b = 0; b < bins; b++) {
+      long long bin =
+          ((static_cast<long long>(from) + b) % BinsOf(width) + BinsOf(width)) % BinsOf(width);
+      if (steps == 0) {
+        const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
+        LookMiddles(s, level, bin, middle, p.len / 2 + quarter, across, width, least);
+        continue;
+      }
+      for (int j = 0; j <= steps; j++) {
+        double t = j / steps;
+        const double on[2] = {j == steps ? p.x2 : p.x1 + (p.x2 - p.x1) * t,
+                              j == steps ? p.y2 : p.y1 + (p.y2 - p.y1) * t};
+        LookMiddles(s, level, bin, on, 2 * quarter, across, width, least);
+      }
     }
   }
 }
 
-// Lists in s->found, by record, the kept pieces that piece p (numbered
-// `self`, or -1 for a kept piece that grew) may repeat or overlap.
-static void Candidates(Sieve* s, const Piece& p, int self) {
+// Lists in s->found, by record, the kept pieces that piece `self` repeats or
+// overlaps; when it is a kept piece that grew, those that it overlaps.
+static void Candidates(Sieve* s, int self, bool growing) {
+  const Piece& p = gPiece[self];
   s->found.clear();
   s->search++;
-  if (self >= 0) s->seen[self] = s->search;
-  if (p.kind != kCircle)
-    for (int level : s->endLevels) {
-      double r = std::min(RepeatReach(p), SideOf(level) / 8);
-      const double ends[4] = {p.x1, p.y1, p.x2, p.y2}, back[4] = {p.x2, p.y2, p.x1, p.y1};
-      Look(s, s->byEnds, level, ends, 4, r);
-      if (p.kind == kLine) Look(s, s->byEnds, level, back, 4, r);
-    }
+  s->hand = self, s->growing = growing;
+  s->seen[self] = s->search;
   if (p.kind == kLine) {
-    LookAlong(s, p);
+    for (int level : s->endLevels) {
+      double r = std::min(RepeatReach(p), SideOf(level) / 16);
+      const double ends[4] = {p.x1, p.y1, p.x2, p.y2}, back[4] = {p.x2, p.y2, p.x1, p.y1};
+      Look(s, &s->byEnds, level, 0, ends, 4, r);
+      Look(s, &s->byEnds, level, 0, back, 4, r);
+    }
+    if (MayOverlap(p)) LookAlong(s, p);
   } else {
     const ArcOf& a = gArc[p.arc];
     const double circle[3] = {a.cx, a.cy, a.r};
-    Look(s, s->byCircle, LevelOf(*s, 8 * gJoinDist), circle, 3, gJoinDist);
+    for (int level : s->circleLevels) Look(s, &s->byCircle, level, 0, circle, 3, gJoinDist);
   }
   std::sort(s->found.begin(), s->found.end());
 }
@@ -494,7 +633,7 @@ static void Candidates(Sieve* s, const Piece& p, int self) {
 static void MergeLater(Sieve* s, int k, int* merged) {
   for (int last = k, grew = 1; grew;) {
     grew = 0;
-    Candidates(s, gPiece[k], k);
+    Candidates(s, k, true);
     for (int j : s->found) {
       if (j <= last) continue;
       last = j;
@@ -512,7 +651,7 @@ static void MergeLater(Sieve* s, int k, int* merged) {
 // merges it into that one and then the later kept pieces that overlap the
 // grown one; else keeps q. Counts in *repeats and *merged.
 static void Sift(Sieve* s, int q, int* repeats, int* merged) {
-  Candidates(s, gPiece[q], q);
+  Candidates(s, q, false);
   for (int k : s->found) {
     if (Repeats(gPiece[k], gPiece[q])) {
       gPiece[q].kind = kGone, ++*repeats;
@@ -528,14 +667,6 @@ static void Sift(Sieve* s, int q, int* repeats, int* merged) {
   FileKept(s, q);
 }
 
-// Returns the least cell side for the drawing: 2^-40 of its largest
-// coordinate, so that no cell's index rounds by more than a 256th of a cell.
-static double LeastCell() {
-  double most = std::max(
-      {std::fabs(gHalfMinX), std::fabs(gHalfMaxX), std::fabs(gHalfMinY), std::fabs(gHalfMaxY)});
-  return CellSide(0, 2 * most);
-}
-
 // Drops the pieces recorded again and merges the overlapping ones, each
 // into the earliest kept piece it meets, in record order. Returns the
 // repeats; *merged is set to the pieces merged.
@@ -543,7 +674,6 @@ static int DropRepeats(int* merged) {
   int n = run.iPieceCnt, repeats = 0;
   *merged = 0;
   Sieve s(n);
-  s.least = LeastCell();
   for (int q = 0; q < n; q++) Sift(&s, q, &repeats, merged);
   return repeats;
 }
@@ -629,9 +759,8 @@ static int AnyTouch(int* a, int na, int* b, int nb, int* u, int* v) {
          gy = std::max({0.0, q.y0 - p.y1, p.y0 - q.y1});
   double near = Distance(0, 0, gx, gy), far = Distance(0, 0, std::max(p.x1 - q.x0, q.x1 - p.x0),
                                                        std::max(p.y1 - q.y0, q.y1 - p.y0));
-  double at = std::max({std::fabs(p.x0), std::fabs(p.x1), std::fabs(p.y0), std::fabs(p.y1)});
-  if (near > Widened(gJoinDist, at)) return 0;
-  if (far < gJoinDist * (1 - 0x1p-20) - at * 0x1p-48) return *u = a[0], *v = b[0], 1;
+  if (near > Widened(gJoinDist)) return 0;
+  if (far < gJoinDist * (1 - 0x1p-20)) return *u = a[0], *v = b[0], 1;
   bool wide = p.x1 - p.x0 >= p.y1 - p.y0;
   std::nth_element(a, a + na / 2, a + na,
                    [wide](int s, int t) { return wide ? EndX(s) < EndX(t) : EndY(s) < EndY(t); });
@@ -684,27 +813,55 @@ static void TouchAcross(Joining* j, const PointGrid& g, int c, int d, bool cells
   if (AnyTouch(a.data(), ne, b.data(), nf, &u, &v)) JoinTouch(j, u, v);
 }
 
-// Groups the ends that touch, through a grid whose cells are a little under
-// the joining distance over the square root of 2 wide, so that any two ends
-// in one touch and two that touch lie at most two cells apart each way;
-// then marks the crowded groups. Returns their number.
+// Returns 1 when cells di columns and dj rows apart, of the given side, may
+// hold two ends that touch: the cells' nearest points lie within the
+// joining distance.
+static int CellsMayTouch(int di, int dj, double side) {
+  double gx = std::max(std::abs(di) - 1, 0) * side, gy = std::max(std::abs(dj) - 1, 0) * side;
+  return gx * gx + gy * gy <= gJoinDist * gJoinDist * (1 + 0x1p-20);
+}
+
+// Returns 1 when the box of the ends of cell c of grid g lies within the
+// joining distance of the cell di columns and dj rows on (along an axis
+// where c is a coordinate of its own, only the cell itself is near).
+static int BoxReaches(const PointGrid& g, int c, const Box& box, int di, int dj) {
+  double gx = 0, gy = 0, s = g.side;
+  if (!(g.exact[c] & 1) && di != 0)
+    gx = di > 0 ? static_cast<double>(g.cx[c] + di) * s - box.x1
+                : box.x0 - static_cast<double>(g.cx[c] + di + 1) * s;
+  if (!(g.exact[c] & 2) && dj != 0)
+    gy = dj > 0 ? static_cast<double>(g.cy[c] + dj) * s - box.y1
+                : box.y0 - static_cast<double>(g.cy[c] + dj + 1) * s;
+  gx = std::max(gx, 0.0), gy = std::max(gy, 0.0);
+  return Distance(0, 0, gx, gy) <= Widened(gJoinDist);
+}
+
+// Groups the ends that touch, through a grid whose cells are the greatest
+// power of two under the joining distance over the square root of 2, so
+// that any two ends in one touch and two that touch lie at most three cells
+// apart each way; then marks the crowded groups. Returns their number.
 static int TouchingGroups(Joining* j) {
   int pieces = run.iPieceCnt;
   j->touch.assign(2 * pieces, kAlone), j->crowded.assign(2 * pieces, 0);
   std::vector<double> x, y;
   Coordinates(j->ends, &x, &y);
   PointGrid g;
-  double touching = gJoinDist / std::sqrt(2.0) / (1 + 0x1p-9);
-  g.Build(x, y, j->ends, touching);
-  bool cellsTouch = g.side == touching;
+  bool cellsTouch = gJoinDist > 0;  // else only ends at one place touch
+  g.Build(x, y, j->ends,
+          cellsTouch ? PowerOfTwoAtMost(gJoinDist / std::sqrt(2.0) / (1 + 0x1p-20)) : 1.0);
+  std::vector<std::pair<int, int>> near;  // the offsets of the later cells that may touch
+  for (int di = 0; di <= 3; di++)
+    for (int dj = -3; dj <= 3; dj++)
+      if ((di > 0 || dj > 0) && CellsMayTouch(di, dj, g.side)) near.emplace_back(di, dj);
   for (size_t c = 0; c < g.cx.size(); c++) {
     TouchWithin(j, g, static_cast<int>(c), cellsTouch);
-    for (int di = 0; di <= 2; di++)
-      for (int dj = -2; dj <= 2; dj++) {
-        if (di == 0 && dj <= 0) continue;  // each two cells once
-        int d = g.CellAt(g.cx[c] + di, g.cy[c] + dj);
-        if (d >= 0) TouchAcross(j, g, static_cast<int>(c), d, cellsTouch);
-      }
+    if (!cellsTouch) continue;
+    Box box = BoxOf(&g.items[g.start[c]], g.start[c + 1] - g.start[c]);
+    for (const auto& [di, dj] : near) {
+      if (!BoxReaches(g, static_cast<int>(c), box, di, dj)) continue;
+      int d = g.Near(static_cast<int>(c), di, dj);
+      if (d >= 0) TouchAcross(j, g, static_cast<int>(c), d, cellsTouch);
+    }
   }
   int crowded = 0;
   for (int i = 0; i < pieces; i++) {
@@ -865,35 +1022,48 @@ static void PairPlaces(Joining* j, const Places& pl, int s, int t, double lo, do
 
 // Lists in *pairs the pairs of places of crowded groups still in parts
 // whose gap lies in (lo, hi], through a grid of cells a little over hi wide.
+// Each cell's places are sorted by the part of their group they reach, so
+// that only the pairs of places in different parts are looked at.
 static void PairsWithin(Joining* j, const Places& pl, double lo, double hi,
                         std::vector<EndPair>* pairs) {
-  std::vector<int> open;
+  std::vector<int> open, part(pl.first.size(), 0);  // part: per place, the root of its reach
   for (size_t s = 0; s + 1 < pl.first.size(); s++)
     if (j->reachLeft[FindTouch(j, pl.ends[pl.first[s]])] > 1) open.push_back(static_cast<int>(s));
   std::vector<int> firsts(open.size());
-  for (size_t k = 0; k < open.size(); k++) firsts[k] = pl.ends[pl.first[open[k]]];
+  for (size_t k = 0; k < open.size(); k++) {
+    firsts[k] = pl.ends[pl.first[open[k]]];
+    part[open[k]] = FindReach(j, firsts[k]);
+  }
   std::vector<double> x, y;
   Coordinates(firsts, &x, &y);
   PointGrid g;
-  g.Build(x, y, open, hi * (1 + 0x1p-8));
+  g.Build(x, y, open, hi > 0 ? PowerOfTwoAbove(hi * (1 + 0x1p-20)) : 1.0);
+  auto byPart = [&part](int s, int t) { return part[s] < part[t]; };
+  for (size_t c = 0; c < g.cx.size(); c++)
+    std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1], byPart);
   pairs->clear();
   for (size_t c = 0; c < g.cx.size(); c++) {
-    for (int u = g.start[c]; u < g.start[c + 1]; u++)
-      for (int v = g.start[c]; v < u; v++) PairPlaces(j, pl, g.items[v], g.items[u], lo, hi, pairs);
+    const int *a = &g.items[g.start[c]], *aEnd = a + (g.start[c + 1] - g.start[c]);
+    for (const int* u = a; u < aEnd; u++)
+      for (const int* v = std::upper_bound(u, aEnd, *u, byPart); v < aEnd; v++)
+        PairPlaces(j, pl, *u, *v, lo, hi, pairs);
     for (int di = 0; di <= 1; di++)
       for (int dj = -1; dj <= 1; dj++) {
-        int d = di == 0 && dj <= 0 ? -1 : g.CellAt(g.cx[c] + di, g.cy[c] + dj);
+        int d = di == 0 && dj <= 0 ? -1 : g.Near(static_cast<int>(c), di, dj);
         if (d < 0) continue;
-        for (int u = g.start[c]; u < g.start[c + 1]; u++)
-          for (int v = g.start[d]; v < g.start[d + 1]; v++)
-            PairPlaces(j, pl, g.items[u], g.items[v], lo, hi, pairs);
+        const int *b = &g.items[g.start[d]], *bEnd = b + (g.start[d + 1] - g.start[d]);
+        for (const int* u = a; u < aEnd; u++) {
+          auto same = std::equal_range(b, bEnd, *u, byPart);
+          for (const int* v = b; v < same.first; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
+          for (const int* v = same.second; v < bEnd; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
+        }
       }
   }
   SortPairs(pairs);
 }
 
 // Makes the points of the crowded groups: the pairs of ends within the
-// joining distance are taken nearest first, in rounds of gaps each four
+// joining distance are taken nearest first, in rounds of gaps each sixteen
 // times the last, up to the joining distance, so that only the pairs of
 // points not yet reached from each other are listed; a group all of whose
 // ends reach each other is done.
@@ -911,11 +1081,11 @@ static void JoinPoints(Joining* j) {
   std::sort(shorts.begin(), shorts.end(), [](int s, int t) {
     return gPiece[s].len != gPiece[t].len ? gPiece[s].len < gPiece[t].len : s < t;
   });
-  const int kRounds = 16;
+  const int kRounds = 8;
   std::vector<EndPair> pairs;
   size_t s = 0;
   for (int round = kRounds - 1; round >= 0; round--) {
-    double hi = std::ldexp(gJoinDist, -2 * round), lo = round == kRounds - 1 ? -1.0 : hi / 4;
+    double hi = std::ldexp(gJoinDist, -4 * round), lo = round == kRounds - 1 ? -1.0 : hi / 16;
     for (; s < shorts.size() && gPiece[shorts[s]].len <= lo; s++)
       JoinReach(j, 2 * shorts[s], 2 * shorts[s] + 1);
     PairsWithin(j, pl, lo, hi, &pairs);
@@ -1026,30 +1196,86 @@ static std::vector<int> LinkEnds(Joining* j) {
 
 // ---------------------------------------------------------------- near misses
 
+// A tree of the free ends for finding each one's nearest: a span of them
+// is halved at its middle end along the wider side of its box, down to a
+// few ends. Node n's halves are nodes 2n + 1 and 2n + 2.
+struct FreeTree {
+  const std::vector<int>* free;
+  std::vector<int> at;   // places in `free`, arranged as the tree
+  std::vector<Box> box;  // per node, the box of its ends
+};
+
+const int kLeaf = 8;  // ends a node holds without halving
+
+// Arranges the span [lo, hi) of t's places as node n and its halves.
+static void Arrange(FreeTree* t, int n, int lo, int hi) {
+  if (static_cast<size_t>(n) >= t->box.size()) t->box.resize(2 * n + 2);
+  std::vector<int> ends(hi - lo);
+  for (int k = lo; k < hi; k++) ends[k - lo] = (*t->free)[t->at[k]];
+  t->box[n] = BoxOf(ends.data(), hi - lo);
+  if (hi - lo <= kLeaf) return;
+  const Box& b = t->box[n];
+  bool wide = b.x1 - b.x0 >= b.y1 - b.y0;
+  const std::vector<int>& f = *t->free;
+  std::nth_element(t->at.begin() + lo, t->at.begin() + (lo + hi) / 2, t->at.begin() + hi,
+                   [&f, wide](int s, int u) {
+                     return wide ? EndX(f[s]) < EndX(f[u]) : EndY(f[s]) < EndY(f[u]);
+                   });
+  Arrange(t, 2 * n + 1, lo, (lo + hi) / 2);
+  Arrange(t, 2 * n + 2, (lo + hi) / 2, hi);
+}
+
+// The search for one free end's nearest.
+struct Nearest {
+  int e;        // the end
+  double best;  // the gap to the nearest found, or the reach
+  int found;    // its place in `free`, or -1
+};
+
+// Looks in node n, of span [lo, hi), for a free end nearer than the one
+// found: on another piece, ties to the lower end. A node whose box lies
+// farther than that is passed over.
+static void Look(const FreeTree& t, int n, int lo, int hi, Nearest* q) {
+  const Box& b = t.box[n];
+  double x = EndX(q->e), y = EndY(q->e);
+  double gx = std::max({0.0, b.x0 - x, x - b.x1}), gy = std::max({0.0, b.y0 - y, y - b.y1});
+  if (Distance(0, 0, gx, gy) > Widened(q->best)) return;
+  if (hi - lo <= kLeaf) {
+    const std::vector<int>& f = *t.free;
+    for (int k = lo; k < hi; k++) {
+      int s = t.at[k], e = f[s];
+      if (PieceOf(e) == PieceOf(q->e)) continue;
+      double gap = Gap(q->e, e);
+      if (gap < q->best || (gap == q->best && (q->found < 0 || e < f[q->found])))
+        q->best = gap, q->found = s;
+    }
+    return;
+  }
+  int mid = (lo + hi) / 2;
+  const Box& low = t.box[2 * n + 1];
+  bool lowFirst = b.x1 - b.x0 >= b.y1 - b.y0 ? x <= low.x1 : y <= low.y1;
+  if (lowFirst) {
+    Look(t, 2 * n + 1, lo, mid, q), Look(t, 2 * n + 2, mid, hi, q);
+  } else {
+    Look(t, 2 * n + 2, mid, hi, q), Look(t, 2 * n + 1, lo, mid, q);
+  }
+}
+
 // Returns for each of the free ends the place in `free` of its nearest free
 // end on another piece at most `reach` away, ties to the lower end; -1 if
-// none. A grid of cells a little over `reach` wide holds them.
+// none.
 static std::vector<int> NearestFree(const std::vector<int>& free, double reach) {
-  std::vector<int> place(free.size()), nearest(free.size(), -1);
-  for (size_t k = 0; k < free.size(); k++) place[k] = static_cast<int>(k);
-  std::vector<double> x, y, best(free.size(), 0);
-  Coordinates(free, &x, &y);
-  PointGrid g;
-  g.Build(x, y, place, reach * (1 + 0x1p-8));
-  for (size_t c = 0; c < g.cx.size(); c++)
-    for (int di = -1; di <= 1; di++)
-      for (int dj = -1; dj <= 1; dj++) {
-        int d = g.CellAt(g.cx[c] + di, g.cy[c] + dj);
-        for (int u = g.start[c]; d >= 0 && u < g.start[c + 1]; u++)
-          for (int v = g.start[d]; v < g.start[d + 1]; v++) {
-            int s = g.items[u], t = g.items[v], e = free[s], f = free[t];
-            if (PieceOf(e) == PieceOf(f)) continue;
-            double gap = Gap(e, f);
-            int& n = nearest[s];
-            if (gap <= reach && (n < 0 || gap < best[s] || (gap == best[s] && f < free[n])))
-              n = t, best[s] = gap;
-          }
-      }
+  std::vector<int> nearest(free.size(), -1);
+  if (free.empty()) return nearest;
+  FreeTree t{&free, std::vector<int>(free.size()), {}};
+  for (size_t k = 0; k < free.size(); k++) t.at[k] = static_cast<int>(k);
+  int n = static_cast<int>(free.size());
+  Arrange(&t, 0, 0, n);
+  for (int s = 0; s < n; s++) {
+    Nearest q{free[s], reach, -1};
+    Look(t, 0, 0, n, &q);
+    if (q.found >= 0 && q.best <= reach) nearest[s] = q.found;
+  }
   return nearest;
 }
 

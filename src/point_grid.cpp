@@ -1,17 +1,23 @@
-// Hashed cells: a cell's indices are its coordinates over the side, rounded
+// Hashed cells: a cell's numbers are its coordinates over the side, rounded
 // down; only the cells that hold something are stored, in buckets by hash.
 #include "point_grid.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstring>
 
-long long CellIndex(double v, double origin, double side) {
-  double u = (v / 2 - origin / 2) / side * 2;  // in halves: no difference overflows
+double PowerOfTwoAtMost(double v) {
+  return std::ldexp(1.0, std::ilogb(v));
+}
+
+double PowerOfTwoAbove(double v) {
+  return std::ldexp(1.0, std::ilogb(v) + 1);
+}
+
+long long CellIndex(double v, double side) {
+  double u = v / side;  // exact but where it overflows or underflows
   if (std::isnan(u)) return 0;
-  u = std::min(std::max(u, -4e18), 4e18);
-  long long i = static_cast<long long>(u);
-  return i - (u < static_cast<double>(i));
+  u = std::floor(u < -4e18 ? -4e18 : u > 4e18 ? 4e18 : u);
+  return static_cast<long long>(u);
 }
 
 CellHash HashCell(const long long* index, int n) {
@@ -21,12 +27,6 @@ CellHash HashCell(const long long* index, int n) {
     h ^= h >> 29;
   }
   return h;
-}
-
-double CellSide(double side, double extent) {
-  const double kFewest = 0x1p-40;  // 2^40 cells along the extent at most
-  double least = std::max(extent * kFewest, std::numeric_limits<double>::min());
-  return std::isfinite(side) && side > least ? side : std::isfinite(least) ? least : 1.0;
 }
 
 // Returns the table size for `capacity` entries: a power of two, at least
@@ -49,34 +49,52 @@ void Buckets::Add(CellHash h, int item) {
   head_[h & mask_] = e;
 }
 
-int PointGrid::CellAt(long long i, long long j) const {
-  const long long index[2] = {i, j};
-  for (int c = bucketHead_[HashCell(index, 2) & mask_]; c >= 0; c = bucketNext_[c])
-    if (cx[c] == i && cy[c] == j) return c;
+// Returns v's cell along one axis for cells of the given side, and sets
+// *exact when the cell is v itself: beyond 2^62 sides, where the next
+// coordinate either way lies more than 500 sides off.
+static long long AxisCell(double v, double side, bool* exact) {
+  double u = v / side;
+  *exact = !(std::fabs(u) < 0x1p62);
+  if (!*exact) return static_cast<long long>(std::floor(u));
+  long long bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+
+// Returns the hash of the cell (i, j) of the kind ex.
+static CellHash HashOf(long long i, long long j, char ex) {
+  const long long index[3] = {i, j, ex};
+  return HashCell(index, 3);
+}
+
+int PointGrid::Find(long long i, long long j, char ex) const {
+  for (int c = bucketHead_[HashOf(i, j, ex) & mask_]; c >= 0; c = bucketNext_[c])
+    if (cx[c] == i && cy[c] == j && exact[c] == ex) return c;
   return -1;
+}
+
+int PointGrid::Near(int c, int di, int dj) const {
+  if (((exact[c] & 1) && di != 0) || ((exact[c] & 2) && dj != 0)) return -1;
+  return Find(cx[c] + di, cy[c] + dj, exact[c]);
 }
 
 void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y,
                       const std::vector<int>& item, double cellSide) {
   int n = static_cast<int>(item.size());
-  cx.clear(), cy.clear(), start.assign(1, 0), items.assign(n, 0);
-  ox = oy = 0;
-  if (n > 0) ox = *std::min_element(x.begin(), x.end()), oy = *std::min_element(y.begin(), y.end());
-  double extent = 0;
-  for (int k = 0; k < n; k++)
-    extent = std::max({extent, (x[k] / 2 - ox / 2) * 2, (y[k] / 2 - oy / 2) * 2});
-  side = CellSide(cellSide, extent);
+  side = cellSide;
+  cx.clear(), cy.clear(), exact.clear(), start.assign(1, 0), items.assign(n, 0);
   mask_ = TableSize(n) - 1;
   bucketHead_.assign(mask_ + 1, -1), bucketNext_.clear();
   std::vector<int> cellOf(n);
   for (int k = 0; k < n; k++) {
-    long long i = CellIndex(x[k], ox, side), j = CellIndex(y[k], oy, side);
-    int c = CellAt(i, j);
+    bool ex, ey;
+    long long i = AxisCell(x[k], side, &ex), j = AxisCell(y[k], side, &ey);
+    char kind = static_cast<char>(ex | ey << 1);
+    int c = Find(i, j, kind);
     if (c < 0) {
-      const long long index[2] = {i, j};
       c = static_cast<int>(cx.size());
-      cx.push_back(i), cy.push_back(j), start.push_back(0);
-      CellHash b = HashCell(index, 2) & mask_;
+      cx.push_back(i), cy.push_back(j), exact.push_back(kind), start.push_back(0);
+      CellHash b = HashOf(i, j, kind) & mask_;
       bucketNext_.push_back(bucketHead_[b]);
       bucketHead_[b] = c;
     }
