@@ -11,10 +11,10 @@
 # beside a short line elsewhere. Each file runs RUNS times (5 unless set) in
 # each mode, in turn; the default mode takes the same words without -r and
 # -j. The script prints the medians and their ratio and fails if path
-# mode's median takes more than 10 times the default mode's, or more than
-# LIMIT_MS milliseconds (1000 unless set).
+# mode's median takes more than RATIO times the default mode's (10 unless
+# set), or more than LIMIT_MS milliseconds (1000 unless set).
 #
-# Usage: [RUNS=N] [LIMIT_MS=N] bench/path_families.sh [COMMAND]   (default build/veldran)
+# Usage: [RUNS=N] [RATIO=N] [LIMIT_MS=N] bench/path_families.sh [COMMAND]   (default build/veldran)
 set -eu
 command=$(realpath "${1:-build/veldran}")
 here=$(dirname "$0")
@@ -65,6 +65,7 @@ once() {
 
 runs=${RUNS:-5}
 limit=${LIMIT_MS:-1000}
+most=${RATIO:-10}
 mkdir "$dir/work"
 failed=0
 # Each family with the words path mode takes beyond -r1.
@@ -81,9 +82,9 @@ for family in column: concentric: spokes: repeated: arcs: rows_far:-j0.001 kerbs
   done
   plain=$(sort -n "$dir/plain" | sed -n "$(((runs + 1) / 2))p")
   paths=$(sort -n "$dir/paths" | sed -n "$(((runs + 1) / 2))p")
-  awk -v f="$name" -v a="$plain" -v b="$paths" -v limit="$limit" 'BEGIN {
+  awk -v f="$name" -v a="$plain" -v b="$paths" -v limit="$limit" -v most="$most" 'BEGIN {
     r = b / (a > 0 ? a : 1)
-    printf "%-11s default mode %7.1f ms, path mode %7.1f ms, ratio %.2f (limits 10 and %d ms)\n", f, a / 1000, b / 1000, r, limit
-    exit r > 10 || b / 1000 > limit }' || failed=1
+    printf "%-11s default mode %7.1f ms, path mode %7.1f ms, ratio %.2f (limits %g and %d ms)\n", f, a / 1000, b / 1000, r, most, limit
+    exit r > most || b / 1000 > limit }' || failed=1
 done
 exit $failed

@@ -353,9 +353,9 @@ struct Sieve {
   int hand = 0;            // the piece it is for
   bool growing = false;    // which is a kept piece that grew
   explicit Sieve(int n)
-      : byEnds(2 * n),
-        byMiddle(2 * n),
-        byCircle(2 * n),
+      : byEnds(n),
+        byMiddle(n),
+        byCircle(n),
         endsKey(n, 0),
         middleKey(n, 0),
         circleKey(n, 0),
@@ -368,7 +368,7 @@ struct Sieve {
 static int LevelOf(double wide, const double* v, int n) {
   double most = std::numeric_limits<double>::min();
   for (int k = 0; k < n; k++) most = std::max(most, std::fabs(v[k]) * 0x1p-50);
-  return std::ilogb(std::max(wide, most)) + 1;
+  return std::ilogb(std::min(std::max(wide, most), 0x1p1000)) + 1;
 }
 
 static double SideOf(int level) {
@@ -383,9 +383,11 @@ static size_t UseLevel(std::vector<int>* levels, int level) {
 }
 
 // Returns 1 when piece p is long enough to share more than the joining
-// distance with another, as far as rounding can tell.
+// distance with another, as far as rounding can tell. A line longer than
+// 2^1000 is looked for as a repeat only: its cells would not fit the range
+// of reals.
 static int MayOverlap(const Piece& p) {
-  return p.len * (1 + 0x1p-40) > gJoinDist;
+  return p.len < 0x1p1000 && p.len * (1 + 0x1p-40) > gJoinDist;
 }
 
 // Notes kept piece k, unless the search in hand has looked at it, when the
@@ -400,11 +402,20 @@ static void Note(Sieve* s, int k) {
     s->found.push_back(k);
 }
 
+// Returns the sieve's cell of coordinate v for cells of the given side:
+// counted from a point off the round numbers, so that a drawing on a grid
+// of round numbers does not lie on the cells' edges, each end looking into
+// two cells each way. What is filed and what is looked for go through this
+// one rounding, which never gives a greater value a lower cell.
+static long long Cell(double v, double side) {
+  return CellIndex(v - side * 0.3819660112501051, side);
+}
+
 // Returns the hash of the cell of the n coordinates v at the given level,
 // in the given bin of directions (0 where there are none).
 static CellHash CellOf(int level, long long bin, const double* v, int n) {
   long long index[6] = {level, bin};
-  for (int k = 0; k < n; k++) index[k + 2] = CellIndex(v[k], SideOf(level));
+  for (int k = 0; k < n; k++) index[k + 2] = Cell(v[k], SideOf(level));
   return HashCell(index, n + 2);
 }
 
@@ -425,7 +436,7 @@ static void Look(Sieve* s, Buckets* b, int level, long long bin, const double* v
   double side = SideOf(level);
   for (int k = 0; k < n; k++) {
     double w = Widened(r);
-    lo[k] = CellIndex(v[k] - w, side), hi[k] = CellIndex(v[k] + w, side);
+    lo[k] = Cell(v[k] - w, side), hi[k] = Cell(v[k] + w, side);
   }
   for (int k = 0; k < n; k++) index[k + 2] = lo[k];
   for (;;) {
@@ -473,6 +484,15 @@ static double RepeatReach(const Piece& p) {
   return std::min(gJoinDist, p.len / 2);
 }
 
+// Returns the least side of the cells that line p is filed in by its ends:
+// 16 times the distance within which its ends repeat another's where that
+// is the joining distance, 4 times where it is half its length, so that
+// short lines side by side crowd no cell.
+static double RepeatCell(const Piece& p) {
+  double r = RepeatReach(p);
+  return r < gJoinDist ? 4 * r : 16 * r;
+}
+
 // Returns the half width of the strip around line p's middle that holds
 // every point within the joining distance of it.
 static double StripOf(const Piece& p) {
@@ -504,8 +524,8 @@ static double AcrossSide(int level, double width, double least) {
 static CellHash MiddleCell(int level, long long bin, const double* v, double width, double least) {
   double c, s;
   FrameOf(bin, width, &c, &s);
-  const long long index[4] = {level, bin, CellIndex(v[0] * c + v[1] * s, 2 * SideOf(level)),
-                              CellIndex(v[1] * c - v[0] * s, AcrossSide(level, width, least))};
+  const long long index[4] = {level, bin, Cell(v[0] * c + v[1] * s, 2 * SideOf(level)),
+                              Cell(v[1] * c - v[0] * s, AcrossSide(level, width, least))};
   CellHash h = HashCell(index, 4);
   return h == 0 ? 1 : h;
 }
@@ -520,9 +540,8 @@ static void LookMiddles(Sieve* s, int level, long long bin, const double* v, dou
   double a = v[0] * c + v[1] * sn, b = v[1] * c - v[0] * sn;
   double ra = Widened(along) + slack, rb = Widened(across) + slack;
   double sideA = 2 * SideOf(level), sideB = AcrossSide(level, width, least);
-  long long a1 = CellIndex(a + ra, sideA), b0 = CellIndex(b - rb, sideB),
-            b1 = CellIndex(b + rb, sideB);
-  for (long long i = CellIndex(a - ra, sideA); i <= a1; i++)
+  long long a1 = Cell(a + ra, sideA), b0 = Cell(b - rb, sideB), b1 = Cell(b + rb, sideB);
+  for (long long i = Cell(a - ra, sideA); i <= a1; i++)
     for (long long j = b0; j <= b1; j++) {
       const long long index[4] = {level, bin, i, j};
       CellHash h = HashCell(index, 4);
@@ -532,6 +551,16 @@ static void LookMiddles(Sieve* s, int level, long long bin, const double* v, dou
     }
 }
 
+// Sets ends to line p's ends, the one of lower x first (of lower y where
+// their x is the same): the way round it is filed in. A line repeating it
+// either way round has its ends the same way round unless their x lie
+// within twice the distance that its ends may be off.
+static void InOrder(const Piece& p, double* ends) {
+  bool back = p.x2 < p.x1 || (p.x2 == p.x1 && p.y2 < p.y1);
+  ends[0] = back ? p.x2 : p.x1, ends[1] = back ? p.y2 : p.y1;
+  ends[2] = back ? p.x1 : p.x2, ends[3] = back ? p.y1 : p.y2;
+}
+
 // Files kept piece i as it now is: lines by their ends and middles, arcs and
 // circles by their circles.
 static void FileKept(Sieve* s, int i) {
@@ -539,13 +568,14 @@ static void FileKept(Sieve* s, int i) {
   if (p.kind != kLine) {
     const ArcOf& a = gArc[p.arc];
     const double circle[3] = {a.cx, a.cy, a.r};
-    int level = LevelOf(8 * gJoinDist, circle, 3);
+    int level = LevelOf(16 * gJoinDist, circle, 3);
     File(&s->byCircle, CellOf(level, 0, circle, 3), &s->circleKey[i], i);
     UseLevel(&s->circleLevels, level);
     return;
   }
-  const double ends[4] = {p.x1, p.y1, p.x2, p.y2};
-  int level = LevelOf(16 * RepeatReach(p), ends, 4);
+  double ends[4];
+  InOrder(p, ends);
+  int level = LevelOf(RepeatCell(p), ends, 4);
   File(&s->byEnds, CellOf(level, 0, ends, 4), &s->endsKey[i], i);
   UseLevel(&s->endLevels, level);
   if (!MayOverlap(p)) return;
@@ -613,10 +643,13 @@ static void Candidates(Sieve* s, int self, bool growing) {
   s->seen[self] = s->search;
   if (p.kind == kLine) {
     for (int level : s->endLevels) {
-      double r = std::min(RepeatReach(p), SideOf(level) / 16);
-      const double ends[4] = {p.x1, p.y1, p.x2, p.y2}, back[4] = {p.x2, p.y2, p.x1, p.y1};
+      double r = std::min(RepeatReach(p), SideOf(level) / 4), ends[4];
+      InOrder(p, ends);
       Look(s, &s->byEnds, level, 0, ends, 4, r);
-      Look(s, &s->byEnds, level, 0, back, 4, r);
+      if (!(std::fabs(ends[2] - ends[0]) > 2 * Widened(r))) {  // either way round may be filed
+        const double back[4] = {ends[2], ends[3], ends[0], ends[1]};
+        Look(s, &s->byEnds, level, 0, back, 4, r);
+      }
     }
     if (MayOverlap(p)) LookAlong(s, p);
   } else {
@@ -836,32 +869,80 @@ static int BoxReaches(const PointGrid& g, int c, const Box& box, int di, int dj)
   return Distance(0, 0, gx, gy) <= Widened(gJoinDist);
 }
 
-// Groups the ends that touch, through a grid whose cells are the greatest
-// power of two under the joining distance over the square root of 2, so
-// that any two ends in one touch and two that touch lie at most three cells
-// apart each way; then marks the crowded groups. Returns their number.
-static int TouchingGroups(Joining* j) {
-  int pieces = run.iPieceCnt;
-  j->touch.assign(2 * pieces, kAlone), j->crowded.assign(2 * pieces, 0);
+// Groups the given ends that touch, through a grid whose cells are the
+// greatest power of two under the joining distance over the square root of
+// 2, so that any two ends in one touch and two that touch lie at most three
+// cells apart each way.
+static void TouchFinely(Joining* j, const std::vector<int>& ends) {
   std::vector<double> x, y;
-  Coordinates(j->ends, &x, &y);
+  Coordinates(ends, &x, &y);
   PointGrid g;
-  bool cellsTouch = gJoinDist > 0;  // else only ends at one place touch
-  g.Build(x, y, j->ends,
-          cellsTouch ? PowerOfTwoAtMost(gJoinDist / std::sqrt(2.0) / (1 + 0x1p-20)) : 1.0);
+  g.Build(x, y, ends, PowerOfTwoAtMost(gJoinDist / std::sqrt(2.0) / (1 + 0x1p-20)));
   std::vector<std::pair<int, int>> near;  // the offsets of the later cells that may touch
   for (int di = 0; di <= 3; di++)
     for (int dj = -3; dj <= 3; dj++)
       if ((di > 0 || dj > 0) && CellsMayTouch(di, dj, g.side)) near.emplace_back(di, dj);
   for (size_t c = 0; c < g.cx.size(); c++) {
-    TouchWithin(j, g, static_cast<int>(c), cellsTouch);
-    if (!cellsTouch) continue;
+    TouchWithin(j, g, static_cast<int>(c), true);
     Box box = BoxOf(&g.items[g.start[c]], g.start[c + 1] - g.start[c]);
     for (const auto& [di, dj] : near) {
-      if (!BoxReaches(g, static_cast<int>(c), box, di, dj)) continue;
-      int d = g.Near(static_cast<int>(c), di, dj);
-      if (d >= 0) TouchAcross(j, g, static_cast<int>(c), d, cellsTouch);
+      int d = BoxReaches(g, static_cast<int>(c), box, di, dj) ? g.Near(static_cast<int>(c), di, dj)
+                                                              : -1;
+      if (d >= 0) TouchAcross(j, g, static_cast<int>(c), d, true);
     }
+  }
+}
+
+// Joins every two of the ends e[0..n) and f[0..m) that touch, one by one.
+static void TouchPairs(Joining* j, const int* e, int n, const int* f, int m) {
+  for (int s = 0; s < n; s++)
+    for (int t = 0; t < m; t++)
+      if (e[s] != f[t] && FindTouch(j, e[s]) != FindTouch(j, f[t]) && Gap(e[s], f[t]) <= gJoinDist)
+        JoinTouch(j, e[s], f[t]);
+}
+
+// Groups the ends that touch, through a grid whose cells are the least power
+// of two over the joining distance, so that two ends that touch lie in one
+// cell or two next to each other; the ends of a cell, or of two cells next
+// to each other, are compared one by one where they are few, and go through
+// a finer grid where they are many. Then marks the crowded groups. Returns
+// their number.
+static int TouchingGroups(Joining* j) {
+  const int kFew = 16;  // ends of a cell compared one by one
+  int pieces = run.iPieceCnt;
+  j->touch.assign(2 * pieces, kAlone), j->crowded.assign(2 * pieces, 0);
+  std::vector<double> x, y;
+  Coordinates(j->ends, &x, &y);
+  PointGrid g;
+  bool any = gJoinDist > 0;  // else only ends at one place touch
+  g.Build(x, y, j->ends, any ? PowerOfTwoAbove(gJoinDist * (1 + 0x1p-20)) : 1.0);
+  for (size_t c = 0; c < g.cx.size(); c++) {
+    int n = g.start[c + 1] - g.start[c];
+    const int* e = &g.items[g.start[c]];
+    if (n <= kFew && any)
+      TouchPairs(j, e, n, e, n);
+    else if (!any)
+      TouchWithin(j, g, static_cast<int>(c), false);
+    else
+      TouchFinely(j, std::vector<int>(e, e + n));
+    Box box = BoxOf(e, n);
+    for (int di = 0; any && di <= 1; di++)
+      for (int dj = -1; dj <= 1; dj++) {
+        bool later = di > 0 || dj > 0;
+        int d = later && BoxReaches(g, static_cast<int>(c), box, di, dj)
+                    ? g.Near(static_cast<int>(c), di, dj)
+                    : -1;
+        if (d < 0) continue;
+        int m = g.start[d + 1] - g.start[d];
+        const int* f = &g.items[g.start[d]];
+        if (static_cast<long long>(n) * m <= kFew * kFew) {
+          TouchPairs(j, e, n, f, m);
+          continue;
+        }
+        std::vector<int> both(e, e + n);
+        both.insert(both.end(), f, f + m);
+        TouchFinely(j, both);
+      }
   }
   int crowded = 0;
   for (int i = 0; i < pieces; i++) {

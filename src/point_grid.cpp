@@ -2,22 +2,28 @@
 // down; only the cells that hold something are stored, in buckets by hash.
 #include "point_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 double PowerOfTwoAtMost(double v) {
-  return std::ldexp(1.0, std::ilogb(v));
+  return std::ldexp(1.0, std::ilogb(std::min(v, 0x1p1023)));
 }
 
 double PowerOfTwoAbove(double v) {
-  return std::ldexp(1.0, std::ilogb(v) + 1);
+  return std::ldexp(1.0, std::ilogb(std::min(v, 0x1p1022)) + 1);
+}
+
+// Returns u rounded down, u being a real within 2^62 either way.
+static long long Down(double u) {
+  long long i = static_cast<long long>(u);  // towards 0
+  return i - (u < static_cast<double>(i));
 }
 
 long long CellIndex(double v, double side) {
   double u = v / side;  // exact but where it overflows or underflows
   if (std::isnan(u)) return 0;
-  u = std::floor(u < -4e18 ? -4e18 : u > 4e18 ? 4e18 : u);
-  return static_cast<long long>(u);
+  return Down(u < -4e18 ? -4e18 : u > 4e18 ? 4e18 : u);
 }
 
 CellHash HashCell(const long long* index, int n) {
@@ -55,7 +61,7 @@ void Buckets::Add(CellHash h, int item) {
 static long long AxisCell(double v, double side, bool* exact) {
   double u = v / side;
   *exact = !(std::fabs(u) < 0x1p62);
-  if (!*exact) return static_cast<long long>(std::floor(u));
+  if (!*exact) return Down(u);
   long long bits;
   std::memcpy(&bits, &v, sizeof bits);
   return bits;

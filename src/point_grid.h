@@ -10,7 +10,7 @@
 typedef unsigned long long CellHash;
 
 // Returns the greatest power of two at most v, and the least above it; v
-// is a positive real.
+// is a positive real (past 2^1022, the greatest powers there are).
 double PowerOfTwoAtMost(double v);
 double PowerOfTwoAbove(double v);
 
