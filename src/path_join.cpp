@@ -12,11 +12,13 @@
 #include <vector>
 
 #include "arcs.h"
+#include "chains.h"
+#include "geometry.h"
 #include "paths.h"
 #include "point_grid.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
 
 // ---------------------------------------------------------------- tables
 
@@ -58,17 +60,6 @@ static int HasEnds(int i) {
   return gPiece[i].kind == kLine || gPiece[i].kind == kArc;
 }
 
-// Returns the distance from (ax, ay) to (bx, by): through sqrt, which every
-// system rounds alike, where the squares are normal reals; else in halves
-// through hypot, so that extreme coordinates do not overflow on the way.
-static double Distance(double ax, double ay, double bx, double by) {
-  double dx = ax - bx, dy = ay - by, squares = dx * dx + dy * dy;
-  if (squares >= std::numeric_limits<double>::min() &&
-      squares <= std::numeric_limits<double>::max())
-    return std::sqrt(squares);
-  return 2 * std::hypot(ax / 2 - bx / 2, ay / 2 - by / 2);
-}
-
 static double Gap(int a, int b) {
   return Distance(EndX(a), EndY(a), EndX(b), EndY(b));
 }
@@ -99,10 +90,10 @@ static void SinCos(double x, double* s, double* c) {
 
 void CosSinDeg(double deg, double* c, double* s) {
   const double kWhole = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to a whole number
-  double d = deg > -360.0 && deg < 360.0 ? deg : std::fmod(deg, 360.0);
+  double d = WithinTurn(deg);
   double q = (d / 90.0 + kWhole) - kWhole;  // the nearest quarter turn; d - 90 q is exact
   double cr, sr;
-  SinCos((d - 90.0 * q) * (run.PAI / 180.0), &sr, &cr);
+  SinCos((d - 90.0 * q) * (kPi / 180.0), &sr, &cr);
   int k = static_cast<int>(q) & 3;
   const double turned[4] = {cr, 0.0 - sr, 0.0 - cr, sr};  // cos of each quarter turn on
   *c = turned[k];
@@ -124,7 +115,7 @@ static void ArcEnds(int i) {
   CosSinDeg(a.a0 + a.sw, &c1, &s1);
   p.x1 = a.cx + a.r * c0, p.y1 = a.cy + a.r * s0;
   p.x2 = a.cx + a.r * c1, p.y2 = a.cy + a.r * s1;
-  p.len = a.r * (a.sw * (run.PAI / 180.0));
+  p.len = a.r * (a.sw * (kPi / 180.0));
 }
 
 // ---------------------------------------------------------------- pieces
@@ -137,11 +128,10 @@ static void Widen(double hx, double hy) {
 
 // Appends a piece of the kind for record jd_x, whose ends and length the
 // caller sets. Returns it, or nullptr when the table is full.
-static Piece* NewPiece(unsigned jd_x, PieceKind kind) {
+static Piece* NewPiece(unsigned jd_x, PieceKind kind, double s) {
   if (run.iPieceCnt >= kRecordLimit) return nullptr;
   int i = run.iPieceCnt++;
   if (gPiece.size() < static_cast<size_t>(run.iPieceCnt)) gPiece.resize(run.iPieceCnt);
-  double s = GroupScale();
   if (run.iScaleCnt == 0 || gScale[run.iScaleCnt - 1].s != s) {
     if (gScale.size() <= static_cast<size_t>(run.iScaleCnt)) gScale.resize(run.iScaleCnt + 1);
     gScale[run.iScaleCnt++] = {i, s};
@@ -151,10 +141,10 @@ static Piece* NewPiece(unsigned jd_x, PieceKind kind) {
   return p;
 }
 
-void PathSegment(unsigned jd_x) {
-  double x1 = run.ILINEx1, y1 = run.ILINEy1, x2 = run.ILINEx2, y2 = run.ILINEy2;
+void PathSegment(unsigned jd_x, const Drawing& d) {
+  double x1 = d.seg.x1, y1 = d.seg.y1, x2 = d.seg.x2, y2 = d.seg.y2;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-  Piece* p = NewPiece(jd_x, kLine);
+  Piece* p = NewPiece(jd_x, kLine, GroupScale(d));
   if (p == nullptr) return;
   p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
   p->len = Distance(x1, y1, x2, y2);
@@ -163,12 +153,12 @@ void PathSegment(unsigned jd_x) {
   Widen(x2 / 2, y2 / 2);
 }
 
-void PathCircle(unsigned jd_x, const double* v, int n) {
+void PathCircle(unsigned jd_x, const double* v, int n, const Drawing& d) {
   Curve c;
   CurveKind kind = CurveOf(v, n, &c);
   if (kind == kEllipticalArc) run.iEllipticalCnt++;
   if (kind != kOpenArc && kind != kFullCircle) return;
-  Piece* p = NewPiece(jd_x, kind == kFullCircle ? kCircle : kArc);
+  Piece* p = NewPiece(jd_x, kind == kFullCircle ? kCircle : kArc, GroupScale(d));
   if (p == nullptr) return;
   int i = static_cast<int>(p - &gPiece[0]);
   p->arc = run.iArcCnt++;
@@ -199,8 +189,8 @@ static double QuarterDiagonal() {
 // Sets the joining distance: the one given with -j, or 1e-6 of the
 // diagonal of the drawing's box (to the last bit as twice 1e-6 of the
 // half diagonal).
-static void SetJoinDistance() {
-  gJoinDist = run.JoinDist >= 0 ? run.JoinDist : 4 * (1e-6 * QuarterDiagonal());
+static void SetJoinDistance(double given) {
+  gJoinDist = given >= 0 ? given : 4 * (1e-6 * QuarterDiagonal());
 }
 
 // ---------------------------------------------------------------- sorting
@@ -236,14 +226,10 @@ void RadixSort(Key* keys, int n, int low, int high, Key* spare) {
 
 // ---------------------------------------------------------------- repeats
 
-static int Close(double ax, double ay, double bx, double by) {
-  return Distance(ax, ay, bx, by) <= gJoinDist;
-}
-
 // Returns 1 when the arcs or circles of pieces k and q lie on one circle.
-static int SameCircle(const Piece& k, const Piece& q) {
+static int OnOneCircle(const Piece& k, const Piece& q) {
   const ArcOf &a = gArc[k.arc], &b = gArc[q.arc];
-  return Close(a.cx, a.cy, b.cx, b.cy) && std::fabs(a.r - b.r) <= gJoinDist;
+  return SameCircle({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r}, gJoinDist);
 }
 
 // Returns 1 when the ends (ax, ay) and (bx, by) of two pieces of length len
@@ -259,7 +245,7 @@ static int SameEnd(double ax, double ay, double bx, double by, double len) {
 static int Repeats(const Piece& k, const Piece& q) {
   if (k.kind != q.kind) return 0;
   double len = std::min(k.len, q.len);
-  if (k.kind != kLine && !SameCircle(k, q)) return 0;
+  if (k.kind != kLine && !OnOneCircle(k, q)) return 0;
   if (k.kind == kCircle) return std::fabs(gArc[k.arc].r - gArc[q.arc].r) < len / 2;
   if (SameEnd(k.x1, k.y1, q.x1, q.y1, len) && SameEnd(k.x2, k.y2, q.x2, q.y2, len)) return 1;
   return k.kind == kLine && SameEnd(k.x1, k.y1, q.x2, q.y2, len) &&
@@ -292,7 +278,7 @@ static double SharedArc(const Piece& k, const Piece& q) {
   // q's span from k's start: [at, at + b.sw], and once round before it.
   double deg = std::max(0.0, std::min(a.sw, at + b.sw) - at) +
                std::max(0.0, std::min(a.sw, at + b.sw - 360.0));
-  return a.r * (std::min(deg, std::min(a.sw, b.sw)) * (run.PAI / 180.0));
+  return a.r * (std::min(deg, std::min(a.sw, b.sw)) * (kPi / 180.0));
 }
 
 // Returns 1 when q overlaps k: on one line or circle, sharing more than the
@@ -300,7 +286,7 @@ static double SharedArc(const Piece& k, const Piece& q) {
 static int Overlaps(const Piece& k, const Piece& q) {
   if ((k.kind == kLine) != (q.kind == kLine)) return 0;
   if (k.kind == kLine) return SharedLength(k, q) > gJoinDist;
-  return SameCircle(k, q) && SharedArc(k, q) > gJoinDist;
+  return OnOneCircle(k, q) && SharedArc(k, q) > gJoinDist;
 }
 
 // Makes k the piece from the two farthest ends of k and q along k's way:
@@ -454,8 +440,8 @@ static void Look(Sieve* s, Buckets* b, int level, long long bin, const double* v
 // for either way round.
 static double DirectionOf(const Piece& p) {
   double a = std::atan2(p.y2 - p.y1, p.x2 - p.x1);
-  if (a < 0) a += run.PAI;
-  return a >= run.PAI || !(a >= 0) ? 0.0 : a;
+  if (a < 0) a += kPi;
+  return a >= kPi || !(a >= 0) ? 0.0 : a;
 }
 
 // Returns the least length of a line filed by its middle at the given
@@ -470,7 +456,7 @@ static double LeastAt(int level, double* width) {
 
 // Returns the number of bins of directions of the given width.
 static long long BinsOf(double width) {
-  return static_cast<long long>(std::ceil(run.PAI / width));
+  return static_cast<long long>(std::ceil(kPi / width));
 }
 
 // Returns the bin of direction a for bins of the given width.
@@ -1189,13 +1175,13 @@ static double Leaving(int e) {
     return e & 1 ? std::atan2(p.y1 - p.y2, p.x1 - p.x2) : std::atan2(p.y2 - p.y1, p.x2 - p.x1);
   const ArcOf& a = gArc[p.arc];
   double deg = e & 1 ? a.a0 + a.sw - 90.0 : a.a0 + 90.0;  // along the circle, away from the end
-  return std::remainder(deg, 360.0) * (run.PAI / 180.0);
+  return std::remainder(deg, 360.0) * (kPi / 180.0);
 }
 
 // Returns the turn, in radians, from arriving at end a along its piece to
 // leaving along end b's.
 static double Turn(int a, int b) {
-  return std::fabs(std::remainder(Leaving(b) - (Leaving(a) + run.PAI), 2 * run.PAI));
+  return std::fabs(std::remainder(Leaving(b) - (Leaving(a) + kPi), 2 * kPi));
 }
 
 // A junction's end's key: its point, then the direction it leaves in as a
@@ -1206,7 +1192,7 @@ static_assert(2 * kRecordLimit <= 1 << kEndBits, "an end's number fits its field
 static_assert(kEndBits + kTurnBits + kEndBits <= 64, "a point, a direction and an end fit a key");
 
 static Key JunctionKey(int at, int e) {
-  double part = Leaving(e) / (2 * run.PAI) + 0.5;  // 0 to 1 counterclockwise from -x
+  double part = Leaving(e) / (2 * kPi) + 0.5;  // 0 to 1 counterclockwise from -x
   double most = static_cast<double>((Key{1} << kTurnBits) - 1);
   Key turn = static_cast<Key>(std::min(std::max(part, 0.0), 1.0) * most);
   return (static_cast<Key>(at) << kTurnBits | turn) << kEndBits | static_cast<Key>(e);
@@ -1227,7 +1213,7 @@ static int EndOfKey(Key k) {
 // every end whose direction lies within a little over 30 degrees of its
 // opposite: a run of the keys, round the turn.
 static void GoStraight(const Key* keys, int n, std::vector<EndPair>* pairs) {
-  const double kMostTurn = 30 * (run.PAI / 180.0);
+  const double kMostTurn = 30 * (kPi / 180.0);
   const Key kTurns = Key{1} << kTurnBits, kWithin = kTurns * 31 / 360;
   pairs->clear();
   for (int i = 0; i < n; i++) {
@@ -1252,7 +1238,7 @@ static void GoStraight(const Key* keys, int n, std::vector<EndPair>* pairs) {
 // Links the two ends at every point of two; with -r2 also the ends at
 // junctions, where three or more meet, that go straight on. Returns the
 // free ends, each alone at its point.
-static std::vector<int> LinkEnds(Joining* j) {
+static std::vector<int> LinkEnds(Joining* j, bool throughJunctions) {
   std::vector<Key> atJunction;
   std::vector<int> free;
   gLink.assign(2 * run.iPieceCnt, kNoEnd);
@@ -1260,7 +1246,7 @@ static std::vector<int> LinkEnds(Joining* j) {
     int count, at = PointOf(j, e, &count);
     if (count == 1) free.push_back(e);
     if (count == 2 && at != e) gLink[at] = e, gLink[e] = at;
-    if (count > 2 && run.isPath == 2) atJunction.push_back(JunctionKey(at, e));
+    if (count > 2 && throughJunctions) atJunction.push_back(JunctionKey(at, e));
   }
   std::vector<Key> spare(atJunction.size());
   int junctionEnds = static_cast<int>(atJunction.size());
@@ -1423,14 +1409,14 @@ void SayNearMisses(const std::vector<NearMiss>& misses) {
 
 // ---------------------------------------------------------------- entry
 
-Joined JoinPieces() {
+Joined JoinPieces(const Options& o) {
   Joined joined;
-  SetJoinDistance();
+  SetJoinDistance(o.joinDist);
   joined.repeats = DropRepeats(&joined.merged);
   Joining j;
   for (int i = 0; i < run.iPieceCnt; i++)
     if (HasEnds(i)) j.ends.push_back(2 * i), j.ends.push_back(2 * i + 1);
   if (TouchingGroups(&j) > 0) JoinPoints(&j);
-  joined.nearMisses = FindNearMisses(LinkEnds(&j));
+  joined.nearMisses = FindNearMisses(LinkEnds(&j, o.pathMode == 2));
   return joined;
 }

@@ -8,6 +8,13 @@
 
 #include "run_state.h"
 
+// ---------------------------------------------------------------- entry
+
+void PathSegment(unsigned record, const Drawing& d);  // the current segment as a piece
+void PathCircle(unsigned record, const double* v, int n,
+                const Drawing& d);                   // a "ci" record's n values
+void PathMarks(const Options& o, const Drawing& d);  // after the marking pass: every path's marks
+
 // ---------------------------------------------------------------- pieces
 
 enum PieceKind : unsigned char {
@@ -78,7 +85,7 @@ struct Joined {
 // Drops the repeats, merges the overlaps, joins the pieces' ends into points
 // and links the ends through which paths go on (gLink); says the near
 // misses. Returns what it found.
-Joined JoinPieces();
+Joined JoinPieces(const Options& o);
 
 // Prints the near misses at level 2, after the path table.
 void SayNearMisses(const std::vector<NearMiss>& misses);

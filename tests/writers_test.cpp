@@ -1,4 +1,6 @@
 // The output records, byte for byte, and the output limit.
+#include "writers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,23 +8,24 @@
 
 #include "run_state.h"
 #include "support/written.h"
-#include "veldran.h"
 
 namespace {
 
 TEST(Marks, HaveTheirExactFormats) {
-  EXPECT_EQ(" 0.000000000000 0.000000000000 1.500000000000 -2.000000000000 \n",
-            Written([] { Sen(0, 0, 1.5, -2); }));
-  EXPECT_EQ("pt 150.000000000000 -0.250000000000 \n", Written([] { Ten(150, -0.25); }));
-  EXPECT_EQ("ci 1.000000000000 2.000000000000 1.500000000000 \n", Written([] { Kci(1, 2, 1.5); }));
-  EXPECT_EQ("ch 10.000000 22.500000 3 0 \"7\n", Written([] { MojiOutD1(10, 22.5, 7); }));
+  EXPECT_EQ(" 0.000000000000 0.000000000000 1.500000000000 -2.000000000000 \n", Written([] {
+              Tick(0, 0, Across{0, 0, 1.5, -2});
+            }));
+  EXPECT_EQ("pt 150.000000000000 -0.250000000000 \n", Written([] { Point(150, -0.25); }));
+  EXPECT_EQ("ci 1.000000000000 2.000000000000 1.500000000000 \n",
+            Written([] { OriginCircle(1, 2, 1.0); }));
+  EXPECT_EQ("ch 10.000000 22.500000 3 0 \"7\n", Written([] { Number(10, 22.5, 7); }));
   EXPECT_EQ("ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7 ok\n",
-            Written([] { MojiOutS(0, 2, "\x90\xFC\x92\xB7 ok"); }));
-  EXPECT_EQ("cn1 \n", Written([] { Cnout(1); }));
+            Written([] { Text(0, 2, "\x90\xFC\x92\xB7 ok"); }));
+  EXPECT_EQ("cn1 \n", Written([] { TextType(1); }));
 }
 
 TEST(Marks, HugeCoordinatesAreWrittenWhole) {
-  std::string line = Written([] { Sen(-1e308, 1e308, 1e308, -1e308); });
+  std::string line = Written([] { Tick(0, 0, Across{-1e308, 1e308, 1e308, -1e308}); });
   const char* p = line.c_str();
   char* end;
   for (double want : {-1e308, 1e308, 1e308, -1e308}) {
@@ -34,31 +37,36 @@ TEST(Marks, HugeCoordinatesAreWrittenWhole) {
 
 struct Restore {
   const char* name;  // the test's name
-  void (*set)();
+  void (*set)(FirstSeen* f);
   const char* want;
 };
 
 const Restore kRestores[] = {
-    {"NothingMet", [] {}, "lg14\nly14\nlt20\nlc20\n"},
+    {"NothingMet", [](FirstSeen*) {}, "lg14\nly14\nlt20\nlc20\n"},
     {"TextTypeZeroWithSizes",
-     [] { run.MOJISi = 0, run.MOJIWi = 2.5, run.MOJIHi = 2.5, run.MOJIDi = 0, run.MOJICi = 1; },
+     [](FirstSeen* f) {
+       f->textType = 0, f->textWidth = 2.5, f->textHeight = 2.5, f->textSpacing = 0,
+       f->textColour = 1;
+     },
      "cn0 2.500000, 2.500000, 0.000000, 1\nlg14\nly14\nlt20\nlc20\n"},
-    {"TextType10", [] { run.MOJISi = 10; }, "cn10\nlg14\nly14\nlt20\nlc20\n"},
-    {"TextType11Dropped", [] { run.MOJISi = 11; }, "lg14\nly14\nlt20\nlc20\n"},
-    {"TextTypeNegative", [] { run.MOJISi = -3; }, "cn-3\nlg14\nly14\nlt20\nlc20\n"},
-    {"Pn9", [] { run.TENSi = 9; }, "lg14\nly14\nlt20\nlc20\npn9\n"},
-    {"Pn10Dropped", [] { run.TENSi = 10; }, "lg14\nly14\nlt20\nlc20\n"},
-    {"GroupAndLayerInHex", [] { run.GROUPi = 10, run.LAYERi = 15, run.TYPEi = 2, run.COLORi = 7; },
+    {"TextType10", [](FirstSeen* f) { f->textType = 10; }, "cn10\nlg14\nly14\nlt20\nlc20\n"},
+    {"TextType11Dropped", [](FirstSeen* f) { f->textType = 11; }, "lg14\nly14\nlt20\nlc20\n"},
+    {"TextTypeNegative", [](FirstSeen* f) { f->textType = -3; }, "cn-3\nlg14\nly14\nlt20\nlc20\n"},
+    {"Pn9", [](FirstSeen* f) { f->pen = 9; }, "lg14\nly14\nlt20\nlc20\npn9\n"},
+    {"Pn10Dropped", [](FirstSeen* f) { f->pen = 10; }, "lg14\nly14\nlt20\nlc20\n"},
+    {"GroupAndLayerInHex",
+     [](FirstSeen* f) { f->group = 10, f->layer = 15, f->lineType = 2, f->lineColour = 7; },
      "lga\nlyf\nlt2\nlc7\n"},
-    {"NegativeGroup", [] { run.GROUPi = -1; }, "lgffffffff\nly14\nlt20\nlc20\n"},
+    {"NegativeGroup", [](FirstSeen* f) { f->group = -1; }, "lgffffffff\nly14\nlt20\nlc20\n"},
 };
 
 class Restores : public testing::TestWithParam<Restore> {};
 
 TEST_P(Restores, SetTheFirstSeenAttributesBack) {
   EXPECT_EQ(GetParam().want, Written([] {
-              GetParam().set();
-              IniZokusei();
+              FirstSeen first;
+              GetParam().set(&first);
+              RestoreRecords(first);
             }));
 }
 
@@ -68,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(FirstSeen, Restores, testing::ValuesIn(kRestores),
 TEST(OutputLimit, AWritePastTheLimitIsNotMadeAndStopsTheRun) {
   std::string bytes = Written([] {
     run.outLines = kRecordLimit - 3;
-    IniZokusei();  // four line ends: one too many
+    RestoreRecords(FirstSeen{});  // four line ends: one too many
     EXPECT_EQ(1, run.isStopped);
-    Cnout(1);  // nothing more once stopped
+    TextType(1);  // nothing more once stopped
   });
   EXPECT_EQ("", bytes);
   bytes = Written([] {
     run.outLines = kRecordLimit - 4;
-    IniZokusei();
+    RestoreRecords(FirstSeen{});
     EXPECT_EQ(0, run.isStopped);
   });
   EXPECT_EQ("lg14\nly14\nlt20\nlc20\n", bytes);
