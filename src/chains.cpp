@@ -149,8 +149,10 @@ static Step StepOf(double h) {
   return t;
 }
 
-// Writes the chain's summary text at (x, y).
+// Writes the chain's summary text at (x, y), unless --no-summary leaves it
+// out.
 static void Summary(double x, double y, double L, double R) {
+  if (run.isNoSummary == 1) return;
   MojiOutSummary(x, y, L, run.iDivN, run.Period, R);
 }
 

@@ -78,8 +78,20 @@ static int TakeExtras(const char* text) {
   return 1;
 }
 
-// Sets the settings from one option word such as "-p200" or "/M2".
+// Sets the setting a long option word "--name" names. Returns 0 for a name
+// it does not know.
+static int LongOption(const char* name) {
+  if (strcmp(name, "no-summary") == 0) return run.isNoSummary = 1;
+  return 0;
+}
+
+// Sets the settings from one option word such as "-p200", "/M2" or
+// "--no-summary".
 void opt(const char* word) {
+  if (word[0] == '-' && word[1] == '-' && LongOption(word + 2)) {
+    if (run.isTest > 2) Say("# --- command line option ---------------\n");
+    return;
+  }
   char letter = word[1];
   const char* value = letter != '\0' ? word + 2 : word + 1;
   int has = *value != '\0';

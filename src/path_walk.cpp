@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "label_place.h"
 #include "paths.h"
 #include "record_text.h"
 #include "run_state.h"
@@ -388,12 +389,34 @@ static int TakeEvent(Ahead* a, Event* ev) {
 
 // ---------------------------------------------------------------- marks
 
-static void Tick(const Spot& o) {
-  Tick(o.x, o.y, o.tick);
-}
+// Path mode marks its paths twice over: first it gathers what the texts must
+// keep clear of and the texts themselves, then, once they are placed, it
+// writes every mark, each text where it went.
+struct Marking {
+  LabelScene* scene;
+  bool writing;    // the second time over: the records are written
+  size_t next;     // writing: the next placed text
+  size_t records;  // gathering: the records the marks gathered will take
+  TextSize size;   // the texts' size
+};
 
 static int Stopped() {
   return run.isStopped || run.isWriteFail;
+}
+
+// Returns 1 when the marks gathered could not all be written: more need not
+// be gathered.
+static int Gathered(const Marking& m) {
+  return !m.writing && m.records > kRecordLimit;
+}
+
+// Returns the size the result's texts take in the drawing: text type 1, at
+// the scale of the layer group the texts are written into, the first one
+// the drawing names.
+static TextSize ResultTextSize() {
+  int g = run.GROUPi;
+  double s = g >= 0 && g < kGroups ? run.G_SCALE[g] : 1.0;
+  return TextSizeOf(run.MOJI_W[1], run.MOJI_H[1], run.MOJI_D[1], s);
 }
 
 // Writes into name what event ev is called: with labels on its label, else
@@ -411,57 +434,158 @@ static int NameOf(const Event& ev, char* name, size_t size) {
   return Format(name, size, "%s", station) > 0;
 }
 
-// Writes the marks of event ev on path k: its label or number beside it, to
-// the left clear of its tick, its point and tick, and at the start the tick
-// and origin circle of modes 1 and 3; then its row of the station table,
-// where it is the start or got a point.
-static void WriteEvent(int k, const Event& ev, int* at) {
+// Returns the wish of a text beside spot o: a division's to the left of the
+// way the path runs, a key point's (start, end, curve point, extra station)
+// to the right, h + 0.5 x s from the point, clear of the tick.
+static LabelWish WishBeside(const Spot& o, bool key, const char* text, const TextSize& size) {
+  LabelWish w;
+  w.text = text;
+  w.w = TextWidth(text, w.text.size(), size);
+  w.h = size.h;
+  w.off = o.h + 0.5 * o.s;
+  double side = key ? -1.0 : 1.0;
+  w.at[0] = Beside{o.x, o.y, side * o.nx, side * o.ny};
+  w.besides = 1;
+  w.leader = true;
+  w.tx = o.x + (key ? o.tick.rx : o.tick.lx);
+  w.ty = o.y + (key ? o.tick.ry : o.tick.ly);
+  return w;
+}
+
+// Returns the place of the next text written, or null past the texts placed.
+static const LabelPlaced* NextPlaced(Marking* m) {
+  if (m->next >= m->scene->placed.size()) return nullptr;
+  return &m->scene->placed[m->next++];
+}
+
+// Writes the text of event ev beside spot o where it went: its label, or
+// its number with -n1; then its leader, where it has one.
+static void WriteText(const Spot& o, const Event& ev, const char* name, int labelled, Marking* m) {
+  const LabelPlaced* p = NextPlaced(m);
+  double off = o.h + 0.5 * o.s;
+  double x = p ? p->x : o.x + off * o.nx, y = p ? p->y : o.y + off * o.ny;
+  if (labelled)
+    MojiOutS(x, y, name);
+  else
+    MojiOutD1(x, y, ev.number);
+  if (p && p->leader) Sen(p->line.x1, p->line.y1, p->line.x2, p->line.y2);
+}
+
+// Gathers, or writes, the marks of event ev on path k: its label or number
+// beside it, clear of its tick, its point and tick, and at the start the
+// tick and origin circle of modes 1 and 3; then its row of the station
+// table, where it is the start or got a point.
+static void WriteEvent(int k, const Event& ev, int* at, Marking* m) {
   Spot o = SpotAt(k, ev.d, at);
   char name[kLabelBytes];
-  double off = o.h + 0.5 * o.s, x = o.x + off * o.nx, y = o.y + off * o.ny;
-  if (NameOf(ev, name, sizeof name))
-    MojiOutS(x, y, name);
-  else if (run.isNUM == 1 && ev.number > 0)
-    MojiOutD1(x, y, ev.number);
+  int labelled = NameOf(ev, name, sizeof name);
+  bool text = labelled || (run.isNUM == 1 && ev.number > 0);
   bool point = !ev.start || ev.number >= 0 || ev.extra;  // a curve point is never the start
+  bool tick = point || run.iMode != 2, origin = ev.start && run.iMode != 2;
+  if (!m->writing) {
+    char digits[16];
+    if (!labelled) Format(digits, sizeof digits, "%d", ev.number);
+    bool key = ev.start || ev.end || ev.curve >= 0 || ev.extra;
+    if (text) m->scene->wishes.push_back(WishBeside(o, key, labelled ? name : digits, m->size));
+    if (tick)
+      m->scene->segments.push_back(
+          {o.x + o.tick.lx, o.y + o.tick.ly, o.x + o.tick.rx, o.y + o.tick.ry});
+    if (origin) m->scene->arcs.push_back({o.x, o.y, 1.5 * o.h, 0.0, 360.0});
+    m->records += 2 * text + point + tick + origin;
+    return;
+  }
+  if (text) WriteText(o, ev, name, labelled, m);
   if (point) Ten(o.x, o.y);
-  if (point || run.iMode != 2) Tick(o);
-  if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
+  if (tick) Tick(o.x, o.y, o.tick);
+  if (origin) Kci(o.x, o.y, 1.5 * o.h);
   if (point || ev.start) StationRow(name, ev.d, o.x, o.y, o.dir);
 }
 
-// Writes the summary text of path k as plan p gives it, beside its middle,
-// so that the summaries of paths that meet at one point stand apart; from a
-// start station it counts the distance to the first whole station.
-static void Summary(int k, const Plan& p) {
-  int at = 0;
-  Spot o = SpotAt(k, p.L / 2, &at);
-  double x = o.x + 3 * o.s * o.nx, y = o.y + 3 * o.s * o.ny;
-  if (p.a > 0)
-    MojiOutSummaryFrom(x, y, p.L, p.a, p.n, p.P, p.R);
-  else
-    MojiOutSummary(x, y, p.L, p.n, p.P, p.R);
+// Writes into text the summary of plan p: from a start station it counts
+// the distance to the first whole station. Returns its length, or -1.
+static int SummaryOf(const Plan& p, char* text, size_t size) {
+  if (p.a > 0) return SummaryTextFrom(text, size, p.L, p.a, p.n, p.P, p.R);
+  return SummaryText(text, size, p.L, p.n, p.P, p.R);
+}
+
+// Gathers, or writes, the summary text of path k as plan p gives it: 3 x s
+// beside the path's middle, to its left or right, else beside its start or
+// its end, on either side, further out step by step where none of these is
+// clear. Nothing with --no-summary.
+static void Summary(int k, const Plan& p, Marking* m) {
+  if (run.isNoSummary == 1) return;
+  char text[kSummaryBytes];
+  if (SummaryOf(p, text, sizeof text) < 0) return;
+  if (m->writing) {
+    const LabelPlaced* at = NextPlaced(m);
+    if (at) MojiOutS(at->x, at->y, text);
+    return;
+  }
+  int a = 0, b = 0, c = 0;
+  Spot mid = SpotAt(k, p.L / 2, &a), start = SpotAt(k, 0, &b), end = SpotAt(k, p.L, &c);
+  LabelWish w;
+  w.text = text;
+  w.w = TextWidth(text, w.text.size(), m->size);
+  w.h = m->size.h;
+  w.off = 3 * mid.s;
+  w.besides = 0;
+  for (const Spot* o : {&mid, &start, &end})
+    for (double side : {1.0, -1.0})
+      w.at[w.besides++] = Beside{o->x, o->y, side * o->nx, side * o->ny};
+  w.leader = false;
+  w.tx = w.ty = 0;
+  m->scene->wishes.push_back(w);
+  m->records += 1;
 }
 
 // Marks off path k of length L in the mode in force, the events along it in
 // order of distance. Returns 1 when it got marks, 0 when it is shorter than
 // one pitch.
-static int MarkPath(int k, double L) {
+static int MarkPath(int k, double L, Marking* m) {
   Plan plan;
   int planned = PlanPath(L, &plan);
   if (planned <= 0) return planned < 0;
   StationsBeginPath(k + 1, L);
-  if (run.iMode == 2) Summary(k, plan);
+  if (run.iMode == 2) Summary(k, plan, m);
   int joints = gPathAt[k + 1] - gPathAt[k] - 1;
   Ahead ahead{k, &plan, true, run.StaUnit > 0, 0, 0, joints, 0, 0.0};
   NextCurve(&ahead);
   NextExtra(&ahead);
   int at = 0;
-  for (Event ev; !Stopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at);
-  if (run.iMode != 2) return Summary(k, plan), 1;
+  for (Event ev; !Stopped() && !Gathered(*m) && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at, m);
+  if (run.iMode != 2) return Summary(k, plan, m), 1;
   Spot end = SpotAt(k, L, &at);
-  Kci(end.x, end.y, 1.5 * end.h);
+  if (m->writing)
+    Kci(end.x, end.y, 1.5 * end.h);
+  else
+    m->scene->arcs.push_back({end.x, end.y, 1.5 * end.h, 0.0, 360.0});
   return 1;
+}
+
+// Adds every piece on a path to the lines the texts keep clear of.
+static void PiecesInScene(LabelScene* scene) {
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    const Piece& p = gPiece[i];
+    if (p.kind == kLine) scene->segments.push_back({p.x1, p.y1, p.x2, p.y2});
+    if (p.kind != kArc && p.kind != kCircle) continue;
+    const ArcOf& a = gArc[p.arc];
+    scene->arcs.push_back({a.cx, a.cy, a.r, a.a0, p.kind == kCircle ? 360.0 : a.sw});
+  }
+}
+
+// Goes over every path once, gathering or writing its marks. Returns the
+// number of paths shorter than one pitch.
+static int MarkPaths(Marking* m) {
+  int shorter = 0;
+  for (int k = 0; k < run.iPathCnt && !Stopped() && !Gathered(*m); k++) {
+    double L = MeasurePath(k);
+    if (!std::isfinite(L)) continue;
+    int marked = MarkPath(k, L, m);
+    if (!m->writing) continue;
+    run.iPathMarked += marked;
+    shorter += !marked;
+  }
+  return shorter;
 }
 
 // ---------------------------------------------------------------- entry
@@ -484,14 +608,17 @@ void PathMarks() {
   run.iPathCnt = Paths();
   SayPaths(run.iPathCnt, repeats, merged);
   if (!SettingsCanMark()) return;  // the settings are the reason
-  int shorter = 0;
-  for (int k = 0; k < run.iPathCnt && !Stopped(); k++) {
-    double L = MeasurePath(k);
-    if (!std::isfinite(L)) continue;
-    int marked = MarkPath(k, L);
-    run.iPathMarked += marked;
-    shorter += !marked;
-  }
+  LabelScene scene;
+  PiecesInScene(&scene);
+  Marking m{&scene, false, 0, 0, ResultTextSize()};
+  MarkPaths(&m);
+  PlaceLabels(&scene);
+  m.writing = true;
+  int shorter = MarkPaths(&m);
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
-  if (!Stopped()) NoteExtrasOffPaths();
+  if (Stopped()) return;
+  NoteExtrasOffPaths();
+  run.iLabelClashes = scene.clashes;
+  if (scene.clashes > 0)
+    Tell("Labels: %d could not be kept clear of others; see the preview \n", scene.clashes);
 }

@@ -49,6 +49,7 @@ struct RunState {
   bool isPathAsked = false;         // a path-mode option was read: path mode unless -r is given
   bool isPathGiven = false;         // an -r word is on the command line
   double StaPitch = 0;              // station interval in label units, once the options are read
+  int isNoSummary = 0;              // 1 leaves path mode's summary texts out (--no-summary)
 
   // Streams and constants owned by the driver.
   FILE* fp = nullptr;              // the exchange file, read by both passes
@@ -127,6 +128,7 @@ struct RunState {
   int iNearMissCnt = 0;    // near misses found among the pieces' free ends
   int iPathCnt = 0;        // paths found among them
   int iPathMarked = 0;     // paths that got their marks
+  int iLabelClashes = 0;   // path mode's texts that could not be kept clear, counted in clashes
 
   // Stations: the path being labelled and the station table being written.
   int iStaPath = 0;                // number of the path whose rows are written, from 1

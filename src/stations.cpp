@@ -78,11 +78,14 @@ double FirstStationDistance() {
   return GapToStation(run.StaStart, run.StaPitch) * LabelUnit();
 }
 
+int SummaryTextFrom(char* text, size_t size, double L, double a, int n, double P, double R) {
+  return Format(text, size, "\x90\xFC\x92\xB7(%.6f) = (%.6f) + (%d x %.6f) + (%.6f)", L, a, n, P,
+                R);
+}
+
 void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P, double R) {
-  // Room for four numbers of 1e308 with 6 decimals.
-  char text[2048];
-  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%.6f) + (%d x %.6f) + (%.6f)", L, a, n, P,
-         R);
+  char text[kSummaryBytes];
+  SummaryTextFrom(text, sizeof text, L, a, n, P, R);
   MojiOutS(x, y, text);
 }
 

@@ -32,6 +32,9 @@ double FirstStationDistance();  // distance from a path's start to the first who
 
 // The summary text of a path counted from a start chainage: length =
 // (distance to the first station) + (pitches x pitch) + remainder.
+// SummaryTextFrom writes it into text and returns its length, or -1 when
+// it does not fit.
+int SummaryTextFrom(char* text, size_t size, double L, double a, int n, double P, double R);
 void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P, double R);
 
 // ---------------------------------------------------------------- a path

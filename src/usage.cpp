@@ -38,6 +38,7 @@ static const char kUsage[] =
     "  -fN  1 writes the station table veldran_stations.csv [0]\n"
     "       (-j -k -y -q -i -v -f turn path mode on unless an -r option is given)\n"
     "  -tN  diagnostic level 1 to 6; the result stays in JWC_TEMP.$$$ [0]\n"
+    "  --no-summary  no summary text\n"
     "  --help, -?, /?  this text    --version  the version\n"
     "\n"
     "Example: veldran -m1 -p1000 -n1   (a point every 1000 units, numbered)\n"

@@ -57,6 +57,10 @@ void Sen(double x1, double y1, double x2, double y2);
 void Ten(double x, double y);
 void Kci(double x, double y, double radius);
 void MojiOutS(double x, double y, const char* text);
+const size_t kSummaryBytes = 2048;  // room for any summary text: four numbers of 1e308, 6 decimals
+// Writes the summary text, length = (pitches x pitch) + remainder, into
+// text. Returns its length, or -1 when it does not fit.
+int SummaryText(char* text, size_t size, double L, int n, double P, double R);
 void MojiOutSummary(double x, double y, double L, int n, double P, double R);
 void MojiOutD1(double x, double y, int number);
 void Cnout(int number);

@@ -97,11 +97,14 @@ void MojiOutS(double x, double y, const char* text) {
   OutFormat("ch %.6f %.6f 3 0 \"%s\n", x, y, text);
 }
 
+int SummaryText(char* text, size_t size, double L, int n, double P, double R) {
+  return Format(text, size, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, n, P, R);
+}
+
 // The summary text: length = (pitches x pitch) + remainder, composed whole.
 void MojiOutSummary(double x, double y, double L, int n, double P, double R) {
-  // Room for three numbers of 1e308 with 6 decimals.
-  char text[1536];
-  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, n, P, R);
+  char text[kSummaryBytes];
+  SummaryText(text, sizeof text, L, n, P, R);
   MojiOutS(x, y, text);
 }
 

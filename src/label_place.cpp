@@ -1,0 +1,320 @@
+// Placing path mode's texts clear of each other and of the lines. What a
+// text may meet is found through a grid of square cells: each segment, arc,
+// box and leader is listed in the cells it passes, so that a box is tested
+// only against what lies near it.
+#include "label_place.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+const double kRad = 3.141592653589793 / 180.0;
+const long long kMostCells = 256;   // a region of more cells is listed everywhere
+const double kMostParts = 1 << 20;  // a line or arc cut into more parts is listed everywhere
+const double kCellsOfLines = 2e6;   // the cells all lines together may pass, about
+const double kFar = 1e9;            // cell numbers are held within this either way
+
+// What the grid lists: segments, arcs, placed boxes and their leaders, each
+// by a number of its own: segments first, then arcs, boxes and leaders.
+struct Grid {
+  double x0 = 0, y0 = 0, cell = 1;
+  size_t arcs = 0, boxes = 0, leaders = 0;               // where each kind's numbers start
+  std::vector<std::pair<uint64_t, int>> fixed;           // (cell, item) of the lines, sorted
+  std::unordered_map<uint64_t, std::vector<int>> added;  // cell: the texts and leaders placed
+  std::vector<int> everywhere;                           // items listed in no cell
+  std::vector<unsigned> seen;                            // the last look that met each item
+  unsigned look = 0;
+  size_t done = 0;  // texts placed and listed so far
+};
+
+// Returns 1 when item is listed in g: a line, or a text placed (its leader
+// where it has one).
+int Listed(const Grid& g, const LabelScene& s, size_t item) {
+  if (item < g.boxes) return 1;
+  if (item < g.leaders) return item - g.boxes < g.done;
+  return item - g.leaders < g.done && s.placed[item - g.leaders].leader;
+}
+
+// Returns the cell number of coordinate v from origin o.
+long long CellOf(double v, double o, double cell) {
+  double u = std::floor((v - o) / cell);
+  return static_cast<long long>(u > kFar ? kFar : u < -kFar ? -kFar : u == u ? u : 0.0);
+}
+
+uint64_t Key(long long i, long long j) {
+  return (static_cast<uint64_t>(i + (1LL << 31)) << 32) | static_cast<uint64_t>(j + (1LL << 31));
+}
+
+// Calls visit(key) for each cell that box b passes and returns 1; returns 0,
+// visiting none, where b passes more than kMostCells.
+template <class Visit>
+int EachCell(const Grid& g, const LabelBox& b, Visit visit) {
+  long long i0 = CellOf(b.x0, g.x0, g.cell), i1 = CellOf(b.x1, g.x0, g.cell);
+  long long j0 = CellOf(b.y0, g.y0, g.cell), j1 = CellOf(b.y1, g.y0, g.cell);
+  if (!(i1 >= i0 && j1 >= j0) || (i1 - i0 + 1) * (j1 - j0 + 1) > kMostCells) return 0;
+  for (long long i = i0; i <= i1; i++)
+    for (long long j = j0; j <= j1; j++) visit(Key(i, j));
+  return 1;
+}
+
+// Lists item in the cells of box b: among the lines, or among the texts.
+void List(Grid* g, const LabelBox& b, int item, bool fixed) {
+  bool listed = EachCell(*g, b, [&](uint64_t k) {
+    if (fixed)
+      g->fixed.emplace_back(k, item);
+    else
+      g->added[k].push_back(item);
+  });
+  if (!listed) g->everywhere.push_back(item);
+}
+
+// Returns the box of the points, widened by pad.
+LabelBox Around(double xa, double ya, double xb, double yb, double pad) {
+  return LabelBox{std::min(xa, xb) - pad, std::min(ya, yb) - pad, std::max(xa, xb) + pad,
+                  std::max(ya, yb) + pad};
+}
+
+// Lists segment s, cut into parts no longer than a cell.
+void ListSegment(Grid* g, const ClearSegment& s, int item) {
+  double parts = std::ceil(std::hypot(s.x2 - s.x1, s.y2 - s.y1) / g->cell);
+  if (!(parts <= kMostParts)) return g->everywhere.push_back(item);
+  int n = std::max(1, static_cast<int>(parts));
+  double pad = 1e-9 * g->cell;
+  for (int k = 0; k < n; k++) {
+    double t0 = static_cast<double>(k) / n, t1 = static_cast<double>(k + 1) / n;
+    List(g,
+         Around(s.x1 + t0 * (s.x2 - s.x1), s.y1 + t0 * (s.y2 - s.y1), s.x1 + t1 * (s.x2 - s.x1),
+                s.y1 + t1 * (s.y2 - s.y1), pad),
+         item, true);
+  }
+}
+
+// Lists arc a, cut into parts of at most a cell and 10 degrees, each part's
+// box widened by the height of its bow over the chord.
+void ListArc(Grid* g, const ClearArc& a, int item) {
+  double parts = std::max(std::ceil(a.r * a.sw * kRad / g->cell), std::ceil(a.sw / 10));
+  if (!(parts <= kMostParts)) return g->everywhere.push_back(item);
+  int n = std::max(1, static_cast<int>(parts));
+  double step = a.sw / n, pad = a.r * (1 - std::cos(step * kRad / 2)) + 1e-9 * (g->cell + a.r);
+  for (int k = 0; k < n; k++) {
+    double u = (a.a0 + k * step) * kRad, v = (a.a0 + (k + 1) * step) * kRad;
+    List(g,
+         Around(a.cx + a.r * std::cos(u), a.cy + a.r * std::sin(u), a.cx + a.r * std::cos(v),
+                a.cy + a.r * std::sin(v), pad),
+         item, true);
+  }
+}
+
+// Returns the length of all lines, arcs and circles of the scene.
+double LinesLength(const LabelScene& s) {
+  double total = 0;
+  for (const ClearSegment& l : s.segments) total += std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+  for (const ClearArc& a : s.arcs) total += a.r * a.sw * kRad;
+  return total;
+}
+
+// Returns the grid of the scene's lines, cells four text heights wide (or
+// wider, so that the lines pass about kCellsOfLines at most), its origin at
+// the first text's point. Returns 0 in *usable where no cell size can be had.
+Grid LinesGrid(const LabelScene& s, bool* usable) {
+  Grid g;
+  double tallest = 0;
+  for (const LabelWish& w : s.wishes) tallest = std::max(tallest, w.h);
+  g.cell = std::max(4 * tallest, LinesLength(s) / kCellsOfLines);
+  g.x0 = s.wishes.empty() ? 0 : s.wishes[0].at[0].x;
+  g.y0 = s.wishes.empty() ? 0 : s.wishes[0].at[0].y;
+  *usable = std::isfinite(g.cell) && g.cell > 0 && std::isfinite(g.x0) && std::isfinite(g.y0);
+  if (!*usable) return g;
+  g.arcs = s.segments.size();
+  g.boxes = g.arcs + s.arcs.size();
+  g.leaders = g.boxes + s.wishes.size();
+  g.seen.assign(g.leaders + s.wishes.size(), 0);
+  for (size_t i = 0; i < s.segments.size(); i++)
+    ListSegment(&g, s.segments[i], static_cast<int>(i));
+  for (size_t i = 0; i < s.arcs.size(); i++) ListArc(&g, s.arcs[i], static_cast<int>(g.arcs + i));
+  std::sort(g.fixed.begin(), g.fixed.end());
+  return g;
+}
+
+// Returns 1 when item meets box b: a line, a placed box or a leader.
+int Meets(const Grid& g, const LabelScene& s, int item, const LabelBox& b) {
+  size_t i = static_cast<size_t>(item);
+  if (i < g.arcs) {
+    const ClearSegment& l = s.segments[i];
+    return BoxMeetsSegment(b, l.x1, l.y1, l.x2, l.y2);
+  }
+  if (i < g.boxes) {
+    const ClearArc& a = s.arcs[i - g.arcs];
+    return BoxMeetsArc(b, a.cx, a.cy, a.r, a.a0, a.sw);
+  }
+  if (i < g.leaders) return BoxesMeet(b, s.placed[i - g.boxes].box);
+  const ClearSegment& l = s.placed[i - g.leaders].line;
+  return BoxMeetsSegment(b, l.x1, l.y1, l.x2, l.y2);
+}
+
+// Returns 1 when some item near box b for which take(item) holds meets b.
+template <class Take>
+int AnyMeets(Grid* g, const LabelScene& s, const LabelBox& b, Take take) {
+  unsigned look = ++g->look;
+  auto tried = [&](int item) {
+    if (g->seen[static_cast<size_t>(item)] == look || !take(item)) return 0;
+    g->seen[static_cast<size_t>(item)] = look;
+    return Meets(*g, s, item, b);
+  };
+  for (int item : g->everywhere)
+    if (tried(item)) return 1;
+  int met = 0;
+  bool near = EachCell(*g, b, [&](uint64_t k) {
+    if (met) return;
+    auto from = std::lower_bound(g->fixed.begin(), g->fixed.end(), std::make_pair(k, 0));
+    for (auto it = from; it != g->fixed.end() && it->first == k && !met; ++it)
+      met = tried(it->second);
+    auto list = g->added.find(k);
+    if (list == g->added.end()) return;
+    for (size_t n = 0; n < list->second.size() && !met; n++) met = tried(list->second[n]);
+  });
+  if (near || met) return met;
+  for (size_t i = 0; i < g->seen.size(); i++)  // a box wider than kMostCells: every item
+    if (Listed(*g, s, i) && tried(static_cast<int>(i))) return 1;
+  return 0;
+}
+
+// Returns the box of width w and height h beside point a at distance dist
+// along its normal: where its anchor would stand, pushed on along the normal
+// just as far as the whole box needs to lie beyond that distance.
+LabelBox BoxBeside(const Beside& a, double dist, double w, double h) {
+  double px = a.x + dist * a.nx, py = a.y + dist * a.ny;
+  double least = std::min({0.0, w * a.nx, h * a.ny, w * a.nx + h * a.ny});
+  double x = px - least * a.nx, y = py - least * a.ny;
+  return LabelBox{x, y, x + w, y + h};
+}
+
+// Returns the leader from (x, y) to the corner of box b nearest to it.
+ClearSegment LeaderTo(double x, double y, const LabelBox& b) {
+  double cx = std::fabs(b.x0 - x) <= std::fabs(b.x1 - x) ? b.x0 : b.x1;
+  double cy = std::fabs(b.y0 - y) <= std::fabs(b.y1 - y) ? b.y0 : b.y1;
+  return ClearSegment{x, y, cx, cy};
+}
+
+// Returns 1 when box b, and its leader where it has one, meet nothing
+// listed: no line, no box placed, no leader; the leader no box.
+int Clear(Grid* g, const LabelScene& s, const LabelBox& b, const ClearSegment* leader) {
+  if (AnyMeets(g, s, b, [](int) { return true; })) return 0;
+  if (leader == nullptr) return 1;
+  LabelBox span = Around(leader->x1, leader->y1, leader->x2, leader->y2, 0);
+  size_t boxes = g->boxes, leaders = g->leaders;
+  const ClearSegment& l = *leader;
+  unsigned look = ++g->look;
+  int crossed = 0;
+  auto box = [&](int item) {
+    size_t i = static_cast<size_t>(item);
+    if (crossed || i < boxes || i >= leaders || g->seen[i] == look) return;
+    g->seen[i] = look;
+    crossed = BoxMeetsSegment(s.placed[i - boxes].box, l.x1, l.y1, l.x2, l.y2);
+  };
+  for (int item : g->everywhere) box(item);
+  bool near = EachCell(*g, span, [&](uint64_t k) {
+    auto list = g->added.find(k);
+    if (list != g->added.end())
+      for (int item : list->second) box(item);
+  });
+  if (!near)
+    for (size_t i = boxes; i < boxes + g->done; i++) box(static_cast<int>(i));
+  return !crossed;
+}
+
+// Sets *p to the first clear place of wish w; where none is, to its last
+// step (a label) or its first place (a summary text).
+void PlaceOne(Grid* g, const LabelScene& s, const LabelWish& w, LabelPlaced* p) {
+  for (int step = 0; step <= kLabelSteps; step++) {
+    for (int k = 0; k < w.besides; k++) {
+      LabelBox b = BoxBeside(w.at[k], w.off + step * w.h, w.w, w.h);
+      bool lead = w.leader && step > 0;
+      ClearSegment line = lead ? LeaderTo(w.tx, w.ty, b) : ClearSegment{0, 0, 0, 0};
+      *p = LabelPlaced{b.x0, b.y0, b, lead, line};
+      if (Clear(g, s, b, lead ? &line : nullptr)) return;
+    }
+  }
+  if (w.leader) return;  // the last step tried
+  LabelBox b = BoxBeside(w.at[0], w.off, w.w, w.h);
+  *p = LabelPlaced{b.x0, b.y0, b, false, ClearSegment{0, 0, 0, 0}};
+}
+
+// Lists placed text i, and its leader, among the texts.
+void ListPlaced(Grid* g, const LabelPlaced& p, size_t i) {
+  List(g, p.box, static_cast<int>(g->boxes + i), false);
+  if (p.leader)
+    List(g, Around(p.line.x1, p.line.y1, p.line.x2, p.line.y2, 1e-9 * g->cell),
+         static_cast<int>(g->leaders + i), false);
+  g->done = std::max(g->done, i + 1);
+}
+
+// Returns the pairs of placed texts i < j whose boxes meet, j listed in g.
+int PairsFrom(Grid* g, const LabelScene& s, size_t i) {
+  const LabelBox& b = s.placed[i].box;
+  size_t later = g->boxes + i;
+  unsigned look = ++g->look;
+  int pairs = 0;
+  auto count = [&](int item) {
+    size_t k = static_cast<size_t>(item);
+    if (k <= later || k >= g->leaders || g->seen[k] == look) return;
+    g->seen[k] = look;
+    pairs += BoxesMeet(b, s.placed[k - g->boxes].box);
+  };
+  for (int item : g->everywhere) count(item);
+  bool near = EachCell(*g, b, [&](uint64_t k) {
+    auto list = g->added.find(k);
+    if (list != g->added.end())
+      for (int item : list->second) count(item);
+  });
+  if (!near)
+    for (size_t k = later + 1; k < g->boxes + g->done; k++) count(static_cast<int>(k));
+  return pairs;
+}
+
+// Returns the clashes of the placed texts, listed in g: each box that a
+// line or another text's leader meets, and each pair of boxes that meet.
+int ClashesIn(Grid* g, const LabelScene& s) {
+  int clashes = 0;
+  for (size_t i = 0; i < s.placed.size(); i++) {
+    size_t own = g->leaders + i;
+    clashes += AnyMeets(g, s, s.placed[i].box, [&](int item) {
+      size_t k = static_cast<size_t>(item);
+      return (k < g->boxes || k >= g->leaders) && k != own;
+    });
+    clashes += PairsFrom(g, s, i);
+  }
+  return clashes;
+}
+
+}  // namespace
+
+void PlaceLabels(LabelScene* scene) {
+  bool usable;
+  Grid g = LinesGrid(*scene, &usable);
+  scene->placed.assign(scene->wishes.size(), LabelPlaced{});
+  for (size_t i = 0; i < scene->wishes.size(); i++) {
+    const LabelWish& w = scene->wishes[i];
+    LabelPlaced& p = scene->placed[i];
+    if (!usable) {
+      LabelBox b = BoxBeside(w.at[0], w.off, w.w, w.h);
+      p = LabelPlaced{b.x0, b.y0, b, false, ClearSegment{0, 0, 0, 0}};
+      continue;
+    }
+    PlaceOne(&g, *scene, w, &p);
+    ListPlaced(&g, p, i);
+  }
+  scene->clashes = usable ? ClashesIn(&g, *scene) : 0;
+}
+
+int CountClashes(const LabelScene& scene) {
+  bool usable;
+  Grid g = LinesGrid(scene, &usable);
+  if (!usable) return 0;
+  for (size_t i = 0; i < scene.placed.size(); i++) ListPlaced(&g, scene.placed[i], i);
+  return ClashesIn(&g, scene);
+}

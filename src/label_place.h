@@ -1,0 +1,70 @@
+// Where path mode's texts go: each label beside its tick, moved outward
+// where it would meet another text, a tick, a leader or a line of the
+// drawing, and each summary text in the first clear place of a short list.
+#ifndef VELDRAN_LABEL_PLACE_H
+#define VELDRAN_LABEL_PLACE_H
+
+#include <string>
+#include <vector>
+
+#include "label_boxes.h"
+
+// A segment and a circular arc that texts keep clear of.
+struct ClearSegment {
+  double x1, y1, x2, y2;
+};
+struct ClearArc {
+  double cx, cy, r, a0, sw;  // counterclockwise from a0 through sw degrees; a circle 360
+};
+
+// A point a text may stand beside: the point and the unit normal pointing
+// away from the path, on the text's side.
+struct Beside {
+  double x, y, nx, ny;
+};
+
+const int kLabelSteps = 5;  // steps outward, one text height each, after the first place
+const int kMostBesides = 6;
+
+// A text to place. A label has one place beside its point and a leader from
+// its tick's end (tx, ty) once it has moved; a summary text has several
+// places, tried in turn at each step, and no leader.
+struct LabelWish {
+  std::string text;         // its bytes, CP932
+  double w, h;              // its box's width and height
+  double off;               // distance from each point to the first place
+  Beside at[kMostBesides];  // where it may stand
+  int besides;              // how many of at[] are used
+  bool leader;              // a label, with a leader once moved
+  double tx, ty;            // its tick's end on its side
+};
+
+// Where a text went: its anchor (the box's lower-left corner), its box and
+// its leader, when it has one.
+struct LabelPlaced {
+  double x, y;
+  LabelBox box;
+  bool leader;
+  ClearSegment line;
+};
+
+// Everything the texts keep clear of, the texts, and where they went.
+struct LabelScene {
+  std::vector<ClearSegment> segments;  // the ticks and the drawing's lines
+  std::vector<ClearArc> arcs;          // the drawing's arcs and circles, the origin circles
+  std::vector<LabelWish> wishes;       // in the order they are placed
+  std::vector<LabelPlaced> placed;     // one for each wish, once placed
+  int clashes = 0;                     // what still meets, as CountClashes counts it
+};
+
+// Places every wish of *scene in turn, each clear of the others placed
+// before it, of every segment and arc and of the leaders, where one of its
+// places is; else at its last step (a summary text at its first place).
+// Then sets scene->clashes.
+void PlaceLabels(LabelScene* scene);
+
+// Returns the clashes among the placed texts: each pair of boxes that meet,
+// and each box that a segment, an arc or another text's leader meets.
+int CountClashes(const LabelScene& scene);
+
+#endif
