@@ -227,21 +227,31 @@ int Clear(Grid* g, const LabelScene& s, const LabelBox& b, const ClearSegment* l
   return !crossed;
 }
 
-// Sets *p to the first clear place of wish w; where none is, to its last
-// step (a label) or its first place (a summary text).
+// Sets *p to the place of wish w at step of its place k, and returns 1 when
+// it is clear.
+int TryPlace(Grid* g, const LabelScene& s, const LabelWish& w, int k, int step, LabelPlaced* p) {
+  LabelBox b = BoxBeside(w.at[k], w.off + step * w.h, w.w, w.h);
+  bool lead = w.leader && step > 0;
+  ClearSegment line = lead ? LeaderTo(w.at[k].tx, w.at[k].ty, b) : ClearSegment{0, 0, 0, 0};
+  *p = LabelPlaced{b.x0, b.y0, b, lead, line};
+  return Clear(g, s, b, lead ? &line : nullptr);
+}
+
+// Sets *p to the first clear place of wish w: a label's side by side, a
+// summary text's step by step. Where none is clear, a label takes the last
+// step on its own side, a summary text its first place.
 void PlaceOne(Grid* g, const LabelScene& s, const LabelWish& w, LabelPlaced* p) {
-  for (int step = 0; step <= kLabelSteps; step++) {
-    for (int k = 0; k < w.besides; k++) {
-      LabelBox b = BoxBeside(w.at[k], w.off + step * w.h, w.w, w.h);
-      bool lead = w.leader && step > 0;
-      ClearSegment line = lead ? LeaderTo(w.tx, w.ty, b) : ClearSegment{0, 0, 0, 0};
-      *p = LabelPlaced{b.x0, b.y0, b, lead, line};
-      if (Clear(g, s, b, lead ? &line : nullptr)) return;
-    }
+  if (w.leader) {
+    for (int k = 0; k < w.besides; k++)
+      for (int step = 0; step <= kLabelSteps; step++)
+        if (TryPlace(g, s, w, k, step, p)) return;
+    TryPlace(g, s, w, 0, kLabelSteps, p);
+    return;
   }
-  if (w.leader) return;  // the last step tried
-  LabelBox b = BoxBeside(w.at[0], w.off, w.w, w.h);
-  *p = LabelPlaced{b.x0, b.y0, b, false, ClearSegment{0, 0, 0, 0}};
+  for (int step = 0; step <= kLabelSteps; step++)
+    for (int k = 0; k < w.besides; k++)
+      if (TryPlace(g, s, w, k, step, p)) return;
+  TryPlace(g, s, w, 0, 0, p);
 }
 
 // Lists placed text i, and its leader, among the texts.

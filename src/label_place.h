@@ -17,18 +17,21 @@ struct ClearArc {
   double cx, cy, r, a0, sw;  // counterclockwise from a0 through sw degrees; a circle 360
 };
 
-// A point a text may stand beside: the point and the unit normal pointing
-// away from the path, on the text's side.
+// A point a text may stand beside: the point, the unit normal pointing away
+// from the path on that side, and for a label the end of its tick there,
+// where its leader starts.
 struct Beside {
   double x, y, nx, ny;
+  double tx, ty;
 };
 
 const int kLabelSteps = 5;  // steps outward, one text height each, after the first place
 const int kMostBesides = 6;
 
-// A text to place. A label has one place beside its point and a leader from
-// its tick's end (tx, ty) once it has moved; a summary text has several
-// places, tried in turn at each step, and no leader.
+// A text to place. A label stands beside its point on its own side, else on
+// the other, each side tried step by step outward, with a leader from its
+// tick's end once it has moved; a summary text has several places, tried in
+// turn at each step, and no leader.
 struct LabelWish {
   std::string text;         // its bytes, CP932
   double w, h;              // its box's width and height

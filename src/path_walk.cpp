@@ -436,19 +436,20 @@ static int NameOf(const Event& ev, char* name, size_t size) {
 
 // Returns the wish of a text beside spot o: a division's to the left of the
 // way the path runs, a key point's (start, end, curve point, extra station)
-// to the right, h + 0.5 x s from the point, clear of the tick.
+// to the right, h + 0.5 x s from the point, clear of the tick; on the other
+// side where its own is taken.
 static LabelWish WishBeside(const Spot& o, bool key, const char* text, const TextSize& size) {
   LabelWish w;
   w.text = text;
   w.w = TextWidth(text, w.text.size(), size);
   w.h = size.h;
   w.off = o.h + 0.5 * o.s;
-  double side = key ? -1.0 : 1.0;
-  w.at[0] = Beside{o.x, o.y, side * o.nx, side * o.ny};
-  w.besides = 1;
+  Beside left{o.x, o.y, o.nx, o.ny, o.x + o.tick.lx, o.y + o.tick.ly};
+  Beside right{o.x, o.y, 0.0 - o.nx, 0.0 - o.ny, o.x + o.tick.rx, o.y + o.tick.ry};
+  w.at[0] = key ? right : left;
+  w.at[1] = key ? left : right;
+  w.besides = 2;
   w.leader = true;
-  w.tx = o.x + (key ? o.tick.rx : o.tick.lx);
-  w.ty = o.y + (key ? o.tick.ry : o.tick.ly);
   return w;
 }
 
