@@ -436,14 +436,16 @@ static int NameOf(const Event& ev, char* name, size_t size) {
 
 // Returns the wish of a text beside spot o: a division's to the left of the
 // way the path runs, a key point's (start, end, curve point, extra station)
-// to the right, h + 0.5 x s from the point, clear of the tick; on the other
-// side where its own is taken.
-static LabelWish WishBeside(const Spot& o, bool key, const char* text, const TextSize& size) {
+// to the right, h + 0.5 x s from the point, clear of the tick (of the
+// origin circle, where one is there); on the other side where its own is
+// taken.
+static LabelWish WishBeside(const Spot& o, bool key, bool ring, const char* text,
+                            const TextSize& size) {
   LabelWish w;
   w.text = text;
   w.w = TextWidth(text, w.text.size(), size);
   w.h = size.h;
-  w.off = o.h + 0.5 * o.s;
+  w.off = (ring ? 1.5 * o.h : o.h) + 0.5 * o.s;
   Beside left{o.x, o.y, o.nx, o.ny, o.x + o.tick.lx, o.y + o.tick.ly};
   Beside right{o.x, o.y, 0.0 - o.nx, 0.0 - o.ny, o.x + o.tick.rx, o.y + o.tick.ry};
   w.at[0] = key ? right : left;
@@ -487,7 +489,9 @@ static void WriteEvent(int k, const Event& ev, int* at, Marking* m) {
     char digits[16];
     if (!labelled) Format(digits, sizeof digits, "%d", ev.number);
     bool key = ev.start || ev.end || ev.curve >= 0 || ev.extra;
-    if (text) m->scene->wishes.push_back(WishBeside(o, key, labelled ? name : digits, m->size));
+    bool ring = origin || (ev.end && run.iMode == 2);  // the origin circle is there
+    if (text)
+      m->scene->wishes.push_back(WishBeside(o, key, ring, labelled ? name : digits, m->size));
     if (tick)
       m->scene->segments.push_back(
           {o.x + o.tick.lx, o.y + o.tick.ly, o.x + o.tick.rx, o.y + o.tick.ry});
