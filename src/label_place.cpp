@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "paths.h"
+
 namespace {
 
 const double kRad = 3.141592653589793 / 180.0;
@@ -22,8 +24,8 @@ const double kFar = 1e9;            // cell numbers are held within this either 
 // by a number of its own: segments first, then arcs, boxes and leaders.
 struct Grid {
   double x0 = 0, y0 = 0, cell = 1;
-  size_t arcs = 0, boxes = 0, leaders = 0;               // where each kind's numbers start
-  std::vector<std::pair<uint64_t, int>> fixed;           // (cell, item) of the lines, sorted
+  size_t arcs = 0, boxes = 0, leaders = 0;  // where each kind's numbers start
+  std::vector<Key> fixed;  // the lines: a cell's hash above kItemBits, an item below; sorted
   std::unordered_map<uint64_t, std::vector<int>> added;  // cell: the texts and leaders placed
   std::vector<int> everywhere;                           // items listed in no cell
   std::vector<unsigned> seen;                            // the last look that met each item
@@ -45,8 +47,16 @@ long long CellOf(double v, double o, double cell) {
   return static_cast<long long>(u > kFar ? kFar : u < -kFar ? -kFar : u == u ? u : 0.0);
 }
 
-uint64_t Key(long long i, long long j) {
+const int kItemBits = 24;  // room for the items of any scene the output can hold
+
+uint64_t CellKey(long long i, long long j) {
   return (static_cast<uint64_t>(i + (1LL << 31)) << 32) | static_cast<uint64_t>(j + (1LL << 31));
+}
+
+// Returns the hash of cell key k that the lines are sorted by: two cells
+// that share one see each other's lines, which only costs a test more.
+Key CellHash(uint64_t k) {
+  return (k * 0x9E3779B97F4A7C15ULL) >> kItemBits;
 }
 
 // Calls visit(key) for each cell that box b passes and returns 1; returns 0,
@@ -57,17 +67,21 @@ int EachCell(const Grid& g, const LabelBox& b, Visit visit) {
   long long j0 = CellOf(b.y0, g.y0, g.cell), j1 = CellOf(b.y1, g.y0, g.cell);
   if (!(i1 >= i0 && j1 >= j0) || (i1 - i0 + 1) * (j1 - j0 + 1) > kMostCells) return 0;
   for (long long i = i0; i <= i1; i++)
-    for (long long j = j0; j <= j1; j++) visit(Key(i, j));
+    for (long long j = j0; j <= j1; j++) visit(CellKey(i, j));
   return 1;
 }
 
 // Lists item in the cells of box b: among the lines, or among the texts.
+// A line's parts are listed one after another: a cell that one of the last
+// few entries lists for it already is not listed again.
 void List(Grid* g, const LabelBox& b, int item, bool fixed) {
   bool listed = EachCell(*g, b, [&](uint64_t k) {
-    if (fixed)
-      g->fixed.emplace_back(k, item);
-    else
-      g->added[k].push_back(item);
+    if (!fixed) return g->added[k].push_back(item);
+    Key entry = CellHash(k) << kItemBits | static_cast<Key>(item);
+    size_t n = g->fixed.size();
+    for (size_t back = 1; back <= 8 && back <= n; back++)
+      if (g->fixed[n - back] == entry) return;
+    g->fixed.push_back(entry);
   });
   if (!listed) g->everywhere.push_back(item);
 }
@@ -80,7 +94,8 @@ LabelBox Around(double xa, double ya, double xb, double yb, double pad) {
 
 // Lists segment s, cut into parts no longer than a cell.
 void ListSegment(Grid* g, const ClearSegment& s, int item) {
-  double parts = std::ceil(std::hypot(s.x2 - s.x1, s.y2 - s.y1) / g->cell);
+  double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+  double parts = std::ceil(std::sqrt(dx * dx + dy * dy) / g->cell);  // past 1e154: everywhere
   if (!(parts <= kMostParts)) return g->everywhere.push_back(item);
   int n = std::max(1, static_cast<int>(parts));
   double pad = 1e-9 * g->cell;
@@ -112,7 +127,8 @@ void ListArc(Grid* g, const ClearArc& a, int item) {
 // Returns the length of all lines, arcs and circles of the scene.
 double LinesLength(const LabelScene& s) {
   double total = 0;
-  for (const ClearSegment& l : s.segments) total += std::hypot(l.x2 - l.x1, l.y2 - l.y1);
+  for (const ClearSegment& l : s.segments)
+    total += std::sqrt((l.x2 - l.x1) * (l.x2 - l.x1) + (l.y2 - l.y1) * (l.y2 - l.y1));
   for (const ClearArc& a : s.arcs) total += a.r * a.sw * kRad;
   return total;
 }
@@ -124,7 +140,7 @@ Grid LinesGrid(const LabelScene& s, bool* usable) {
   Grid g;
   double tallest = 0;
   for (const LabelWish& w : s.wishes) tallest = std::max(tallest, w.h);
-  g.cell = std::max(4 * tallest, LinesLength(s) / kCellsOfLines);
+  g.cell = std::max(8 * tallest, LinesLength(s) / kCellsOfLines);
   g.x0 = s.wishes.empty() ? 0 : s.wishes[0].at[0].x;
   g.y0 = s.wishes.empty() ? 0 : s.wishes[0].at[0].y;
   *usable = std::isfinite(g.cell) && g.cell > 0 && std::isfinite(g.x0) && std::isfinite(g.y0);
@@ -133,10 +149,12 @@ Grid LinesGrid(const LabelScene& s, bool* usable) {
   g.boxes = g.arcs + s.arcs.size();
   g.leaders = g.boxes + s.wishes.size();
   g.seen.assign(g.leaders + s.wishes.size(), 0);
+  g.fixed.reserve(2 * (s.segments.size() + s.arcs.size()));
   for (size_t i = 0; i < s.segments.size(); i++)
     ListSegment(&g, s.segments[i], static_cast<int>(i));
   for (size_t i = 0; i < s.arcs.size(); i++) ListArc(&g, s.arcs[i], static_cast<int>(g.arcs + i));
-  std::sort(g.fixed.begin(), g.fixed.end());
+  std::vector<Key> spare(g.fixed.size());
+  RadixSort(g.fixed.data(), static_cast<int>(g.fixed.size()), kItemBits, 64, spare.data());
   return g;
 }
 
@@ -170,9 +188,10 @@ int AnyMeets(Grid* g, const LabelScene& s, const LabelBox& b, Take take) {
   int met = 0;
   bool near = EachCell(*g, b, [&](uint64_t k) {
     if (met) return;
-    auto from = std::lower_bound(g->fixed.begin(), g->fixed.end(), std::make_pair(k, 0));
-    for (auto it = from; it != g->fixed.end() && it->first == k && !met; ++it)
-      met = tried(it->second);
+    Key h = CellHash(k);
+    auto from = std::lower_bound(g->fixed.begin(), g->fixed.end(), h << kItemBits);
+    for (auto it = from; it != g->fixed.end() && (*it >> kItemBits) == h && !met; ++it)
+      met = tried(static_cast<int>(*it & ((Key{1} << kItemBits) - 1)));
     auto list = g->added.find(k);
     if (list == g->added.end()) return;
     for (size_t n = 0; n < list->second.size() && !met; n++) met = tried(list->second[n]);
@@ -304,6 +323,9 @@ int ClashesIn(Grid* g, const LabelScene& s) {
 }  // namespace
 
 void PlaceLabels(LabelScene* scene) {
+  scene->placed.clear();
+  scene->clashes = 0;
+  if (scene->wishes.empty()) return;
   bool usable;
   Grid g = LinesGrid(*scene, &usable);
   scene->placed.assign(scene->wishes.size(), LabelPlaced{});
