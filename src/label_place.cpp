@@ -30,15 +30,15 @@ struct Grid {
   std::vector<int> everywhere;                           // items listed in no cell
   std::vector<unsigned> seen;                            // the last look that met each item
   unsigned look = 0;
-  size_t done = 0;  // texts placed and listed so far
+  std::vector<char> done;  // for each text: placed and listed
 };
 
 // Returns 1 when item is listed in g: a line, or a text placed (its leader
 // where it has one).
 int Listed(const Grid& g, const LabelScene& s, size_t item) {
   if (item < g.boxes) return 1;
-  if (item < g.leaders) return item - g.boxes < g.done;
-  return item - g.leaders < g.done && s.placed[item - g.leaders].leader;
+  if (item < g.leaders) return g.done[item - g.boxes];
+  return g.done[item - g.leaders] && s.placed[item - g.leaders].leader;
 }
 
 // Returns the cell number of coordinate v from origin o.
@@ -149,6 +149,7 @@ Grid LinesGrid(const LabelScene& s, bool* usable) {
   g.boxes = g.arcs + s.arcs.size();
   g.leaders = g.boxes + s.wishes.size();
   g.seen.assign(g.leaders + s.wishes.size(), 0);
+  g.done.assign(s.wishes.size(), 0);
   g.fixed.reserve(2 * (s.segments.size() + s.arcs.size()));
   for (size_t i = 0; i < s.segments.size(); i++)
     ListSegment(&g, s.segments[i], static_cast<int>(i));
@@ -174,32 +175,37 @@ int Meets(const Grid& g, const LabelScene& s, int item, const LabelBox& b) {
   return BoxMeetsSegment(b, l.x1, l.y1, l.x2, l.y2);
 }
 
+// Returns how many items near box b for which take(item) holds meet b; at
+// most 1 unless all.
+template <class Take>
+int MeetCount(Grid* g, const LabelScene& s, const LabelBox& b, bool all, Take take) {
+  unsigned look = ++g->look;
+  int met = 0;
+  auto tried = [&](int item) {
+    if ((met && !all) || g->seen[static_cast<size_t>(item)] == look || !take(item)) return;
+    g->seen[static_cast<size_t>(item)] = look;
+    met += Meets(*g, s, item, b);
+  };
+  for (int item : g->everywhere) tried(item);
+  bool near = EachCell(*g, b, [&](uint64_t k) {
+    Key h = CellHash(k);
+    auto from = std::lower_bound(g->fixed.begin(), g->fixed.end(), h << kItemBits);
+    for (auto it = from; it != g->fixed.end() && (*it >> kItemBits) == h; ++it)
+      tried(static_cast<int>(*it & ((Key{1} << kItemBits) - 1)));
+    auto list = g->added.find(k);
+    if (list == g->added.end()) return;
+    for (int item : list->second) tried(item);
+  });
+  if (near) return met;
+  for (size_t i = 0; i < g->seen.size(); i++)  // a box wider than kMostCells: every item
+    if (Listed(*g, s, i)) tried(static_cast<int>(i));
+  return met;
+}
+
 // Returns 1 when some item near box b for which take(item) holds meets b.
 template <class Take>
 int AnyMeets(Grid* g, const LabelScene& s, const LabelBox& b, Take take) {
-  unsigned look = ++g->look;
-  auto tried = [&](int item) {
-    if (g->seen[static_cast<size_t>(item)] == look || !take(item)) return 0;
-    g->seen[static_cast<size_t>(item)] = look;
-    return Meets(*g, s, item, b);
-  };
-  for (int item : g->everywhere)
-    if (tried(item)) return 1;
-  int met = 0;
-  bool near = EachCell(*g, b, [&](uint64_t k) {
-    if (met) return;
-    Key h = CellHash(k);
-    auto from = std::lower_bound(g->fixed.begin(), g->fixed.end(), h << kItemBits);
-    for (auto it = from; it != g->fixed.end() && (*it >> kItemBits) == h && !met; ++it)
-      met = tried(static_cast<int>(*it & ((Key{1} << kItemBits) - 1)));
-    auto list = g->added.find(k);
-    if (list == g->added.end()) return;
-    for (size_t n = 0; n < list->second.size() && !met; n++) met = tried(list->second[n]);
-  });
-  if (near || met) return met;
-  for (size_t i = 0; i < g->seen.size(); i++)  // a box wider than kMostCells: every item
-    if (Listed(*g, s, i) && tried(static_cast<int>(i))) return 1;
-  return 0;
+  return MeetCount(g, s, b, false, take) > 0;
 }
 
 // Returns the box of width w and height h beside point a at distance dist
@@ -219,21 +225,17 @@ ClearSegment LeaderTo(double x, double y, const LabelBox& b) {
   return ClearSegment{x, y, cx, cy};
 }
 
-// Returns 1 when box b, and its leader where it has one, meet nothing
-// listed: no line, no box placed, no leader; the leader no box.
-int Clear(Grid* g, const LabelScene& s, const LabelBox& b, const ClearSegment* leader) {
-  if (AnyMeets(g, s, b, [](int) { return true; })) return 0;
-  if (leader == nullptr) return 1;
-  LabelBox span = Around(leader->x1, leader->y1, leader->x2, leader->y2, 0);
+// Returns how many placed boxes the leader crosses; at most 1 unless all.
+int Crossings(Grid* g, const LabelScene& s, const ClearSegment& l, bool all) {
+  LabelBox span = Around(l.x1, l.y1, l.x2, l.y2, 0);
   size_t boxes = g->boxes, leaders = g->leaders;
-  const ClearSegment& l = *leader;
   unsigned look = ++g->look;
   int crossed = 0;
   auto box = [&](int item) {
     size_t i = static_cast<size_t>(item);
-    if (crossed || i < boxes || i >= leaders || g->seen[i] == look) return;
+    if ((crossed && !all) || i < boxes || i >= leaders || g->seen[i] == look) return;
     g->seen[i] = look;
-    crossed = BoxMeetsSegment(s.placed[i - boxes].box, l.x1, l.y1, l.x2, l.y2);
+    crossed += BoxMeetsSegment(s.placed[i - boxes].box, l.x1, l.y1, l.x2, l.y2);
   };
   for (int item : g->everywhere) box(item);
   bool near = EachCell(*g, span, [&](uint64_t k) {
@@ -242,35 +244,60 @@ int Clear(Grid* g, const LabelScene& s, const LabelBox& b, const ClearSegment* l
       for (int item : list->second) box(item);
   });
   if (!near)
-    for (size_t i = boxes; i < boxes + g->done; i++) box(static_cast<int>(i));
-  return !crossed;
+    for (size_t i = boxes; i < leaders; i++)
+      if (g->done[i - boxes]) box(static_cast<int>(i));
+  return crossed;
+}
+
+// Returns 1 when box b, and its leader where it has one, meet nothing
+// listed: no line, no box placed, no leader; the leader no box.
+int Clear(Grid* g, const LabelScene& s, const LabelBox& b, const ClearSegment* leader) {
+  if (AnyMeets(g, s, b, [](int) { return true; })) return 0;
+  return leader == nullptr || Crossings(g, s, *leader, false) == 0;
 }
 
 // Sets *p to the place of wish w at step of its place k, and returns 1 when
 // it is clear.
 int TryPlace(Grid* g, const LabelScene& s, const LabelWish& w, int k, int step, LabelPlaced* p) {
-  LabelBox b = BoxBeside(w.at[k], w.off + step * w.h, w.w, w.h);
+  // A step moves the box by its own depth along the normal: a text height
+  // across a leg running east or west, its width across one running north.
+  const Beside& a = w.at[k];
+  double depth = std::fabs(a.nx) * w.w + std::fabs(a.ny) * w.h;
+  LabelBox b = BoxBeside(a, w.off + step * depth, w.w, w.h);
   bool lead = w.leader && step > 0;
   ClearSegment line = lead ? LeaderTo(w.at[k].tx, w.at[k].ty, b) : ClearSegment{0, 0, 0, 0};
   *p = LabelPlaced{b.x0, b.y0, b, lead, line};
   return Clear(g, s, b, lead ? &line : nullptr);
 }
 
+// Returns what place p of a text would meet: the lines, boxes and leaders
+// its box meets and the boxes its leader crosses.
+int ClashesAt(Grid* g, const LabelScene& s, const LabelPlaced& p) {
+  int n = MeetCount(g, s, p.box, true, [](int) { return true; });
+  return n + (p.leader ? Crossings(g, s, p.line, true) : 0);
+}
+
 // Sets *p to the first clear place of wish w: a label's side by side, a
 // summary text's step by step. Where none is clear, a label takes the last
-// step on its own side, a summary text its first place.
+// step on its own side, a summary text its first place, unless another of
+// its places meets fewer things.
 void PlaceOne(Grid* g, const LabelScene& s, const LabelWish& w, LabelPlaced* p) {
-  if (w.leader) {
-    for (int k = 0; k < w.besides; k++)
-      for (int step = 0; step <= kLabelSteps; step++)
-        if (TryPlace(g, s, w, k, step, p)) return;
-    TryPlace(g, s, w, 0, kLabelSteps, p);
-    return;
+  int steps = kLabelSteps + 1, tries = w.besides * steps;
+  auto place = [&](int n, LabelPlaced* at) {  // the n-th place tried
+    int k = w.leader ? n / steps : n % w.besides, step = w.leader ? n % steps : n / w.besides;
+    return TryPlace(g, s, w, k, step, at);
+  };
+  for (int n = 0; n < tries; n++)
+    if (place(n, p)) return;
+  int best = w.leader ? kLabelSteps : 0, least = 0;
+  place(best, p);
+  least = ClashesAt(g, s, *p);
+  for (int n = 0; n < tries && least > 1; n++) {
+    LabelPlaced other;
+    place(n, &other);
+    int c = ClashesAt(g, s, other);
+    if (c < least) least = c, *p = other;
   }
-  for (int step = 0; step <= kLabelSteps; step++)
-    for (int k = 0; k < w.besides; k++)
-      if (TryPlace(g, s, w, k, step, p)) return;
-  TryPlace(g, s, w, 0, 0, p);
 }
 
 // Lists placed text i, and its leader, among the texts.
@@ -279,7 +306,7 @@ void ListPlaced(Grid* g, const LabelPlaced& p, size_t i) {
   if (p.leader)
     List(g, Around(p.line.x1, p.line.y1, p.line.x2, p.line.y2, 1e-9 * g->cell),
          static_cast<int>(g->leaders + i), false);
-  g->done = std::max(g->done, i + 1);
+  g->done[i] = 1;
 }
 
 // Returns the pairs of placed texts i < j whose boxes meet, j listed in g.
@@ -301,7 +328,8 @@ int PairsFrom(Grid* g, const LabelScene& s, size_t i) {
       for (int item : list->second) count(item);
   });
   if (!near)
-    for (size_t k = later + 1; k < g->boxes + g->done; k++) count(static_cast<int>(k));
+    for (size_t k = later + 1; k < g->leaders; k++)
+      if (g->done[k - g->boxes]) count(static_cast<int>(k));
   return pairs;
 }
 
@@ -329,16 +357,19 @@ void PlaceLabels(LabelScene* scene) {
   bool usable;
   Grid g = LinesGrid(*scene, &usable);
   scene->placed.assign(scene->wishes.size(), LabelPlaced{});
-  for (size_t i = 0; i < scene->wishes.size(); i++) {
-    const LabelWish& w = scene->wishes[i];
-    LabelPlaced& p = scene->placed[i];
-    if (!usable) {
-      LabelBox b = BoxBeside(w.at[0], w.off, w.w, w.h);
-      p = LabelPlaced{b.x0, b.y0, b, false, ClearSegment{0, 0, 0, 0}};
-      continue;
+  for (int rank = 0; rank < kRanks; rank++) {
+    for (size_t i = 0; i < scene->wishes.size(); i++) {
+      const LabelWish& w = scene->wishes[i];
+      if (w.rank != rank) continue;
+      LabelPlaced& p = scene->placed[i];
+      if (!usable) {
+        LabelBox b = BoxBeside(w.at[0], w.off, w.w, w.h);
+        p = LabelPlaced{b.x0, b.y0, b, false, ClearSegment{0, 0, 0, 0}};
+        continue;
+      }
+      PlaceOne(&g, *scene, w, &p);
+      ListPlaced(&g, p, i);
     }
-    PlaceOne(&g, *scene, w, &p);
-    ListPlaced(&g, p, i);
   }
   scene->clashes = usable ? ClashesIn(&g, *scene) : 0;
 }

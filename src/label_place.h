@@ -27,6 +27,7 @@ struct Beside {
 
 const int kLabelSteps = 5;  // steps outward, one text height each, after the first place
 const int kMostBesides = 6;
+const int kRanks = 3;  // key points' labels, divisions' labels, summary texts
 
 // A text to place. A label stands beside its point on its own side, else on
 // the other, each side tried step by step outward, with a leader from its
@@ -39,7 +40,7 @@ struct LabelWish {
   Beside at[kMostBesides];  // where it may stand
   int besides;              // how many of at[] are used
   bool leader;              // a label, with a leader once moved
-  double tx, ty;            // its tick's end on its side
+  int rank;                 // texts of rank 0 are placed first, then 1, and so on
 };
 
 // Where a text went: its anchor (the box's lower-left corner), its box and
@@ -60,10 +61,10 @@ struct LabelScene {
   int clashes = 0;                     // what still meets, as CountClashes counts it
 };
 
-// Places every wish of *scene in turn, each clear of the others placed
-// before it, of every segment and arc and of the leaders, where one of its
-// places is; else at its last step (a summary text at its first place).
-// Then sets scene->clashes.
+// Places every wish of *scene in turn, rank by rank and in order within a
+// rank, each clear of the others placed before it, of every segment and arc and of the leaders,
+// where one of its places is; else at its last step (a summary text at its first place). Then sets
+// scene->clashes.
 void PlaceLabels(LabelScene* scene);
 
 // Returns the clashes among the placed texts: each pair of boxes that meet,

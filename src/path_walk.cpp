@@ -271,13 +271,14 @@ static double Pitches(double L, double P, double* R) {
 // at every pitch from the start (with -y from the first whole station past
 // it), mode 2 the remainder first and the numbers counting down, mode 3 L
 // cut into -d parts. Returns 1 when the path gets marks, 0 when it is
-// shorter than one pitch, -1 when its divisions would not fit an int (the
-// run then stops).
+// shorter than one pitch and has no labels (with labels it still gets its
+// start and end), -1 when its divisions would not fit an int (the run then
+// stops).
 static int PlanPath(double L, Plan* plan) {
   *plan = Plan{L, run.iDivN, L / run.iDivN, 0, 0, run.iDivN};
   if (run.iMode == 3) return 1;
   double pitches = Pitches(L, run.Period, &plan->R);
-  if (pitches < 1) return 0;
+  if (pitches < 1 && run.StaUnit <= 0) return 0;
   if (run.iMode == 1 && run.isStaStart) {
     plan->a = std::min(FirstStationDistance(), L);
     pitches = Pitches(L - plan->a, run.Period, &plan->R);
@@ -308,12 +309,21 @@ static double DivisionAt(const Plan& p, int j, int* number) {
 // What meets at one place along a path: its start, a division, its end
 // (marked with labels on), a curve point, an extra station. Those within
 // 1e-9 x L of each other meet.
+// A circular curve along a path: a run of its entries on one circle,
+// between two curve points or a curve point and an end of the path.
+struct Bend {
+  int first, last;  // its first and last entry, counted from the path's first
+  double d0, d1;    // distances along the path where it begins and ends
+};
+
 struct Event {
   double d;         // distance along the path
   bool start, end;  // the path's start; its end, marked as such
   int number;       // the division's number (0: none); -1 where there is no division
-  int curve;        // the kind of curve point; -1 where there is none
+  int curve;        // the kind of curve point or curve middle; -1 where there is none
   bool extra;       // an extra station
+  bool middle;      // the middle of curve bend
+  Bend bend;
 };
 
 // What is still to come along path k, from each source in order of distance.
@@ -326,6 +336,8 @@ struct Ahead {
   int joints;       // joints between the path's entries
   int extra;        // the next extra station on the path; iExtraCnt when none is left
   double extraAt;   // its distance along the path
+  bool isBend;      // with -i1, a curve's middle is still to come
+  Bend bend;        // that curve
 };
 
 // Returns the kind of curve point at the joint after entry n of path k: where
@@ -354,6 +366,18 @@ static void NextCurve(Ahead* a) {
   }
 }
 
+// Sets a->bend to the first curve of the path whose entries begin at entry
+// from or after, and a->isBend to whether there is one, with -i1.
+static void NextBend(Ahead* a, int from) {
+  int first = gPathAt[a->k], count = gPathAt[a->k + 1] - first, n = from;
+  while (n < count && gPiece[PieceOf(gEntry[first + n])].kind == kLine) n++;
+  a->isBend = run.isCurvePt == 1 && n < count;
+  if (!a->isBend) return;
+  int m = n;
+  while (m < a->joints && CurveAt(a->k, m) < 0) m++;  // on along the same circle
+  a->bend = Bend{n, m, n > 0 ? gAlong[n - 1] : 0.0, gAlong[m]};
+}
+
 // Moves a->extra on to the first extra station from it on that lies on the
 // path.
 static void NextExtra(Ahead* a) {
@@ -370,19 +394,24 @@ static int TakeEvent(Ahead* a, Event* ev) {
   double end = a->end ? p.L : HUGE_VAL;
   double curve = a->joint < a->joints ? gAlong[a->joint] : HUGE_VAL;
   double extra = a->extra < run.iExtraCnt ? a->extraAt : HUGE_VAL;
-  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra});
+  double middle = a->isBend ? (a->bend.d0 + a->bend.d1) / 2 : HUGE_VAL;
+  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra, middle});
   if (next == HUGE_VAL) return 0;
   double near = next + 1e-9 * p.L;
-  *ev = Event{next, a->start, end <= near, division <= near ? number : -1, -1, extra <= near};
+  *ev = Event{next, a->start,      end <= near,    division <= near ? number : -1,
+              -1,   extra <= near, middle <= near, a->bend};
   ev->d = ev->start         ? 0.0
           : ev->number >= 0 ? division
           : ev->end         ? p.L
           : curve <= near   ? curve
+          : ev->middle      ? middle
                             : extra;
   a->start = false;
   a->end = a->end && !ev->end;
   a->division += ev->number >= 0;
   if (curve <= near) ev->curve = CurveAt(a->k, a->joint++), NextCurve(a);
+  if (ev->middle && ev->curve < 0) ev->curve = kCurveMiddle;
+  if (ev->middle) NextBend(a, a->bend.last + 1);
   if (ev->extra) a->extra++, NextExtra(a);
   return 1;
 }
@@ -424,21 +453,24 @@ static TextSize ResultTextSize() {
 // ("BC No.5"). Returns 1 for a label, 0 for a number or nothing.
 static int NameOf(const Event& ev, char* name, size_t size) {
   name[0] = '\0';
-  if (run.StaUnit <= 0 && ev.curve < 0 && !ev.extra) {
+  int kind = ev.curve >= 0                                ? ev.curve
+             : run.isCurvePt == 1 && (ev.start || ev.end) ? (ev.start ? kRouteBegins : kRouteEnds)
+                                                          : -1;
+  if (run.StaUnit <= 0 && kind < 0 && !ev.extra) {
     if (ev.number > 0) Format(name, size, "%d", ev.number);
     return 0;
   }
   char station[kLabelBytes];
   if (LabelAt(station, sizeof station, ev.d) < 0) return 0;
-  if (ev.curve >= 0) return CurveLabel(name, size, ev.curve, station) > 0;
+  if (kind >= 0) return CurveLabel(name, size, kind, station) > 0;
   return Format(name, size, "%s", station) > 0;
 }
 
 // Returns the wish of a text beside spot o: a division's to the left of the
-// way the path runs, a key point's (start, end, curve point, extra station)
-// to the right, h + 0.5 x s from the point, clear of the tick (of the
-// origin circle, where one is there); on the other side where its own is
-// taken.
+// way the path runs, a key point's (key: start, end, curve point, extra
+// station) to the right and placed before the divisions', h + 0.5 x s from
+// the point, clear of the tick (of the origin circle, with ring); on the
+// other side where its own is taken.
 static LabelWish WishBeside(const Spot& o, bool key, bool ring, const char* text,
                             const TextSize& size) {
   LabelWish w;
@@ -452,6 +484,7 @@ static LabelWish WishBeside(const Spot& o, bool key, bool ring, const char* text
   w.at[1] = key ? left : right;
   w.besides = 2;
   w.leader = true;
+  w.rank = key ? 0 : 1;
   return w;
 }
 
@@ -474,12 +507,94 @@ static void WriteText(const Spot& o, const Event& ev, const char* name, int labe
   if (p && p->leader) Sen(p->line.x1, p->line.y1, p->line.x2, p->line.y2);
 }
 
-// Gathers, or writes, the marks of event ev on path k: its label or number
-// beside it, clear of its tick, its point and tick, and at the start the
-// tick and origin circle of modes 1 and 3; then its row of the station
-// table, where it is the start or got a point.
-static void WriteEvent(int k, const Event& ev, int* at, Marking* m) {
-  Spot o = SpotAt(k, ev.d, at);
+// Writes the width stakes of the centre point name at spot o: a point at
+// each width along the normal, left first, and their rows.
+static void WriteStakes(const char* name, const Event& ev, const Spot& o) {
+  const double width[] = {run.WidthL, 0.0 - run.WidthR};
+  for (int side : {kLeftSide, kRightSide}) {
+    if (!(width[side] != 0)) continue;
+    double w = width[side] * LabelUnit(), x = o.x + w * o.nx, y = o.y + w * o.ny;
+    Ten(x, y);
+    StakeRow(name, side, ev.d, x, y, o.dir);
+  }
+}
+
+// Adds the width stakes of spot o, points off the line, to what the texts
+// keep clear of.
+static void StakesInScene(const Spot& o, LabelScene* scene) {
+  for (double width : {run.WidthL, 0.0 - run.WidthR}) {
+    if (!(width != 0)) continue;
+    double w = width * LabelUnit(), x = o.x + w * o.nx, y = o.y + w * o.ny;
+    scene->segments.push_back({x, y, x, y});
+  }
+}
+
+// Returns the wish of the intersection point's label "IP.n" at (x, y):
+// beyond the point, along u away from the curve, else on the curve's side,
+// with a leader from the point once moved.
+static LabelWish WishAtIntersection(double x, double y, double ux, double uy, double off,
+                                    const char* name, const TextSize& size) {
+  LabelWish w;
+  w.text = name;
+  w.w = TextWidth(name, w.text.size(), size);
+  w.h = size.h;
+  w.off = off;
+  w.at[0] = Beside{x, y, ux, uy, x, y};
+  w.at[1] = Beside{x, y, 0.0 - uy, ux, x, y};
+  w.at[2] = Beside{x, y, uy, 0.0 - ux, x, y};
+  w.at[3] = Beside{x, y, 0.0 - ux, 0.0 - uy, x, y};
+  w.besides = 4;
+  w.leader = true;
+  w.rank = 0;
+  return w;
+}
+
+// Gathers, or writes, the intersection point of the tangents at the ends of
+// the curve whose middle is spot o on path k, where it turns less than 180
+// degrees: a point and its label "IP.n" beyond it, away from the curve;
+// then, writing, the curve's row of the curve table.
+static void WriteIntersection(int k, const Bend& b, const Spot& o, Marking* m) {
+  const Piece& p = gPiece[PieceOf(gEntry[gPathAt[k] + b.first])];
+  const ArcOf& a = gArc[p.arc];
+  double turn = 0;
+  for (int n = b.first; n <= b.last; n++)
+    turn += gArc[gPiece[PieceOf(gEntry[gPathAt[k] + n])].arc].sw * PartWalked(k, n);
+  CurveRow row{0, 0, 0, turn, a.r, b.d0, (b.d0 + b.d1) / 2, b.d1};
+  if (turn < 180) {
+    double c, s;
+    CosSinDeg(turn / 2, &c, &s);
+    // The middle of the curve seen from its centre points to the intersection.
+    double ux = (o.x - a.cx) / a.r, uy = (o.y - a.cy) / a.r;
+    row.ip = ++run.iIpCnt;
+    row.x = a.cx + a.r / c * ux, row.y = a.cy + a.r / c * uy;
+    char name[32];
+    Format(name, sizeof name, "IP.%d", row.ip);
+    double off = o.h + 0.5 * o.s;
+    if (!m->writing) {
+      // The point itself, off the line, is kept clear of the other texts.
+      m->scene->segments.push_back({row.x, row.y, row.x, row.y});
+      // Near the curve its label stands beyond the band of the labels beside it.
+      double near = std::hypot(row.x - o.x, row.y - o.y);
+      double beyond = std::max(off, off + 3 * m->size.h - near);
+      m->scene->wishes.push_back(WishAtIntersection(row.x, row.y, ux, uy, beyond, name, m->size));
+      m->records += 3;
+      return;
+    }
+    const LabelPlaced* at = NextPlaced(m);
+    double x = at ? at->x : row.x + off * ux, y = at ? at->y : row.y + off * uy;
+    MojiOutS(x, y, name);
+    if (at && at->leader) Sen(at->line.x1, at->line.y1, at->line.x2, at->line.y2);
+    Ten(row.x, row.y);
+  }
+  if (m->writing) CurveTableRow(row);
+}
+
+// Gathers, or writes, the marks of event ev on path k at spot o: its label
+// or number beside it, clear of its tick, its point and tick, and at the
+// start the tick and origin circle of modes 1 and 3; then its row of the
+// station table and its width stakes, where it is the start or got a point;
+// at a curve's middle, the curve's intersection point.
+static void WriteEvent(int k, const Event& ev, const Spot& o, Marking* m) {
   char name[kLabelBytes];
   int labelled = NameOf(ev, name, sizeof name);
   bool text = labelled || (run.isNUM == 1 && ev.number > 0);
@@ -496,14 +611,20 @@ static void WriteEvent(int k, const Event& ev, int* at, Marking* m) {
       m->scene->segments.push_back(
           {o.x + o.tick.lx, o.y + o.tick.ly, o.x + o.tick.rx, o.y + o.tick.ry});
     if (origin) m->scene->arcs.push_back({o.x, o.y, 1.5 * o.h, 0.0, 360.0});
-    m->records += 2 * text + point + tick + origin;
+    m->records += 2 * text + point + tick + origin + 2;  // and the width stakes
+    if (point || ev.start) StakesInScene(o, m->scene);
+    if (ev.middle) WriteIntersection(k, ev.bend, o, m);
     return;
   }
   if (text) WriteText(o, ev, name, labelled, m);
   if (point) Ten(o.x, o.y);
   if (tick) Tick(o.x, o.y, o.tick);
   if (origin) Kci(o.x, o.y, 1.5 * o.h);
-  if (point || ev.start) StationRow(name, ev.d, o.x, o.y, o.dir);
+  if (point || ev.start) {
+    StationRow(name, ev.d, o.x, o.y, o.dir);
+    WriteStakes(name, ev, o);
+  }
+  if (ev.middle) WriteIntersection(k, ev.bend, o, m);
 }
 
 // Writes into text the summary of plan p: from a start station it counts
@@ -536,9 +657,9 @@ static void Summary(int k, const Plan& p, Marking* m) {
   w.besides = 0;
   for (const Spot* o : {&mid, &start, &end})
     for (double side : {1.0, -1.0})
-      w.at[w.besides++] = Beside{o->x, o->y, side * o->nx, side * o->ny};
+      w.at[w.besides++] = Beside{o->x, o->y, side * o->nx, side * o->ny, o->x, o->y};
   w.leader = false;
-  w.tx = w.ty = 0;
+  w.rank = 2;
   m->scene->wishes.push_back(w);
   m->records += 1;
 }
@@ -553,11 +674,15 @@ static int MarkPath(int k, double L, Marking* m) {
   StationsBeginPath(k + 1, L);
   if (run.iMode == 2) Summary(k, plan, m);
   int joints = gPathAt[k + 1] - gPathAt[k] - 1;
-  Ahead ahead{k, &plan, true, run.StaUnit > 0, 0, 0, joints, 0, 0.0};
+  // With labels or key points the end gets its own mark.
+  bool ends = run.StaUnit > 0 || run.isCurvePt == 1;
+  Ahead ahead{k, &plan, true, ends, 0, 0, joints, 0, 0.0, false, Bend{}};
   NextCurve(&ahead);
   NextExtra(&ahead);
+  NextBend(&ahead, 0);
   int at = 0;
-  for (Event ev; !Stopped() && !Gathered(*m) && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at, m);
+  for (Event ev; !Stopped() && !Gathered(*m) && TakeEvent(&ahead, &ev);)
+    WriteEvent(k, ev, SpotAt(k, ev.d, &at), m);
   if (run.iMode != 2) return Summary(k, plan, m), 1;
   Spot end = SpotAt(k, L, &at);
   if (m->writing)
@@ -616,7 +741,9 @@ void PathMarks() {
   LabelScene scene;
   PiecesInScene(&scene);
   Marking m{&scene, false, 0, 0, ResultTextSize()};
+  int ips = run.iIpCnt;  // gathering numbers the intersection points as writing will
   MarkPaths(&m);
+  run.iIpCnt = ips;
   PlaceLabels(&scene);
   m.writing = true;
   int shorter = MarkPaths(&m);

@@ -163,11 +163,12 @@ double Apart(const double* a, const double* b) {
 }
 
 // How a random path is drawn: its legs' lengths, the arcs between them (a
-// share of the joints, of radius r0 to r1) or the bends at the others (up
-// to `bend` degrees either way, and with `corner` > 0 that share of them a
-// corner of 60 to 120 degrees), and how far it keeps from itself.
+// share of the joints, of radius r0 to r1) or the bends at the others, each
+// turning from `least` to `bend` degrees either way (with `corner` > 0 that
+// share of them a corner of 60 to 120 degrees), and how far it keeps from
+// itself.
 struct Walker {
-  double lo, hi, arcs, r0, r1, bend, corner, clear;
+  double lo, hi, arcs, r0, r1, least, bend, corner, clear;
 };
 
 // Adds to *pieces a path from (0, 0) in a random direction, of up to legs
@@ -184,8 +185,9 @@ std::vector<double> RandomPath(std::mt19937& rng, int legs, const Walker& w,
     std::vector<std::vector<double>> leg, drawn;
     double nx = 0, ny = 0, nh = 0, len = 0;
     for (int tries = 0; tries < 20 && leg.empty(); tries++) {
-      double turn = (u(rng) < 0.5 ? -1 : 1) *
-                    (w.corner > 0 && u(rng) < w.corner ? 60 + 60 * u(rng) : w.bend * u(rng));
+      double turn = (u(rng) < 0.5 ? -1 : 1) * (w.corner > 0 && u(rng) < w.corner
+                                                   ? 60 + 60 * u(rng)
+                                                   : w.least + (w.bend - w.least) * u(rng));
       double hx = i == 0 ? h : h + turn, px = x, py = y;
       if (i > 0 && w.arcs > 0 && u(rng) < w.arcs) {
         double r = w.r0 + (w.r1 - w.r0) * u(rng), side = turn > 0 ? 1 : -1;
@@ -284,18 +286,19 @@ TEST(LabelPlacement, KeepsTextsClearOnRandomRoadsFencesAndPipes) {
     if (n % 3 == 0) {
       kind = "road";
       scale = n % 2 ? 500 : 1000;
-      RandomPath(rng, 4 + n % 4, {20000, 90000, 0.8, 40000, 250000, 90, 0, 20 * scale}, &pieces);
+      RandomPath(rng, 4 + n % 4, {20000, 90000, 0.8, 40000, 250000, 20, 90, 0, 20 * scale},
+                 &pieces);
       options = {"-r1", "-m1", "-p20000", "-k", "-i1"};
     } else if (n % 3 == 1) {
       kind = "fence";
       scale = 100;
-      RandomPath(rng, 6 + n % 20, {1500, 2600, 0, 0, 0, 10, 0.15, 10 * scale}, &pieces);
+      RandomPath(rng, 6 + n % 20, {1500, 2600, 0, 0, 0, 0, 10, 0.15, 10 * scale}, &pieces);
       options = {"-r1", "-m1", "-p1000", "-n1"};
     } else {
       kind = "pipe";
       scale = n % 2 ? 100 : 200;
       std::vector<double> bends =
-          RandomPath(rng, 3 + n % 6, {3000, 15000, 0, 0, 0, 150, 0, 10 * scale}, &pieces);
+          RandomPath(rng, 3 + n % 6, {3000, 15000, 0, 0, 0, 15, 150, 0, 10 * scale}, &pieces);
       options = {"-r1", "-m1", "-p5000", "-k", ExtraWord(bends)};
     }
     Scene s;
