@@ -278,17 +278,17 @@ int ClashesAt(Grid* g, const LabelScene& s, const LabelPlaced& p) {
 }
 
 // Sets *p to the first clear place of wish w: a label's side by side, a
-// summary text's step by step. Where none is clear, a label takes the last
-// step on its own side, a summary text its first place, unless another of
-// its places meets fewer things.
-void PlaceOne(Grid* g, const LabelScene& s, const LabelWish& w, LabelPlaced* p) {
+// summary text's step by step, and returns 1. Where none is clear, a label
+// takes the last step on its own side, a summary text its first place,
+// unless another of its places meets fewer things; returns 0.
+int PlaceOne(Grid* g, const LabelScene& s, const LabelWish& w, LabelPlaced* p) {
   int steps = kLabelSteps + 1, tries = w.besides * steps;
   auto place = [&](int n, LabelPlaced* at) {  // the n-th place tried
     int k = w.leader ? n / steps : n % w.besides, step = w.leader ? n % steps : n / w.besides;
     return TryPlace(g, s, w, k, step, at);
   };
   for (int n = 0; n < tries; n++)
-    if (place(n, p)) return;
+    if (place(n, p)) return 1;
   int best = w.leader ? kLabelSteps : 0, least = 0;
   place(best, p);
   least = ClashesAt(g, s, *p);
@@ -298,6 +298,7 @@ void PlaceOne(Grid* g, const LabelScene& s, const LabelWish& w, LabelPlaced* p) 
     int c = ClashesAt(g, s, other);
     if (c < least) least = c, *p = other;
   }
+  return 0;
 }
 
 // Lists placed text i, and its leader, among the texts.
@@ -357,6 +358,7 @@ void PlaceLabels(LabelScene* scene) {
   bool usable;
   Grid g = LinesGrid(*scene, &usable);
   scene->placed.assign(scene->wishes.size(), LabelPlaced{});
+  int unclear = 0;  // texts placed where something meets them
   for (int rank = 0; rank < kRanks; rank++) {
     for (size_t i = 0; i < scene->wishes.size(); i++) {
       const LabelWish& w = scene->wishes[i];
@@ -367,11 +369,13 @@ void PlaceLabels(LabelScene* scene) {
         p = LabelPlaced{b.x0, b.y0, b, false, ClearSegment{0, 0, 0, 0}};
         continue;
       }
-      PlaceOne(&g, *scene, w, &p);
+      unclear += !PlaceOne(&g, *scene, w, &p);
       ListPlaced(&g, p, i);
     }
   }
-  scene->clashes = usable ? ClashesIn(&g, *scene) : 0;
+  // Each text placed clear keeps clear of all before it, and those after it
+  // of it and its leader: only a text placed unclear leaves clashes.
+  scene->clashes = usable && unclear > 0 ? ClashesIn(&g, *scene) : 0;
 }
 
 int CountClashes(const LabelScene& scene) {

@@ -703,6 +703,13 @@ static void PiecesInScene(LabelScene* scene) {
   }
 }
 
+// Returns 1 when the settings may give the marks texts to place: numbers,
+// labels, key points, extra stations or the summary.
+static int TextsAsked() {
+  return run.isNUM == 1 || run.StaUnit > 0 || run.isCurvePt == 1 || run.iExtraCnt > 0 ||
+         run.isNoSummary != 1;
+}
+
 // Goes over every path once, gathering or writing its marks. Returns the
 // number of paths shorter than one pitch.
 static int MarkPaths(Marking* m) {
@@ -739,12 +746,14 @@ void PathMarks() {
   SayPaths(run.iPathCnt, repeats, merged);
   if (!SettingsCanMark()) return;  // the settings are the reason
   LabelScene scene;
-  PiecesInScene(&scene);
   Marking m{&scene, false, 0, 0, ResultTextSize()};
-  int ips = run.iIpCnt;  // gathering numbers the intersection points as writing will
-  MarkPaths(&m);
-  run.iIpCnt = ips;
-  PlaceLabels(&scene);
+  if (TextsAsked()) {
+    int ips = run.iIpCnt;  // gathering numbers the intersection points as writing will
+    MarkPaths(&m);
+    run.iIpCnt = ips;
+    if (!scene.wishes.empty()) PiecesInScene(&scene);
+    PlaceLabels(&scene);
+  }
   m.writing = true;
   int shorter = MarkPaths(&m);
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;

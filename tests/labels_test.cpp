@@ -208,9 +208,10 @@ std::vector<double> RandomPath(std::mt19937& rng, int legs, const Walker& w,
       leg.push_back({px, py, px + l * c, py + l * s});
       drawn.push_back(leg.back());
       nx = px + l * c, ny = py + l * s, nh = hx, len += l;
-      for (size_t k = 0; k + 2 < chords.size() && !leg.empty(); k++)
-        for (const auto& d : drawn)
-          if (Apart(chords[k].data(), d.data()) < w.clear) leg.clear(), drawn.clear(), len = 0;
+      bool near = false;
+      for (size_t k = 0; k + 2 < chords.size() && !near; k++)
+        for (const auto& d : drawn) near = near || Apart(chords[k].data(), d.data()) < w.clear;
+      if (near) leg.clear(), drawn.clear(), len = 0;
     }
     if (leg.empty()) break;
     for (auto& p : leg) {
