@@ -6,6 +6,12 @@
 
 #include "run_state.h"
 
+// ---------------------------------------------------------------- entry
+
+void PathSegment(unsigned record);                         // the current segment as a piece
+void PathCircle(unsigned record, const double* v, int n);  // a "ci" record's n values
+void PathMarks(const Options& o);  // after the marking pass: every path's marks
+
 // ---------------------------------------------------------------- pieces
 
 enum PieceKind : unsigned char {
@@ -63,7 +69,7 @@ void RadixSort(Key* keys, int n, int low, int high, Key* spare);
 // Joins the pieces' ends into points and links the ends through which
 // paths go on (gLink). Returns the number of repeats; *merged is set to the
 // pieces merged into overlapping ones.
-int JoinPieces(int* merged);
+int JoinPieces(const Options& o, int* merged);
 
 // Prints the near misses at level 2, after the path table.
 void SayNearMisses();

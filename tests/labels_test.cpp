@@ -15,13 +15,14 @@
 #include <vector>
 
 #include "arcs.h"
+#include "driver.h"
 #include "label_boxes.h"
+#include "options.h"
 #include "paths.h"
 #include "record_text.h"
 #include "run_state.h"
 #include "support/files.h"
 #include "support/written.h"
-#include "veldran.h"
 
 namespace {
 
@@ -234,9 +235,10 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
   std::shuffle(pieces.begin(), pieces.end(), rng);
   int counted = 0;
   std::string bytes = Written([&] {
-    for (const std::string& o : options) opt(o.c_str());
-    SettleOptions();
-    run.isPath = 1;
+    std::vector<char*> argv = {const_cast<char*>("veldran")};
+    for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
+    Options opts = ReadOptions(static_cast<int>(argv.size()), argv.data());
+    opts.pathMode = 1;
     run.iPattern = 1;
     std::fill(run.G_SCALE, run.G_SCALE + kGroups, scale);
     run.GROUP = run.GROUPi = 0;
@@ -244,13 +246,13 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
     for (size_t jd = 0; jd < pieces.size(); jd++) {
       const std::vector<double>& r = pieces[jd];
       if (r.size() == 4) {
-        run.ILINEx1 = r[0], run.ILINEy1 = r[1], run.ILINEx2 = r[2], run.ILINEy2 = r[3];
+        run.seg = Seg{r[0], r[1], r[2], r[3]};
         PathSegment(static_cast<unsigned>(jd));
       } else {
         PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));
       }
     }
-    PathMarks();
+    PathMarks(opts);
     counted = run.iLabelClashes;
   });
   s->pieces = pieces;

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "run_state.h"
 #include "support/files.h"
-#include "veldran.h"
 
 namespace {
 
