@@ -18,58 +18,51 @@ static int SamePoint(double xa, double ya, double xb, double yb) {
   return xa == xb && ya == yb;
 }
 
-double GroupScale() {
-  if (run.GROUP < 0 || run.GROUP >= kGroups) return 1.0;
-  double s = run.G_SCALE[run.GROUP];
-  // A scale that is no size at all would draw marks of no size, or nan.
-  return std::isfinite(s) && s > 0 ? s : 1.0;
-}
-
 // Returns 1 when the current segment has the ends of (x1, y1)-(x2, y2), in
 // either direction.
-static int SameEnds(double x1, double y1, double x2, double y2) {
-  return (SamePoint(run.seg.x1, run.seg.y1, x1, y1) && SamePoint(run.seg.x2, run.seg.y2, x2, y2)) ||
-         (SamePoint(run.seg.x1, run.seg.y1, x2, y2) && SamePoint(run.seg.x2, run.seg.y2, x1, y1));
+static int SameEnds(const Drawing& d, double x1, double y1, double x2, double y2) {
+  return (SamePoint(d.seg.x1, d.seg.y1, x1, y1) && SamePoint(d.seg.x2, d.seg.y2, x2, y2)) ||
+         (SamePoint(d.seg.x1, d.seg.y1, x2, y2) && SamePoint(d.seg.x2, d.seg.y2, x1, y1));
 }
 
 // ---------------------------------------------------------------- finder
 
 // Returns 1 when the current segment shares an end with the previous one.
-static int Touches() {
-  return SamePoint(run.seg.x1, run.seg.y1, run.previous.x1, run.previous.y1) ||
-         SamePoint(run.seg.x1, run.seg.y1, run.previous.x2, run.previous.y2) ||
-         SamePoint(run.seg.x2, run.seg.y2, run.previous.x1, run.previous.y1) ||
-         SamePoint(run.seg.x2, run.seg.y2, run.previous.x2, run.previous.y2);
+static int Touches(const Drawing& d) {
+  return SamePoint(d.seg.x1, d.seg.y1, run.previous.x1, run.previous.y1) ||
+         SamePoint(d.seg.x1, d.seg.y1, run.previous.x2, run.previous.y2) ||
+         SamePoint(d.seg.x2, d.seg.y2, run.previous.x1, run.previous.y1) ||
+         SamePoint(d.seg.x2, d.seg.y2, run.previous.x2, run.previous.y2);
 }
 
-static void KeepAsPrevious() {
-  run.previous = run.seg;
+static void KeepAsPrevious(const Drawing& d) {
+  run.previous = d.seg;
 }
 
 // Adds the current segment to the chain being built, opening a chain first
 // when none is open.
-static void Count() {
+static void Count(const Drawing& d) {
   if (run.ipRensen == 0) {
     run.chainCount++;
     run.LengT = SegmentLength(run.previous.x1, run.previous.y1, run.previous.x2, run.previous.y2);
     // The last segment record handled: right before this one, or before a gap.
     run.chains[run.chainCount].first = run.iJDp;
   }
-  run.LengT += SegmentLength(run.seg.x1, run.seg.y1, run.seg.x2, run.seg.y2);
+  run.LengT += SegmentLength(d.seg.x1, d.seg.y1, d.seg.x2, d.seg.y2);
   run.chains[run.chainCount].length = run.LengT;
 }
 
 // Files segment record a into the chain table. Returns 1 when the segment
 // was passed over (table full, or a duplicate of the previous one), else 0.
-int FileSegment(unsigned a, int level) {
+int FileSegment(unsigned a, int level, const Drawing& d) {
   // The table's four slots are full (slot 0 stays unused): later chains
   // would never be marked, as the walk marks the first three.
   if (run.chainCount > 3) return 1;
-  if (run.iLine_cnt <= 1) {
+  if (d.segments <= 1) {
     run.iJDp = static_cast<int>(a);
     run.iRensen = run.ipRensen = 0;
     run.isGap = false;
-    KeepAsPrevious();
+    KeepAsPrevious(d);
     run.chainCount = 0;
     run.LengT = 0;
     return 0;
@@ -81,17 +74,17 @@ int FileSegment(unsigned a, int level) {
     if (level == 2)
       Say("### skip jwc_temp data   jd_x(%d)<-- iJDp(%d)\n", static_cast<int>(a), run.iJDp);
   }
-  if (SameEnds(run.previous.x1, run.previous.y1, run.previous.x2, run.previous.y2)) {
+  if (SameEnds(d, run.previous.x1, run.previous.y1, run.previous.x2, run.previous.y2)) {
     run.iJDp = static_cast<int>(a);
     return 1;
   }
-  if (Touches()) {
+  if (Touches(d)) {
     run.iRensen = 1;
     // Attribute records between touching lines do not break their chain.
     if (run.isGap && run.ipRensen) run.LengT = run.chains[run.chainCount].length;
   }
   if (run.iRensen) {
-    Count();
+    Count(d);
   } else {
     run.LengT = 0;
     if (level == 2) Say("### not Renzoku \n");
@@ -99,10 +92,10 @@ int FileSegment(unsigned a, int level) {
   run.ipRensen = run.iRensen;
   run.iJDp = static_cast<int>(a);
   run.isGap = false;
-  KeepAsPrevious();
+  KeepAsPrevious(d);
   if (level == 2)
     Say("#  data(%d) iLine_cnt(%d)  iRensen(%d) LengT=%.6f\n", static_cast<int>(a),
-        static_cast<int>(run.iLine_cnt), run.iRensen, run.LengT);
+        static_cast<int>(d.segments), run.iRensen, run.LengT);
   return 0;
 }
 
@@ -131,13 +124,13 @@ struct Step {
 
 // Returns the direction, tick offsets and length of the current segment for
 // ticks of half-length h.
-static Step StepOf(double h) {
+static Step StepOf(const Drawing& d, double h) {
   Step t;
-  double a = atan2(run.seg.y2 - run.seg.y1, run.seg.x2 - run.seg.x1);
+  double a = atan2(d.seg.y2 - d.seg.y1, d.seg.x2 - d.seg.x1);
   t.ca = cos(a);
   t.sa = sin(a);
   t.tick = AcrossDirection(a, h);
-  t.m = SegmentLength(run.seg.x1, run.seg.y1, run.seg.x2, run.seg.y2);
+  t.m = SegmentLength(d.seg.x1, d.seg.y1, d.seg.x2, d.seg.y2);
   return t;
 }
 
@@ -150,8 +143,8 @@ static void ChainSummary(const Options& o, double x, double y, double L, double 
 
 // Walks the current segment from its start, placing a division wherever the
 // distance still to go runs out. Returns the number of divisions placed.
-static int Walk(const Options& o, const Step& t, double s, int j, int numbered) {
-  double px = run.seg.x1, py = run.seg.y1, r = t.m;
+static int Walk(const Drawing& d, const Options& o, const Step& t, double s, int j, int numbered) {
+  double px = d.seg.x1, py = d.seg.y1, r = t.m;
   int placed = 0;
   while (r - run.toNext >= 0 && !run.isStopped && !run.isWriteFail) {
     px += t.ca * run.toNext;
@@ -179,21 +172,21 @@ static int Walk(const Options& o, const Step& t, double s, int j, int numbered) 
   return placed;
 }
 
-static void KeepAsWalked() {
-  run.lastWalked = run.seg;
+static void KeepAsWalked(const Drawing& d) {
+  run.lastWalked = d.seg;
 }
 
 // Starts chain c of length L on its first segment j.
-static void FirstSegment(const Options& o, int j, int c, double L, double s, double h, double q,
-                         double R) {
+static void FirstSegment(const Drawing& d, const Options& o, int j, int c, double L, double s,
+                         double h, double q, double R) {
   if (o.level == 4) {
     Say("\n\n#  Mx000 start iMode(%d) iRLcntP =(%d) zan(%.6f) \n", o.mode, run.chainMarked,
         o.mode == 3 ? run.pitch : R);
     Say("# jd_xP[%d] leng[%.1f] / Period(%.1f)  a(%.1f) iDivN(%d)\n", c, L, run.pitch,
         o.mode == 3 ? run.parts : q, run.parts);
   }
-  run.Mx000 = run.seg.x1;
-  run.My000 = run.seg.y1;
+  run.Mx000 = d.seg.x1;
+  run.My000 = d.seg.y1;
   if (o.mode == 2) {
     // Mode 2's summary text stands at the start, where its remainder falls:
     // two scale units up, as a short remainder puts the first division and
@@ -205,13 +198,13 @@ static void FirstSegment(const Options& o, int j, int c, double L, double s, dou
   }
   run.divisions = 0;
   run.walked = 0;
-  Step t = StepOf(h);
+  Step t = StepOf(d, h);
   if (o.mode != 2) {
-    Tick(run.seg.x1, run.seg.y1, t.tick);
+    Tick(d.seg.x1, d.seg.y1, t.tick);
     OriginCircle(run.Mx000, run.My000, h);
   }
-  Walk(o, t, s, j, 0);
-  KeepAsWalked();
+  Walk(d, o, t, s, j, 0);
+  KeepAsWalked(d);
   if (o.level == 4)
     Say("##!!!  Mx0  jd_x(%d) iDivN(%d) LengB(%.6f) LengN(%.6f) Pzan=(%.6f)\n", j, run.parts, t.m,
         run.walked, run.toNext);
@@ -219,11 +212,12 @@ static void FirstSegment(const Options& o, int j, int c, double L, double s, dou
 
 // Walks a later segment j of the open chain of length L, and closes the
 // chain when the walked length reaches L.
-static void LaterSegment(const Options& o, int j, double L, double s, double h, double R) {
-  Step t = StepOf(h);
+static void LaterSegment(const Drawing& d, const Options& o, int j, double L, double s, double h,
+                         double R) {
+  Step t = StepOf(d, h);
   if (o.level == 4) Say("### jd(%d) lengB=%.6f  a=(%.6f)\n", j, t.m, t.m - run.toNext);
-  int placed = Walk(o, t, s, j, 1);
-  KeepAsWalked();
+  int placed = Walk(d, o, t, s, j, 1);
+  KeepAsWalked(d);
   // The walk adds up steps and remainders, the finder whole segment lengths,
   // and the two sums round apart: 5.9 + 1.7 in 8 parts walks 9e-16 short of
   // its 7.6000000000000005. Without the slack (in drawing units, far below a
@@ -235,15 +229,15 @@ static void LaterSegment(const Options& o, int j, double L, double s, double h, 
           run.toNext);
     if (o.mode == 3 && reached) {
       // The last part ends on the chain's end point: mark it there.
-      Point(run.seg.x2, run.seg.y2);
-      Number(run.seg.x2, run.seg.y2 + s, run.divisions + 1);
-      Tick(run.seg.x2, run.seg.y2, t.tick);
+      Point(d.seg.x2, d.seg.y2);
+      Number(d.seg.x2, d.seg.y2 + s, run.divisions + 1);
+      Tick(d.seg.x2, d.seg.y2, t.tick);
     }
   }
   if (!reached) return;
-  if (o.mode == 2) OriginCircle(run.seg.x2, run.seg.y2, h);
+  if (o.mode == 2) OriginCircle(d.seg.x2, d.seg.y2, h);
   run.chainMarked++;
-  if (o.mode != 2) ChainSummary(o, run.seg.x2, run.seg.y2 + s, L, R);
+  if (o.mode != 2) ChainSummary(o, d.seg.x2, d.seg.y2 + s, L, R);
   if (o.level == 4)
     Say("##!!!  end iRLcntP(%d) jd_x(%d) iDivN(%d)  zan=(%.6f)\n\n", run.chainMarked, j, run.parts,
         run.toNext);
@@ -284,7 +278,7 @@ static int ModeSetUp(const Options& o, int j, int c, double L, double* q, double
 
 // Marks off segment record j of the second pass. Returns 4 when the current
 // chain is refused, else 0.
-int WalkSegment(unsigned j, const Options& o) {
+int WalkSegment(unsigned j, const Options& o, const Drawing& d) {
   int k = run.chainMarked;
   // The first three chains are marked; a fourth is only recorded.
   if (k > 3 || k > run.chainCount) return 0;
@@ -293,18 +287,18 @@ int WalkSegment(unsigned j, const Options& o) {
   int jj = static_cast<int>(j);
   // A doubled line inside a chain is marked once.
   if (jj > c &&
-      SameEnds(run.lastWalked.x1, run.lastWalked.y1, run.lastWalked.x2, run.lastWalked.y2))
+      SameEnds(d, run.lastWalked.x1, run.lastWalked.y1, run.lastWalked.x2, run.lastWalked.y2))
     return 0;
   if (o.level == 4) Say("###  VELDRAN() start jd(%d)/jdP(%d) iRLcntP= %d\n", jj, c, k);
-  double s = GroupScale();
+  double s = GroupScale(d);
   double h = s * o.tickFactor;
   double q, R;
   int set = ModeSetUp(o, jj, c, L, &q, &R);
   if (set != 0) return set == 4 ? 4 : 0;
   if (jj < c) return 0;
   if (jj == c)
-    FirstSegment(o, jj, c, L, s, h, q, R);
+    FirstSegment(d, o, jj, c, L, s, h, q, R);
   else
-    LaterSegment(o, jj, L, s, h, R);
+    LaterSegment(d, o, jj, L, s, h, R);
   return 0;
 }

@@ -241,23 +241,24 @@ static void SayChains(int level) {
 static int Passes(const std::string& text, unsigned units, const Options& o) {
   // Path mode finds its paths after the second pass: the chain finder's pass
   // is made there only for the diagnostic lines it and the reader print.
+  Drawing d;  // one for both passes: the attributes in force go on into the second
   if (o.pathMode && o.level <= 1) {
-    run.iPattern = 1;
+    d.pass = 1;
   } else {
-    ReadPass(text, units, o);
+    ReadPass(text, units, o, &d);
     SayChains(o.level);
-    run.iLine_cnt = 0;
+    d.segments = 0;
   }
   run.outLines = 0;
   run.pitch = o.pitch;
   run.parts = o.parts;
   TextType(1);
-  ReadPass(text, units, o);
-  if (o.pathMode) PathMarks(o);
+  ReadPass(text, units, o, &d);
+  if (o.pathMode) PathMarks(o, d);
   if (OutputStopped()) return 1;
   if (o.level == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), run.stepcnt, 0);
+    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), d.lastKind, 0);
   }
   if (o.level == 1) {
     static const char kClosing[] =
@@ -265,10 +266,10 @@ static int Passes(const std::string& text, unsigned units, const Options& o) {
     Out(kClosing, sizeof kClosing - 1);
     char line[64];
     int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(units),
-                   run.stepcnt);
+                   d.lastKind);
     Out(line, static_cast<size_t>(n));
   }
-  RestoreRecords();
+  RestoreRecords(d.first);
   return OutputStopped();
 }
 

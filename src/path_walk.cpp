@@ -131,10 +131,10 @@ static int FarEnd(int e) {
 // Returns the free end, back or on, at which an open path starts: the one
 // nearer the picked point, or without one (or at the same distance) the
 // end on whichever end piece comes first in the file; with -v1 the other.
-static int OpenStart(const Options& opts, int back, int on) {
+static int OpenStart(const Drawing& d, const Options& opts, int back, int on) {
   int start = PieceOf(on) < PieceOf(back) ? on : back, other = start == on ? back : on;
   double x, y;
-  if (PickedPoint(&x, &y) &&
+  if (PickedPoint(d, &x, &y) &&
       Apart(SpotOn(opts, other, 0), x, y) < Apart(SpotOn(opts, start, 0), x, y))
     std::swap(start, other);
   return opts.reverse == 1 ? other : start;
@@ -143,12 +143,12 @@ static int OpenStart(const Options& opts, int back, int on) {
 // Appends the path through piece i, the earliest of its pieces, to the
 // entries from *entries on. Returns 1 when the path is closed.
 // A closed path starts at i's first end and runs i's way.
-static int Walk(const Options& opts, Routes* pw, int i, int* entries) {
+static int Walk(const Drawing& d, const Options& opts, Routes* pw, int i, int* entries) {
   Routes& w = *pw;
   int start = 2 * i;
   int closed =
       gPiece[i].kind == kCircle || (gLink[2 * i + 1] != kNoEnd && FarEnd(2 * i + 1) == 2 * i + 1);
-  if (!closed) start = OpenStart(opts, FarEnd(2 * i), FarEnd(2 * i + 1));
+  if (!closed) start = OpenStart(d, opts, FarEnd(2 * i), FarEnd(2 * i + 1));
   for (int e = start;;) {
     w.entry[(*entries)++] = e;
     w.walked[PieceOf(e)] = true;
@@ -197,15 +197,15 @@ static double TurnRound(Routes* pw, int first, int end, double cut) {
 
 // Finds every path, in the order of its earliest record, and the distances
 // along it. Returns the number of paths.
-static int Paths(Routes* pw, const Options& opts) {
+static int Paths(const Drawing& d, Routes* pw, const Options& opts) {
   Routes& w = *pw;
   int paths = 0, entries = 0;
   double x, y;
-  int picked = PickedPoint(&x, &y);
+  int picked = PickedPoint(d, &x, &y);
   for (int i = 0; i < run.iPieceCnt; i++) {
     if (gPiece[i].kind == kGone || w.walked[i]) continue;
     int first = w.pathAt[paths] = entries;
-    w.closed[paths] = Walk(opts, pw, i, &entries);
+    w.closed[paths] = Walk(d, opts, pw, i, &entries);
     w.cut[paths] = 0;
     if (w.closed[paths] && picked) w.cut[paths] = StartNear(opts, pw, first, &entries, x, y);
     if (w.closed[paths] && opts.reverse == 1)
@@ -470,10 +470,10 @@ static int Done(const Marking& m) {
 // Returns the size the result's texts take in the drawing: text type 1, at
 // the scale of the layer group the texts are written into, the first one
 // the drawing names.
-static TextSize ResultTextSize() {
-  int g = run.GROUPi;
-  double s = g >= 0 && g < kGroups ? run.G_SCALE[g] : 1.0;
-  return TextSizeOf(run.MOJI_W[1], run.MOJI_H[1], run.MOJI_D[1], s);
+static TextSize ResultTextSize(const Drawing& d) {
+  int g = d.first.group;
+  double s = g >= 0 && g < kGroups ? d.scale[g] : 1.0;
+  return TextSizeOf(d.textWidth[1], d.textHeight[1], d.textSpacing[1], s);
 }
 
 static void Tick(const Spot& o) {
@@ -761,7 +761,7 @@ static int MarkPaths(const Options& opts, Routes* pw, Marking* m) {
 // after one more text-type record: a text type that the drawing echoed must
 // not set the type of the marks' texts. The texts are placed before any
 // mark is written.
-void PathMarks(const Options& opts) {
+void PathMarks(const Options& opts, const Drawing& d) {
   if (OutputStopped()) return;
   TextType(1);
   run.iPathCnt = run.iPathMarked = 0;
@@ -774,11 +774,11 @@ void PathMarks(const Options& opts) {
   }
   int merged = 0, repeats = JoinPieces(opts, &merged);
   Routes w(run.iPieceCnt);
-  run.iPathCnt = Paths(&w, opts);
+  run.iPathCnt = Paths(d, &w, opts);
   SayPaths(opts, &w, run.iPathCnt, repeats, merged);
   if (!SettingsCanMark(opts)) return;  // the settings are the reason
   LabelScene scene;
-  Marking m{&scene, false, 0, 0, ResultTextSize()};
+  Marking m{&scene, false, 0, 0, ResultTextSize(d)};
   if (TextsAsked(opts)) {
     int ips = run.iIpCnt;  // gathering numbers the intersection points as writing will
     MarkPaths(opts, &w, &m);

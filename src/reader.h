@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "drawing.h"
 #include "options.h"
 
 const size_t kPastEnd = 8;  // NUL bytes after a line unit that record handlers may look into
@@ -28,13 +29,9 @@ struct LineReader {
 // NUL. Returns its length, 0 at the end of the text. NUL bytes are kept.
 size_t ReadLine(LineReader* r, char* buf);
 
-// Makes one pass over the records of text, which holds `units` line units:
-// echoes the records that survive into the output and hands each segment to
-// the pass in force.
-void ReadPass(const std::string& text, unsigned units, const Options& o);
-
-// Returns 1 and sets *x and *y to the point the user picked, in the lowest
-// "hp" slot that a point record stored into; returns 0 when there is none.
-int PickedPoint(double* x, double* y);
+// Makes one pass over the records of text, which holds `units` line units,
+// into the drawing *d: echoes the records that survive into the output and
+// hands each segment to the pass in force.
+void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing* d);
 
 #endif

@@ -23,8 +23,9 @@ TEST(SummaryText, IsComposedWholeForTheLargestLength) {
     run.chainCount = 1;
     run.chains[1].first = 7;
     run.chains[1].length = DBL_MAX;
-    run.seg.x2 = 1;
-    EXPECT_EQ(0, WalkSegment(7, o));
+    Drawing d;
+    d.seg.x2 = 1;
+    EXPECT_EQ(0, WalkSegment(7, o, d));
   });
   std::string head = "ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7(";
   ASSERT_EQ(head, text.substr(0, head.size()));

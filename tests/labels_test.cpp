@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "arcs.h"
+#include "drawing.h"
 #include "driver.h"
 #include "label_boxes.h"
 #include "options.h"
@@ -239,20 +240,21 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
     for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
     Options opts = ReadOptions(static_cast<int>(argv.size()), argv.data());
     opts.pathMode = 1;
-    run.iPattern = 1;
-    std::fill(run.G_SCALE, run.G_SCALE + kGroups, scale);
-    run.GROUP = run.GROUPi = 0;
-    run.MOJI_W[1] = run.MOJI_H[1] = 2.5;
+    Drawing d;
+    d.pass = 1;
+    std::fill(d.scale, d.scale + kGroups, scale);
+    d.group = d.first.group = 0;
+    d.textWidth[1] = d.textHeight[1] = 2.5;
     for (size_t jd = 0; jd < pieces.size(); jd++) {
       const std::vector<double>& r = pieces[jd];
       if (r.size() == 4) {
-        run.seg = Seg{r[0], r[1], r[2], r[3]};
-        PathSegment(static_cast<unsigned>(jd));
+        d.seg = Seg{r[0], r[1], r[2], r[3]};
+        PathSegment(static_cast<unsigned>(jd), d);
       } else {
-        PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));
+        PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(opts);
+    PathMarks(opts, d);
     counted = run.iLabelClashes;
   });
   s->pieces = pieces;

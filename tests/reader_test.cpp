@@ -19,9 +19,10 @@ struct Picked {
 };
 Picked PickedAfter(const std::string& records) {
   run = RunState{};
-  ReadPass(records, 0, Options{});
+  Drawing d;
+  ReadPass(records, 0, Options{}, &d);
   Picked got = {0, 0, 0};
-  got.found = PickedPoint(&got.x, &got.y);
+  got.found = PickedPoint(d, &got.x, &got.y);
   return got;
 }
 
