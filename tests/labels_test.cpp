@@ -241,7 +241,6 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
     Options opts = ReadOptions(static_cast<int>(argv.size()), argv.data());
     opts.pathMode = 1;
     Drawing d;
-    d.pass = 1;
     std::fill(d.scale, d.scale + kGroups, scale);
     d.group = d.first.group = 0;
     d.textWidth[1] = d.textHeight[1] = 2.5;

@@ -175,7 +175,6 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
     Drawing d;
-    d.pass = 1;
     if (picked != nullptr) d.pickX[1] = picked[0], d.pickY[1] = picked[1], d.picked[1] = true;
     for (size_t jd = 0; jd < records.size(); jd++) {
       const std::vector<double>& r = records[jd];
