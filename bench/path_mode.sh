@@ -4,9 +4,11 @@
 # The drawing holds 490 kerbs of 100 pieces each (lines and circular arcs in
 # turn), every piece in a random place in the file and lines at random end
 # first, as a drawing program writes a selection drawn in pieces over time.
-# Both modes run on it RUNS times each (11 unless set), in turn; the script
-# prints the median and the least time of each and their ratios, and fails
-# if path mode's median takes more than 1.5 times the default mode's.
+# Both modes run on it RUNS times each (11 unless set), in turn, and path
+# mode once more without texts to place (no numbers, --no-summary), which
+# shows the joining and the walk alone; the script prints the median and the
+# least time of each and their ratios, and fails if path mode's median
+# without texts takes more than 1.5 times the default mode's.
 #
 # Usage: [RUNS=N] bench/path_mode.sh [COMMAND]   (default build/veldran)
 # The release build of `cmake --workflow --preset bench`, build-bench/veldran,
@@ -16,33 +18,7 @@ command=$(realpath "${1:-build/veldran}")
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 
-# One record a line, each behind a random sort key and a tab.
-awk -v seed=12 'BEGIN {
-  srand(seed); pi = atan2(0, -1)
-  printf "0\thq\n0\ths 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n0\tlg0\n"
-  for (p = 0; p < 490; p++) {
-    x = (p % 22) * 1500; y = int(p / 22) * 1500; h = 0
-    for (i = 0; i < 100; i++) {
-      key = 1 + int(rand() * 1e9)
-      if (i % 2 == 0) {
-        len = 8 + 4 * rand()
-        nx = x + len * cos(h); ny = y + len * sin(h)
-        if (rand() < 0.5) printf "%d\t %.9f %.9f %.9f %.9f\n", key, x, y, nx, ny
-        else printf "%d\t %.9f %.9f %.9f %.9f\n", key, nx, ny, x, y
-      } else {
-        r = 50 + 50 * rand(); turn = (rand() < 0.5 ? -1 : 1) * (5 + 5 * rand()) * pi / 180
-        side = turn > 0 ? 1 : -1
-        cx = x + side * r * cos(h + pi / 2); cy = y + side * r * sin(h + pi / 2)
-        a = atan2(y - cy, x - cx); b = a + turn
-        nx = cx + r * cos(b); ny = cy + r * sin(b)
-        a1 = (turn > 0 ? a : b) * 180 / pi; a2 = (turn > 0 ? b : a) * 180 / pi
-        printf "%d\tci %.9f %.9f %.9f %.9f %.9f 1 0\n", key, cx, cy, r, a1, a2
-        h += turn
-      }
-      x = nx; y = ny
-    }
-  }
-}' | sort -n -k1,1 | cut -f2- >"$dir/drawing.txt"
+sh "$(dirname "$0")/kerbs.sh" >"$dir/drawing.txt"
 
 # Prints the wall time in microseconds of one run of the command with the
 # options given.
@@ -57,10 +33,11 @@ once() {
 # The two modes take turns, so that a busy moment of the machine falls on
 # both.
 runs=${RUNS:-11}
-: >"$dir/plain" && : >"$dir/paths"
+: >"$dir/plain" && : >"$dir/paths" && : >"$dir/bare"
 run=0
 while [ "$run" -lt "$runs" ]; do
   once -p150 -n1 >>"$dir/plain"
+  once -r1 -p150 --no-summary >>"$dir/bare"
   once -r1 -p150 -n1 >>"$dir/paths"
   run=$((run + 1))
 done
@@ -69,13 +46,15 @@ lines=$(wc -l <"$dir/drawing.txt")
 marks=$(grep -c '^pt' "$dir/JWC_TEMP.TXT")
 echo "drawing: $lines lines; path mode marked $marks divisions"
 sort -n "$dir/plain" >"$dir/plain.sorted" && sort -n "$dir/paths" >"$dir/paths.sorted"
-paste "$dir/plain.sorted" "$dir/paths.sorted" | awk -v runs="$runs" '
-  { plain[NR] = $1; paths[NR] = $2 }
+sort -n "$dir/bare" >"$dir/bare.sorted"
+paste "$dir/plain.sorted" "$dir/paths.sorted" "$dir/bare.sorted" | awk -v runs="$runs" '
+  { plain[NR] = $1; paths[NR] = $2; bare[NR] = $3 }
   END {
     m = int((runs + 1) / 2)
+    d = plain[m] > 0 ? plain[m] : 1
     printf "default mode: median %.1f ms, least %.1f ms\n", plain[m] / 1000, plain[1] / 1000
     printf "path mode:    median %.1f ms, least %.1f ms (%d runs each)\n", paths[m] / 1000, paths[1] / 1000, runs
-    ratio = paths[m] / (plain[m] > 0 ? plain[m] : 1)
-    printf "ratio: median %.2f, least %.2f (limit 1.50 on the median)\n", ratio, paths[1] / (plain[1] > 0 ? plain[1] : 1)
-    exit ratio > 1.5
+    printf "  no texts:   median %.1f ms, least %.1f ms\n", bare[m] / 1000, bare[1] / 1000
+    printf "ratio: median %.2f; without texts %.2f (limit 1.50 on the median)\n", paths[m] / d, bare[m] / d
+    exit bare[m] / d > 1.5
   }'

@@ -37,7 +37,6 @@ struct FirstSeen {
 struct Drawing {
   Seg seg;                // the current segment
   unsigned segments = 0;  // segment records of this pass with distinct ends
-  int pass = 0;           // the pass: 0 finds chains, 1 marks them
   int lastKind = 0;       // kind of the last significant record (1 hq, 2 hp ln, 3 seg)
   bool lineOpen = false;  // the line read last has not ended: the next read is its tail
   bool lineKept = false;  // that physical line is being echoed, its tails with it

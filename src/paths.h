@@ -4,6 +4,8 @@
 #ifndef VELDRAN_PATHS_H
 #define VELDRAN_PATHS_H
 
+#include <vector>
+
 #include "run_state.h"
 
 // ---------------------------------------------------------------- entry
@@ -48,10 +50,10 @@ inline int OtherEnd(int e) {
 
 const int kNoEnd = -1;  // gLink of an end where its path ends
 
-extern Piece gPiece[kRecordLimit];   // the pieces, in record order
-extern ArcOf gArc[kRecordLimit];     // the curves of arcs and circles
-extern int gLink[2 * kRecordLimit];  // the end a path goes on through from each end, or kNoEnd
-extern double gJoinDist;             // the joining distance in force
+extern std::vector<Piece> gPiece;  // the pieces, in record order (the first iPieceCnt)
+extern std::vector<ArcOf> gArc;    // the curves of arcs and circles (the first iArcCnt)
+extern std::vector<int> gLink;     // the end a path goes on through from each end, or kNoEnd
+extern double gJoinDist;           // the joining distance in force
 
 double EndX(int e);
 double EndY(int e);
@@ -67,12 +69,25 @@ void RadixSort(Key* keys, int n, int low, int high, Key* spare);
 
 // ---------------------------------------------------------------- steps
 
-// Joins the pieces' ends into points and links the ends through which
-// paths go on (gLink). Returns the number of repeats; *merged is set to the
-// pieces merged into overlapping ones.
-int JoinPieces(const Options& o, int* merged);
+// A near miss: two free ends that are each other's nearest and not joined.
+struct NearMiss {
+  int a, b;    // the ends, a on the earlier piece
+  double gap;  // their distance
+};
+
+// What joining found besides the links.
+struct Joined {
+  int repeats = 0;                   // pieces dropped as repeats
+  int merged = 0;                    // pieces merged into overlapping ones
+  std::vector<NearMiss> nearMisses;  // in the order of the earlier record
+};
+
+// Drops the repeats, merges the overlaps, joins the pieces' ends into points
+// and links the ends through which paths go on (gLink); says the near
+// misses. Returns what it found.
+Joined JoinPieces(const Options& o);
 
 // Prints the near misses at level 2, after the path table.
-void SayNearMisses();
+void SayNearMisses(const std::vector<NearMiss>& misses);
 
 #endif

@@ -10,8 +10,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "chains.h"
-#include "paths.h"
 #include "record_text.h"
 #include "report.h"
 #include "run_state.h"
@@ -69,19 +67,14 @@ static void FirstSeen(int* first, int value) {
 // Hands a segment with distinct ends to the pass in force: the chain
 // finder's, the chain walk's or path mode's. A value that does not read
 // keeps the one the segment before had.
-static void Segment(const char* buf, unsigned record, const Options& o, Drawing* d) {
+static void Segment(const char* buf, unsigned record, Drawing* d, const SegmentPass& pass) {
   const char* p = buf + 1;
   Seg& s = d->seg;
   ScanReal(&p, &s.x1) && ScanReal(&p, &s.y1) && ScanReal(&p, &s.x2) && ScanReal(&p, &s.y2);
   if (s.x1 == s.x2 && s.y1 == s.y2) return;
   d->segments++;
   d->lastKind = 3;
-  if (d->pass == 0)
-    FileSegment(record, o.level, *d);
-  else if (d->pass == 1 && o.pathMode)
-    PathSegment(record, *d);
-  else if (d->pass == 1)
-    WalkSegment(record, o, *d);
+  pass.segment(pass.state, record, *d);
 }
 
 static void TextTypeRecord(const char* buf, Drawing* d) {
@@ -186,19 +179,20 @@ static void Attribute(const char* buf, RecordKind kind, Drawing* d) {
 
 // A circle record, which path mode takes in its marking pass. An eighth
 // value tells a circle record that is neither a circle nor an arc.
-static void CircleRecord(const char* buf, unsigned record, int pathMode, const Drawing& d) {
+static void CircleRecord(const char* buf, unsigned record, const Drawing& d,
+                         const SegmentPass& pass) {
   double v[8];
   int got = ScanReals(buf + 2, v, 8);
-  if (pathMode && d.pass == 1) PathCircle(record, v, got, d);
+  if (pass.circle != nullptr) pass.circle(pass.state, record, v, got, d);
 }
 
 // Handles one record of the given kind; the kinds whose values nothing uses
 // are passed over.
-static void Dispatch(const char* buf, RecordKind kind, unsigned record, const Options& o,
-                     Drawing* d) {
+static void Dispatch(const char* buf, RecordKind kind, unsigned record, int level, Drawing* d,
+                     const SegmentPass& pass) {
   switch (kind) {
     case kSegmentRecord:
-      Segment(buf, record, o, d);
+      Segment(buf, record, d, pass);
       return;
     case kTextTypeRecord:
       TextTypeRecord(buf, d);
@@ -210,7 +204,7 @@ static void Dispatch(const char* buf, RecordKind kind, unsigned record, const Op
     case kTextHeightsRecord:
     case kTextSpacingsRecord:
     case kTextColoursRecord:
-      Header(buf, kind, o.level, d);
+      Header(buf, kind, level, d);
       return;
     case kGroupRecord:
     case kLayerRecord:
@@ -220,7 +214,7 @@ static void Dispatch(const char* buf, RecordKind kind, unsigned record, const Op
       Attribute(buf, kind, d);
       return;
     case kCircleRecord:
-      CircleRecord(buf, record, o.pathMode, *d);
+      CircleRecord(buf, record, *d, pass);
       return;
     default:
       return;
@@ -251,12 +245,12 @@ int PickedPoint(const Drawing& d, double* x, double* y) {
 // The tail of a long physical line, what follows its first line unit, is
 // never a record of its own: it follows its record into the output, or is
 // dropped with it.
-void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing* d) {
+void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing* d,
+              const SegmentPass& pass) {
   LineReader lines = {text.data(), text.data() + text.size()};
   // NUL bytes follow each line unit, so that a record handler reading at a
   // fixed place past the end of a short record finds nothing there.
   char buf[kLineBytes + kPastEnd];
-  bool echoing = d->pass != 0;  // the chain finder's pass writes nothing
   d->lineOpen = false;
   for (unsigned record = 0;; record++) {
     size_t n = ReadLine(&lines, buf);
@@ -272,9 +266,9 @@ void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing
       if (d->lineKept) Out(buf, n);  // a tail goes where its record goes
     } else {
       RecordKind kind = KindOf(buf);
-      d->lineKept = echoing && IsKept(kind);
+      d->lineKept = pass.echoes && IsKept(kind);
       if (d->lineKept) Out(buf, n);
-      Dispatch(buf, kind, record, o, d);
+      Dispatch(buf, kind, record, o.level, d, pass);
     }
     d->lineOpen = buf[n - 1] != '\n';
     if (OutputStopped()) break;
@@ -282,5 +276,4 @@ void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing
   // A kept record that ends the file without its line end still gets one,
   // so that the records after it stay records of their own.
   if (d->lineOpen && d->lineKept) Out("\n", 1);
-  d->pass++;
 }

@@ -11,8 +11,7 @@
 #include "options.h"
 
 enum {
-  kChainSlots = 5,  // chain table slots; slot 0 stays unused
-  kStaFiles = 3     // files beside the result: station table, SIMA file, curve table
+  kStaFiles = 3  // files beside the result: station table, SIMA file, curve table
 };
 
 // Why a complete run wrote no mark, as far as the drawing tells it.
@@ -23,12 +22,6 @@ enum {
   kShortPaths,   // path mode: every path is shorter than the pitch
   kNoPiece,      // path mode: no line or circular arc to make a path of
   kNoPathLength  // path mode: no path has a length that can be divided
-};
-
-// A chain the finder found: where it begins and how long it is.
-struct Chain {
-  int first = 0;      // record number of its first segment
-  double length = 0;  // the sum of its segments' lengths
 };
 
 struct RunState {
@@ -42,26 +35,6 @@ struct RunState {
   unsigned marks = 0;        // marks written: ticks, points, circles, numbers, summary texts
   int iNoMark = kNoChain;    // why no mark was written, where the drawing is the reason
 
-  // Chain finder (first pass).
-  Chain chains[kChainSlots];  // the chains found, from slot 1
-  int chainCount = 0;         // chains begun; also the slot being built
-  double LengT = 0;           // running length of the chain being built
-  int iRensen = 0;            // the current segment belongs to a chain
-  int ipRensen = 0;           // the previous segment belonged to a chain
-  int iJDp = 0;               // record number of the last segment handled
-  bool isGap = false;         // a gap came since the previous segment was counted
-  Seg previous;               // the previous counted segment
-
-  // Division walk (second pass).
-  int chainMarked = 1;          // slot of the chain being marked
-  double walked = 0;            // length walked along the current chain
-  double toNext = 0;            // distance still to go to the next division
-  double pitch = 150.0;         // the pitch in force; mode 3 sets it per chain
-  int parts = 2;                // the parts in force; modes 1 and 2 set them per chain
-  int divisions = 0;            // divisions placed on the current chain
-  double Mx000 = 0, My000 = 0;  // start point of the current chain
-  Seg lastWalked;               // the last segment walked
-
   // Path mode: pieces in any order, lines and arcs (the pieces are in path_join.cpp).
   int iPieceCnt = 0;       // pieces collected in the second pass
   int iArcCnt = 0;         // arcs and circles among them
@@ -70,6 +43,7 @@ struct RunState {
   int iNearMissCnt = 0;    // near misses found among the pieces' free ends
   int iPathCnt = 0;        // paths found among them
   int iPathMarked = 0;     // paths that got their marks
+  int iLabelClashes = 0;   // path mode's texts that could not be kept clear, counted in clashes
 
   // Stations: the path being labelled and the station table being written.
   int iStaPath = 0;                // number of the path whose rows are written, from 1

@@ -20,7 +20,8 @@ struct Picked {
 Picked PickedAfter(const std::string& records) {
   run = RunState{};
   Drawing d;
-  ReadPass(records, 0, Options{}, &d);
+  ReadPass(records, 0, Options{}, &d,
+           SegmentPass{[](void*, unsigned, const Drawing&) {}, nullptr, nullptr, false});
   Picked got = {0, 0, 0};
   got.found = PickedPoint(d, &got.x, &got.y);
   return got;

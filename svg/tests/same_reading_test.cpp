@@ -38,12 +38,13 @@ std::optional<Seg> CommandReads(const std::string& dir, const std::string& line,
   if (f != nullptr) std::fclose(f);
   run = RunState{};
   Drawing d;
-  d.pass = 2;  // past both passes: the segment goes to neither the finder nor the walk
   d.seg = ::Seg{before.x1, before.y1, before.x2, before.y2};
   run.fpw = std::fopen(out.c_str(), "w");
   EXPECT_TRUE(run.fpw != nullptr) << dir;
   if (run.fpw == nullptr) return std::nullopt;
-  ReadPass(text, units, Options{}, &d);
+  // A pass that takes the segments to nothing: only the reading is looked at.
+  ReadPass(text, units, Options{}, &d,
+           SegmentPass{[](void*, unsigned, const Drawing&) {}, nullptr, nullptr, true});
   std::fclose(run.fpw);
   if (d.segments == 0) return std::nullopt;
   return Seg{d.seg.x1, d.seg.y1, d.seg.x2, d.seg.y2};
