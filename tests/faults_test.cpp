@@ -54,7 +54,7 @@ struct Outcome {
   const char* err;     // the whole standard error
   bool marked;         // JWC_TEMP.TXT holds a result; else the drawing as it came
   bool table;          // a station table is left beside it
-  bool long_drawing;   // the drawing is kLongDrawing, whose result passes one buffer's worth
+  bool longDrawing;    // the drawing is LongDrawing(), whose result passes one buffer's worth
 };
 
 const char kNotLocked[] =
@@ -67,28 +67,19 @@ const Outcome kOutcomes[] = {
      false, false, false},
     // The host's file gone between looking and renaming: the run marks JWC_TEMP.TXT instead.
     {"host_file_gone_before_its_rename", "jwc_temp.txt", "inject=rename:error=ENOENT", "", 0, "",
-<<<<<<< HEAD
      true, false, false},
-    // A file system that keeps no locks at all: the run goes on, saying so.
-    {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false,
-     false},
-    // The station table must be whole and in place before the result may replace the drawing.
-    {"station_table_rename", "veldran_stations.$$$", "inject=rename:error=EACCES", "-r1 -f1", 1,
-     "Cannot write file: veldran_stations.csv \n", false, false, false},
-=======
-     true, false},
     // A standard input the shell closed ("0<&-" among the options) that cannot be put on the
     // null device: the run ends before it touches a file, and says why.
     {"null_device_for_a_closed_stream", "/dev/null", "inject=openat:error=ENFILE", "0<&-", 1,
-     "Cannot open file: /dev/null \n", false, false},
+     "Cannot open file: /dev/null \n", false, false, false},
     // A file system that keeps no locks at all: the run goes on, saying so.
-    {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false},
+    {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false,
+     false},
     // The station table takes its name after the result: where it cannot, the result stays in
     // place and the whole table under its working name, for the next start to put in place.
     {"station_table_rename", "veldran_stations.$$$", "inject=rename:error=EACCES", "-r1 -f1", 1,
-     "Cannot write file: veldran_stations.csv \n", true, false},
+     "Cannot write file: veldran_stations.csv \n", true, false, false},
     // The station table must be whole before the result may replace the drawing.
->>>>>>> main
     {"station_table_sync", "veldran_stations.$$$", "inject=fsync:error=EIO", "-r1 -f1", 1,
      "Cannot write file: veldran_stations.csv \n", false, false, false},
     {"station_table_close", "veldran_stations.$$$", "inject=close:error=EIO", "-r1 -f1", 1,
@@ -113,7 +104,7 @@ class FileCallTells : public testing::TestWithParam<Outcome> {};
 
 const char kDrawing[] = "hq\n 0 0 200 0\n 200 0 200 175\n";
 
-// kDrawing and comments enough that the result is written out while the passes run.
+// Returns kDrawing with comments enough that the result is written out while the passes run.
 std::string LongDrawing() {
   std::string text = kDrawing;
   for (int i = 0; i < 300; i++) text += "# a comment the result carries through both passes\n";
@@ -193,7 +184,7 @@ TEST_P(FileCallTells, TheRunSaysWhatHappenedAndKeepsTheRightFiles) {
   const Outcome& o = GetParam();
   fs::path dir = root / "run";
   fs::create_directories(dir);
-  std::string given = o.long_drawing ? LongDrawing() : kDrawing;
+  std::string given = o.longDrawing ? LongDrawing() : kDrawing;
   // What the run marks where the host's file is gone.
   WriteFile(dir / "JWC_TEMP.TXT", given);
   Traced t = RunTraced(dir, std::string("-e trace=all -e ") + o.inject, o.args, o.traced, given);
