@@ -69,9 +69,18 @@ static Spot SpotOn(const Options& opts, int e, double t) {
     o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
     o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;
     double a = o.dir = std::atan2(ey - sy, ex - sx);
-    o.tick = AcrossDirection(a, o.h);
-    Across unit = AcrossDirection(a, 1.0);
-    o.nx = unit.lx, o.ny = unit.ly;
+    // Square to the line through its own direction rather than the
+    // library's sine and cosine of its angle, which differ between systems
+    // in the last digit now and then.
+    double len = Distance(sx, sy, ex, ey), ux = (ex - sx) / len, uy = (ey - sy) / len;
+    if (!std::isfinite(ux) || !std::isfinite(uy)) {  // no direction of its own to go by
+      o.tick = AcrossDirection(a, o.h);
+      Across unit = AcrossDirection(a, 1.0);
+      o.nx = unit.lx, o.ny = unit.ly;
+      return o;
+    }
+    o.tick = {0.0 - o.h * uy, o.h * ux, o.h * uy, 0.0 - o.h * ux};
+    o.nx = 0.0 - uy, o.ny = ux;
     return o;
   }
   double c, s;
@@ -254,12 +263,14 @@ static void SayPaths(const Options& opts, Routes* pw, int paths, const Joined& j
 }
 
 // Returns the spot at distance d (0 to the length) along path k, measured.
-// A distance on a joint belongs to the piece that ends there. *at is the
-// entry reached so far, counted from the path's first: distances asked for
-// only grow.
+// A distance on a joint, or within kAlongSlack x the length of one, belongs
+// to the piece that ends there, as a distance that near the path's end
+// belongs to the end. *at is the entry reached so far, counted from the
+// path's first: distances asked for only grow.
 static Spot SpotAt(const Options& opts, const Routes& w, int k, double d, int* at) {
   int first = w.pathAt[k], last = w.pathAt[k + 1] - first - 1;
-  while (*at < last && w.along[*at] < d) ++*at;
+  double near = kAlongSlack * w.along[last];
+  while (*at < last && w.along[*at] < d - near) ++*at;
   double from = *at > 0 ? w.along[*at - 1] : 0.0, to = w.along[*at];
   double t = d >= to ? 1.0 : to > from ? (d - from) / (to - from) : 0.0;
   t = std::max(t, 0.0);
