@@ -23,6 +23,7 @@ enum Reading {
   kRealOrBare,  // kRealFrom, and a word without a value takes kBareLabelUnit
   kRealPair,    // "A,B", two finite reals at least the least; with most 1 "A" gives both
   kRealList,    // finite reals separated by commas, kExtraMax kept, ascending, each once
+  kFlag,        // a long option without a value, which sets 1
   kPathSwitch,  // kWholeIn, and the word decides path mode whatever its value
   kIgnored      // accepted and left without effect, as the host may pass it
 };
@@ -85,6 +86,8 @@ static const OptionRow kRows[] = {
     {'\0', "origin", kRealPair, -kAny, 0, nullptr, &Options::originNorth, &Options::originEast,
      nullptr, true,
      "  --origin=X0,Y0  survey coordinates of the drawing's origin, X0 north [0,0]\n"},
+    {'\0', "no-summary", kFlag, 1, 1, &Options::noSummary, nullptr, nullptr, nullptr, false,
+     "  --no-summary  no summary text\n"},
     {'t', nullptr, kLevel, 1, 6, &Options::level, nullptr, nullptr, nullptr, false,
      "  -tN  diagnostic level 1 to 6; the result stays in JWC_TEMP.$$$ [0]\n"},
     {'b', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
@@ -124,10 +127,12 @@ static const OptionRow* RowOf(const char* word, const char** value) {
   if (word[0] == '-' && word[1] == '-') {
     const char* name = word + 2;
     size_t n = strcspn(name, "=");
-    if (name[n] != '=') return nullptr;  // every long option takes its value after "="
-    *value = name + n + 1;
+    // A flag is its name alone; every other long option takes its value after "=".
+    bool flag = name[n] != '=';
+    *value = flag ? name + n : name + n + 1;
     for (const OptionRow& row : kRows)
-      if (row.name != nullptr && strlen(row.name) == n && strncmp(row.name, name, n) == 0)
+      if (row.name != nullptr && strlen(row.name) == n && strncmp(row.name, name, n) == 0 &&
+          (row.reading == kFlag) == flag)
         return &row;
     return nullptr;
   }
@@ -221,6 +226,8 @@ static int Take(const OptionRow& row, const char* text, Options* o, PathWords* p
       return TakeList(text, &o->extras);
     case kRealPair:
       return TakePair(row, text, o);
+    case kFlag:
+      return Store(row, 1, o), 1;
     case kIgnored:
       return 0;
   }
