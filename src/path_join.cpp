@@ -357,8 +357,13 @@ static int LevelOf(double wide, const double* v, int n) {
   return std::ilogb(std::min(std::max(wide, most), 0x1p1000)) + 1;
 }
 
+// Returns 2^level, level being a normal exponent (as LevelOf gives): built
+// from its bits, since the sieve asks for it at every cell it reads.
 static double SideOf(int level) {
-  return std::ldexp(1.0, level);
+  unsigned long long bits = static_cast<unsigned long long>(level + 1023) << 52;
+  double side;
+  std::memcpy(&side, &bits, sizeof side);
+  return side;
 }
 
 // Returns the place of level in *levels, noting it there first if need be.
@@ -518,14 +523,13 @@ static CellHash MiddleCell(int level, long long bin, const double* v, double wid
 
 // Notes the kept lines filed at the given level and bin of directions under
 // a cell within `along` of point v along the bin's direction and within
-// `across` across it.
+// `across` across it; (c, sn) is the bin's direction, sideA and sideB the
+// cells' sides along and across it.
 static void LookMiddles(Sieve* s, int level, long long bin, const double* v, double along,
-                        double across, double width, double least) {
-  double c, sn, slack = (std::fabs(v[0]) + std::fabs(v[1])) * 0x1p-48;
-  FrameOf(bin, width, &c, &sn);
+                        double across, double c, double sn, double sideA, double sideB) {
+  double slack = (std::fabs(v[0]) + std::fabs(v[1])) * 0x1p-48;
   double a = v[0] * c + v[1] * sn, b = v[1] * c - v[0] * sn;
   double ra = Widened(along) + slack, rb = Widened(across) + slack;
-  double sideA = 2 * SideOf(level), sideB = AcrossSide(level, width, least);
   long long a1 = Cell(a + ra, sideA), b0 = Cell(b - rb, sideB), b1 = Cell(b + rb, sideB);
   for (long long i = Cell(a - ra, sideA); i <= a1; i++)
     for (long long j = b0; j <= b1; j++) {
@@ -594,7 +598,8 @@ static void LookAlong(Sieve* s, const Piece& p) {
     long long bins = std::min(
         static_cast<long long>(std::floor((a + turn + 1e-9) / width) - from) + 1, BinsOf(width));
     double steps = p.len <= 2 * quarter ? 0 : std::ceil(p.len / (2 * quarter));
-    double cells = 3 * (2 * across / AcrossSide(level, width, least) + 2);
+    double sideA = 2 * side, sideB = AcrossSide(level, width, least);
+    double cells = 3 * (2 * across / sideB + 2);
     if (!((steps + 1) * cells * static_cast<double>(bins) <=
           static_cast<double>(s->middleItems[at].size()))) {
       for (int k : s->middleItems[at])
@@ -604,16 +609,18 @@ static void LookAlong(Sieve* s, const Piece& p) {
     for (long long b = 0; b < bins; b++) {
       long long bin =
           ((static_cast<long long>(from) + b) % BinsOf(width) + BinsOf(width)) % BinsOf(width);
+      double c, sn;
+      FrameOf(bin, width, &c, &sn);
       if (steps == 0) {
         const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
-        LookMiddles(s, level, bin, middle, p.len / 2 + quarter, across, width, least);
+        LookMiddles(s, level, bin, middle, p.len / 2 + quarter, across, c, sn, sideA, sideB);
         continue;
       }
       for (int j = 0; j <= steps; j++) {
         double t = j / steps;
         const double on[2] = {j == steps ? p.x2 : p.x1 + (p.x2 - p.x1) * t,
                               j == steps ? p.y2 : p.y1 + (p.y2 - p.y1) * t};
-        LookMiddles(s, level, bin, on, 2 * quarter, across, width, least);
+        LookMiddles(s, level, bin, on, 2 * quarter, across, c, sn, sideA, sideB);
       }
     }
   }

@@ -6,12 +6,22 @@
 #include <cmath>
 #include <cstring>
 
+// Returns 2^e: from its bits where it is a normal number, as the grids ask
+// for one per search.
+static double PowerOfTwo(int e) {
+  if (e < -1022) return std::ldexp(1.0, e);
+  unsigned long long bits = static_cast<unsigned long long>(e + 1023) << 52;
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
+
 double PowerOfTwoAtMost(double v) {
-  return std::ldexp(1.0, std::ilogb(std::min(v, 0x1p1023)));
+  return PowerOfTwo(std::ilogb(std::min(v, 0x1p1023)));
 }
 
 double PowerOfTwoAbove(double v) {
-  return std::ldexp(1.0, std::ilogb(std::min(v, 0x1p1022)) + 1);
+  return PowerOfTwo(std::ilogb(std::min(v, 0x1p1022)) + 1);
 }
 
 // Returns u rounded down, u being a real within 2^62 either way.
