@@ -84,8 +84,11 @@ static CellHash HashOf(long long i, long long j, char ex) {
 }
 
 int PointGrid::Find(long long i, long long j, char ex) const {
-  for (int c = bucketHead_[HashOf(i, j, ex) & mask_]; c >= 0; c = bucketNext_[c])
-    if (cx[c] == i && cy[c] == j && exact[c] == ex) return c;
+  for (int c = bucketHead_[HashOf(i, j, ex) & mask_]; c >= 0;) {
+    const Slot& slot = slots_[c];
+    if (slot.i == i && slot.j == j && slot.ex == ex) return c;
+    c = slot.next;
+  }
   return -1;
 }
 
@@ -100,7 +103,7 @@ void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y
   side = cellSide;
   cx.clear(), cy.clear(), exact.clear(), start.assign(1, 0), items.assign(n, 0);
   mask_ = TableSize(n) - 1;
-  bucketHead_.assign(mask_ + 1, -1), bucketNext_.clear();
+  bucketHead_.assign(mask_ + 1, -1), slots_.clear();
   std::vector<int> cellOf(n);
   for (int k = 0; k < n; k++) {
     bool ex, ey;
@@ -111,7 +114,7 @@ void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y
       c = static_cast<int>(cx.size());
       cx.push_back(i), cy.push_back(j), exact.push_back(kind), start.push_back(0);
       CellHash b = HashOf(i, j, kind) & mask_;
-      bucketNext_.push_back(bucketHead_[b]);
+      slots_.push_back(Slot{i, j, bucketHead_[b], kind});
       bucketHead_[b] = c;
     }
     cellOf[k] = c;

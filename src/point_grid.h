@@ -72,7 +72,15 @@ struct PointGrid {
 
  private:
   int Find(long long i, long long j, char ex) const;
-  std::vector<int> bucketHead_, bucketNext_;
+  // A cell as its bucket's chain holds it: what a look-up compares lies in
+  // one place, not in four lists.
+  struct Slot {
+    long long i, j;
+    int next;
+    char ex;
+  };
+  std::vector<int> bucketHead_;
+  std::vector<Slot> slots_;
   CellHash mask_ = 0;
 };
 
