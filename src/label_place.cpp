@@ -115,12 +115,14 @@ void ListArc(Grid* g, const ClearArc& a, int item) {
   if (!(parts <= kMostParts)) return g->everywhere.push_back(item);
   int n = std::max(1, static_cast<int>(parts));
   double step = a.sw / n, pad = a.r * (1 - std::cos(step * kRad / 2)) + 1e-9 * (g->cell + a.r);
+  // Each part starts where the last ended: its point is worked out once,
+  // the first as the parts' own steps give it.
+  double u = (a.a0 + 0 * step) * kRad, xu = a.cx + a.r * std::cos(u), yu = a.cy + a.r * std::sin(u);
   for (int k = 0; k < n; k++) {
-    double u = (a.a0 + k * step) * kRad, v = (a.a0 + (k + 1) * step) * kRad;
-    List(g,
-         Around(a.cx + a.r * std::cos(u), a.cy + a.r * std::sin(u), a.cx + a.r * std::cos(v),
-                a.cy + a.r * std::sin(v), pad),
-         item, true);
+    double v = (a.a0 + (k + 1) * step) * kRad;
+    double xv = a.cx + a.r * std::cos(v), yv = a.cy + a.r * std::sin(v);
+    List(g, Around(xu, yu, xv, yv, pad), item, true);
+    xu = xv, yu = yv;
   }
 }
 

@@ -899,7 +899,8 @@ static int TouchingGroups(Joining* j) {
   Coordinates(j->ends, &x, &y);
   PointGrid g;
   bool any = gJoinDist > 0;  // else only ends at one place touch
-  g.Build(x, y, j->ends, any ? PowerOfTwoAbove(gJoinDist * (1 + 0x1p-20)) : 1.0);
+  g.BuildSorted(x, y, j->ends, any ? PowerOfTwoAbove(gJoinDist * (1 + 0x1p-20)) : 1.0);
+  int cursor = 0;
   for (size_t c = 0; c < g.cx.size(); c++) {
     int n = g.start[c + 1] - g.start[c];
     const int* e = &g.items[g.start[c]];
@@ -909,24 +910,24 @@ static int TouchingGroups(Joining* j) {
       TouchWithin(j, g, static_cast<int>(c), false);
     else
       TouchFinely(j, std::vector<int>(e, e + n));
+    if (!any) continue;
     Box box = BoxOf(e, n);
-    for (int di = 0; any && di <= 1; di++)
-      for (int dj = -1; dj <= 1; dj++) {
-        bool later = di > 0 || dj > 0;
-        int d = later && BoxReaches(g, static_cast<int>(c), box, di, dj)
-                    ? g.Near(static_cast<int>(c), di, dj)
-                    : -1;
-        if (d < 0) continue;
-        int m = g.start[d + 1] - g.start[d];
-        const int* f = &g.items[g.start[d]];
-        if (static_cast<long long>(n) * m <= kFew * kFew) {
-          TouchPairs(j, e, n, f, m);
-          continue;
-        }
-        std::vector<int> both(e, e + n);
-        both.insert(both.end(), f, f + m);
-        TouchFinely(j, both);
+    int later[4];
+    const int di[4] = {0, 1, 1, 1}, dj[4] = {1, -1, 0, 1};
+    g.Later(static_cast<int>(c), &cursor, later);
+    for (int k = 0; k < 4; k++) {
+      int d = later[k];
+      if (d < 0 || !BoxReaches(g, static_cast<int>(c), box, di[k], dj[k])) continue;
+      int m = g.start[d + 1] - g.start[d];
+      const int* f = &g.items[g.start[d]];
+      if (static_cast<long long>(n) * m <= kFew * kFew) {
+        TouchPairs(j, e, n, f, m);
+        continue;
       }
+      std::vector<int> both(e, e + n);
+      both.insert(both.end(), f, f + m);
+      TouchFinely(j, both);
+    }
   }
   int crowded = 0;
   for (int i = 0; i < pieces; i++) {

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "paths.h"
+
 // Returns 2^e: from its bits where it is a normal number, as the grids ask
 // for one per search.
 static double PowerOfTwo(int e) {
@@ -94,7 +96,32 @@ int PointGrid::Find(long long i, long long j, char ex) const {
 
 int PointGrid::Near(int c, int di, int dj) const {
   if (((exact[c] & 1) && di != 0) || ((exact[c] & 2) && dj != 0)) return -1;
-  return Find(cx[c] + di, cy[c] + dj, exact[c]);
+  if (key_.empty()) return Find(cx[c] + di, cy[c] + dj, exact[c]);
+  long long i = cx[c] + di, j = cy[c] + dj;
+  if (i < i0_ || i > i1_ || j < j0_ || j - j0_ >= (1LL << rowBits_)) return -1;
+  unsigned long long k = static_cast<unsigned long long>(i - i0_) << rowBits_ |
+                         static_cast<unsigned long long>(j - j0_);
+  auto at = std::lower_bound(key_.begin(), key_.end(), k);
+  return at != key_.end() && *at == k ? static_cast<int>(at - key_.begin()) : -1;
+}
+
+void PointGrid::Later(int c, int* cursor, int* later) const {
+  if (key_.empty()) {
+    later[0] = Near(c, 0, 1), later[1] = Near(c, 1, -1), later[2] = Near(c, 1, 0);
+    later[3] = Near(c, 1, 1);
+    return;
+  }
+  int n = static_cast<int>(key_.size());
+  unsigned long long row = (1ULL << rowBits_) - 1, k = key_[c];
+  later[0] = c + 1 < n && key_[c + 1] == k + 1 && (k & row) != row ? c + 1 : -1;
+  later[1] = later[2] = later[3] = -1;
+  if (cx[c] == i1_) return;
+  // The next column's cells from the row before c's on: that row only
+  // grows from one c to the next, so the cursor only moves on.
+  unsigned long long r = k & row, column = (k | row) + 1, from = column + (r > 0 ? r - 1 : 0);
+  while (*cursor < n && key_[*cursor] < from) ++*cursor;
+  for (int at = *cursor; at < n && key_[at] <= column + r + 1; at++)
+    later[static_cast<int>(key_[at] - column + 2 - r)] = at;
 }
 
 void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y,
@@ -103,7 +130,7 @@ void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y
   side = cellSide;
   cx.clear(), cy.clear(), exact.clear(), start.assign(1, 0), items.assign(n, 0);
   mask_ = TableSize(n) - 1;
-  bucketHead_.assign(mask_ + 1, -1), slots_.clear();
+  bucketHead_.assign(mask_ + 1, -1), slots_.clear(), key_.clear();
   std::vector<int> cellOf(n);
   for (int k = 0; k < n; k++) {
     bool ex, ey;
@@ -123,4 +150,55 @@ void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y
   for (size_t c = 1; c < start.size(); c++) start[c] += start[c - 1];
   std::vector<int> at(start.begin(), start.end() - 1);
   for (int k = 0; k < n; k++) items[at[cellOf[k]]++] = item[k];
+}
+
+// Returns the bits that hold v.
+static int BitsOf(unsigned long long v) {
+  int bits = 0;
+  while (bits < 64 && (v >> bits) != 0) bits++;
+  return bits;
+}
+
+void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<double>& y,
+                            const std::vector<int>& item, double cellSide) {
+  int n = static_cast<int>(item.size());
+  std::vector<long long> ci(n), cj(n);
+  bool fits = n > 0;
+  for (int k = 0; k < n && fits; k++) {
+    bool ex, ey;
+    ci[k] = AxisCell(x[k], cellSide, &ex), cj[k] = AxisCell(y[k], cellSide, &ey);
+    fits = !ex && !ey;
+  }
+  if (!fits) return Build(x, y, item, cellSide);
+  long long i0 = *std::min_element(ci.begin(), ci.end()),
+            i1 = *std::max_element(ci.begin(), ci.end());
+  long long j0 = *std::min_element(cj.begin(), cj.end()),
+            j1 = *std::max_element(cj.begin(), cj.end());
+  // One more row than used, so that the row after the last one is no cell.
+  int rowBits =
+      BitsOf(static_cast<unsigned long long>(j1) - static_cast<unsigned long long>(j0) + 1);
+  int columnBits =
+      BitsOf(static_cast<unsigned long long>(i1) - static_cast<unsigned long long>(i0));
+  int itemBits = BitsOf(static_cast<unsigned long long>(n));
+  if (rowBits + columnBits + itemBits > 63) return Build(x, y, item, cellSide);
+  side = cellSide, i0_ = i0, j0_ = j0, i1_ = i1, rowBits_ = rowBits;
+  std::vector<Key> keys(n), spare(n);
+  for (int k = 0; k < n; k++)
+    keys[k] =
+        ((static_cast<Key>(ci[k] - i0) << rowBits | static_cast<Key>(cj[k] - j0)) << itemBits) |
+        static_cast<Key>(k);
+  RadixSort(keys.data(), n, itemBits, itemBits + rowBits + columnBits, spare.data());
+  cx.clear(), cy.clear(), exact.clear(), start.clear(), items.resize(n), key_.clear();
+  bucketHead_.clear(), slots_.clear();
+  Key itemMask = (Key{1} << itemBits) - 1;
+  for (int k = 0; k < n; k++) {
+    Key cell = keys[k] >> itemBits;
+    if (key_.empty() || key_.back() != cell) {
+      int first = static_cast<int>(keys[k] & itemMask);
+      key_.push_back(cell), cx.push_back(ci[first]), cy.push_back(cj[first]), exact.push_back(0);
+      start.push_back(k);
+    }
+    items[k] = item[keys[k] & itemMask];
+  }
+  start.push_back(n);
 }

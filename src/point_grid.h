@@ -65,10 +65,19 @@ struct PointGrid {
   // side.
   void Build(const std::vector<double>& x, const std::vector<double>& y,
              const std::vector<int>& item, double cellSide);
+  // Files them the same, but with the cells in order of column and then of
+  // row where their numbers fit one sort key, so that the cells after each
+  // are found by one pass (Later) instead of by look-ups.
+  void BuildSorted(const std::vector<double>& x, const std::vector<double>& y,
+                   const std::vector<int>& item, double cellSide);
   // Returns the cell di columns and dj rows on from cell c, or -1 where no
   // point lies; along an axis where c is a coordinate of its own, only
   // the offset 0 finds one.
   int Near(int c, int di, int dj) const;
+  // Sets later[0..3] to the cells at offsets (0, 1), (1, -1), (1, 0) and
+  // (1, 1) from cell c, -1 where none; asked of c = 0, 1, ... in turn with
+  // the same *cursor, set to 0 first.
+  void Later(int c, int* cursor, int* later) const;
 
  private:
   int Find(long long i, long long j, char ex) const;
@@ -81,6 +90,11 @@ struct PointGrid {
   };
   std::vector<int> bucketHead_;
   std::vector<Slot> slots_;
+  // Sorted cells: per cell, its column and row from the least ones, the row
+  // in the low rowBits_ bits; empty where the cells are hashed.
+  std::vector<unsigned long long> key_;
+  long long i0_ = 0, j0_ = 0, i1_ = 0;
+  int rowBits_ = 0;
   CellHash mask_ = 0;
 };
 
