@@ -4,6 +4,8 @@
 #ifndef VELDRAN_PATHS_H
 #define VELDRAN_PATHS_H
 
+#include <cstddef>
+
 #include "run_state.h"
 
 // ---------------------------------------------------------------- pieces
@@ -64,6 +66,15 @@ void RadixSort(Key* keys, int n, int low, int high, Key* spare);
 // paths go on (gLink). Returns the number of repeats; *merged is set to the
 // pieces merged into overlapping ones.
 int JoinPieces(int* merged);
+
+// Room for a joining distance written by JoinsAt: plain decimals of the
+// largest or the smallest gap.
+const size_t kJoinsBytes = 400;
+
+// Writes into text the gap rounded up to two significant digits, in plain
+// decimals as a drafter types it (150, 0.011): a joining distance that, read
+// back as -j reads it, joins ends so far apart.
+void JoinsAt(double gap, char* text, size_t size);
 
 // Prints the near misses at level 2, after the path table.
 void SayNearMisses();
