@@ -273,6 +273,7 @@ static int ModeSetUp(int j, int c, double L, double* q, double* R) {
   if (run.iMode == 1 || run.iMode == 2) {
     if (!SettingsCanMark()) return 4;
     *q = L / run.Period;
+    if (*q < 1) run.LengShort = L;
     if (*q < 1) return Refused(kShortChain);
     if (!PitchesFit(floor(*q))) return 1;
     run.iDivN = static_cast<int>(floor(*q));

@@ -491,6 +491,8 @@ void PathMarks() {
     int marked = MarkPath(k, L);
     run.iPathMarked += marked;
     shorter += !marked;
+    run.LengLongest = std::max(run.LengLongest, L);
+    if (!marked) ExtrasOnShortPath(L);
   }
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
   if (!Stopped()) NoteExtrasOffPaths();

@@ -62,6 +62,7 @@ struct RunState {
   bool isReadFail = false;   // a read of the exchange file failed: the passes saw part of it
   unsigned marks = 0;        // marks written: ticks, points, circles, numbers, summary texts
   int iNoMark = kNoChain;    // why no mark was written, where the drawing is the reason
+  double LengShort = 0;      // length of the first chain refused as shorter than the pitch
 
   // Record reader.
   double ILINEx1 = 0, ILINEy1 = 0;  // current segment, start point
@@ -129,11 +130,13 @@ struct RunState {
   int iPathMarked = 0;     // paths that got their marks
 
   // Stations: the path being labelled and the station table being written.
-  int iStaPath = 0;                // number of the path whose rows are written, from 1
-  double LengS = 0;                // that path's length, drawing units
-  bool isExtraOn[kExtraMax] = {};  // the extra station lies on a path walked
-  FILE* fps = nullptr;             // the station table, under its working name
-  bool isStaFail = false;          // a write to the station table failed
+  int iStaPath = 0;                   // number of the path whose rows are written, from 1
+  double LengS = 0;                   // that path's length, drawing units
+  bool isExtraOn[kExtraMax] = {};     // the extra station lies on a path walked
+  bool isExtraShort[kExtraMax] = {};  // it lies on a path too short to be marked
+  double LengLongest = 0;             // the longest path that has a length, drawing units
+  FILE* fps = nullptr;                // the station table, under its working name
+  bool isStaFail = false;             // a write to the station table failed
 };
 
 extern RunState run;

@@ -103,20 +103,38 @@ int ExtraOnPath(int q, double* d) {
   return 1;
 }
 
-// Writes v with 6 decimals into text, without the zeros that end them.
-static void Trimmed(char* text, size_t size, double v) {
+void Trimmed(char* text, size_t size, double v) {
   int n = Format(text, size, "%.6f", v);
   if (n <= 0 || strchr(text, '.') == nullptr) return;
   while (text[n - 1] == '0') text[--n] = '\0';
   if (text[n - 1] == '.') text[--n] = '\0';
 }
 
+void ExtrasOnShortPath(double L) {
+  for (int q = 0; q < run.iExtraCnt; q++) {
+    double at = (run.StaExtra[q] - run.StaStart) * LabelUnit();
+    if (at >= -1e-9 * L && at <= L + 1e-9 * L) run.isExtraShort[q] = true;
+  }
+}
+
 void NoteExtrasOffPaths() {
+  char from[400], to[400];
+  Trimmed(from, sizeof from, run.StaStart);
+  Trimmed(to, sizeof to, ChainageAt(run.LengLongest));
   for (int q = 0; q < run.iExtraCnt; q++) {
     if (run.isExtraOn[q]) continue;
     char text[400];
     Trimmed(text, sizeof text, run.StaExtra[q]);
-    Tell("Extra station skipped: chainage %s lies on no path \n", text);
+    if (run.isExtraShort[q])
+      Tell(
+          "Extra station skipped: chainage %s lies only on paths shorter than the pitch, "
+          "which get no marks \n",
+          text);
+    else
+      Tell(
+          "Extra station skipped: chainage %s lies on no path: the paths run from chainage %s "
+          "to %s at most \n",
+          text, from, to);
   }
 }
 

@@ -3,12 +3,14 @@
 // (two where the exchange file is missing). Every text is plain ASCII, so that
 // any console shows it.
 #include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "record_text.h"
 #include "run_state.h"
+#include "stations.h"
 #include "veldran.h"
 
 #ifndef VELDRAN_VERSION
@@ -80,10 +82,34 @@ int AnswerRequest(int argc, char** argv) {
 
 // ---------------------------------------------------------------- notes
 
+// Writes into text the note of a run whose every path (or first chain) of
+// length L is shorter than the pitch, what says which: the numbers in drawing units, and
+// with labels in label units, so that a pitch in the wrong unit shows.
+// Returns text.
+static const char* TooShort(char* text, size_t size, const char* what, double L) {
+  char length[400], pitch[400], labelLength[400], labelPitch[400];
+  Trimmed(length, sizeof length, L);
+  if (strcmp(length, "0") == 0 && L > 0) {  // shorter than the decimals show: not 0
+    std::to_chars_result r =
+        std::to_chars(length, length + sizeof length - 1, L, std::chars_format::general, 6);
+    *r.ptr = '\0';
+  }
+  Trimmed(pitch, sizeof pitch, run.Period);
+  int n = Format(text, size, "%s%s drawing units, the pitch %s", what, length, pitch);
+  if (run.StaUnit > 0 && n > 0) {
+    Trimmed(labelLength, sizeof labelLength, L / run.StaUnit);
+    Trimmed(labelPitch, sizeof labelPitch, run.Period / run.StaUnit);
+    Format(text + n, size - static_cast<size_t>(n), " (%s and %s in label units)", labelLength,
+           labelPitch);
+  }
+  return text;
+}
+
 // Returns why the run wrote no mark: the settings first, as they rule out
 // any mark whatever the drawing holds, then what the walk found.
 const char* NoMarkReason() {
   static char mode[64];
+  static char shorter[2048];
   if (!SettingsCanMark()) {
     if (run.iMode == 3) return "1 part makes no division";
     if (run.iMode <= 2) return "the pitch is 0";
@@ -92,11 +118,13 @@ const char* NoMarkReason() {
   }
   switch (run.iNoMark) {
     case kShortChain:
-      return "the first chain is shorter than the pitch";
+      return TooShort(shorter, sizeof shorter,
+                      "the first chain is shorter than the pitch: ", run.LengShort);
     case kNoLength:
       return "the first chain has no length that can be divided";
     case kShortPaths:
-      return "every path is shorter than the pitch";
+      return TooShort(shorter, sizeof shorter, "every path is shorter than the pitch: the longest ",
+                      run.LengLongest);
     case kNoPiece:
       return "no line or circular arc to make a path of";
     case kNoPathLength:
