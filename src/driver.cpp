@@ -78,8 +78,25 @@ static int TakeExtras(const char* text) {
   return 1;
 }
 
-// Sets the settings from one option word such as "-p200" or "/M2".
+// Sets the setting that one word of a name after "--" names ("--mark-gaps");
+// a name it does not know is refused as an unknown letter is.
+static void LongOption(const char* name) {
+  if (strcmp(name, "mark-gaps") == 0) {
+    run.isMarkGaps = 1;
+    run.isPathAsked = true;
+  } else {
+    Tell("\n illegal Option.\n");
+  }
+}
+
+// Sets the settings from one option word such as "-p200", "/M2" or
+// "--mark-gaps".
 void opt(const char* word) {
+  if (word[0] == '-' && word[1] == '-') {
+    LongOption(word + 2);
+    if (run.isTest > 2) Say("# --- command line option ---------------\n");
+    return;
+  }
   char letter = word[1];
   const char* value = letter != '\0' ? word + 2 : word + 1;
   int has = *value != '\0';

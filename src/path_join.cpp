@@ -179,7 +179,7 @@ void PathSegment(unsigned jd_x) {
 void PathCircle(unsigned jd_x, const double* v, int n) {
   Curve c;
   CurveKind kind = CurveOf(v, n, &c);
-  if (kind == kEllipticalArc) run.iEllipticalCnt++;
+  if (kind == kEllipticalArc) run.iEllipticalCnt++, EllipseEnds(v, GroupScale());
   if (kind != kOpenArc && kind != kFullCircle) return;
   Piece* p = NewPiece(jd_x, kind == kFullCircle ? kCircle : kArc);
   if (p == nullptr) return;
@@ -942,6 +942,10 @@ static void FindNearMisses(int n) {
   run.iNearMissCnt = misses;
   for (int m = 0; m < misses && m < 5; m++) TellNearMiss(gNearMiss[m]);
   if (misses > 5) Tell("Near miss: %d more \n", misses - 5);
+}
+
+void NearMissOf(int m, int* a, int* b, double* gap) {
+  *a = gNearMiss[m].a, *b = gNearMiss[m].b, *gap = gNearMiss[m].gap;
 }
 
 void SayNearMisses() {

@@ -496,4 +496,5 @@ void PathMarks() {
   }
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
   if (!Stopped()) NoteExtrasOffPaths();
+  if (!Stopped()) MarkGaps();
 }

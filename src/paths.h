@@ -76,6 +76,18 @@ const size_t kJoinsBytes = 400;
 // back as -j reads it, joins ends so far apart.
 void JoinsAt(double gap, char* text, size_t size);
 
+// Sets *a and *b to the ends of near miss m (0 to iNearMissCnt - 1), a on
+// the earlier piece, and *gap to their distance.
+void NearMissOf(int m, int* a, int* b, double* gap);
+
+// With --mark-gaps: keeps both ends of the elliptical arc just counted, of
+// the "ci" record's seven values v, at the scale s in force there.
+void EllipseEnds(const double* v, double s);
+
+// With --mark-gaps, after every path's marks: a circle and its text at
+// every near miss and at every end of an elliptical arc where a path stops.
+void MarkGaps();
+
 // Prints the near misses at level 2, after the path table.
 void SayNearMisses();
 

@@ -46,6 +46,7 @@ struct RunState {
   int iExtraCnt = 0;                // extra stations listed
   int isCurvePt = 0;                // 1 marks where paths enter and leave circular arcs
   int isStaTable = 0;               // 1 writes the station table
+  int isMarkGaps = 0;               // 1 marks in the drawing where paths are cut
   bool isPathAsked = false;         // a path-mode option was read: path mode unless -r is given
   bool isPathGiven = false;         // an -r word is on the command line
   double StaPitch = 0;              // station interval in label units, once the options are read

@@ -194,6 +194,26 @@ TEST(PathModeOptions, LeaveTheirSettings) {
   }
 }
 
+// --mark-gaps, the one word of a name, is a path-mode option like the letters.
+TEST(PathModeOptions, MarkGapsIsAWholeWord) {
+  const struct {
+    std::vector<const char*> words;
+    int isPath, marks;
+  } rows[] = {
+      {{"--mark-gaps"}, 1, 1},
+      {{"--mark-gaps", "-r0"}, 0, 1},
+      {{"-r2", "--mark-gaps"}, 2, 1},
+      {{"/mark-gaps"}, 0, 0},  // a letter m with a value, as it was
+  };
+  for (const auto& row : rows) {
+    run = RunState{};
+    for (const char* word : row.words) opt(word);
+    SettleOptions();
+    EXPECT_EQ(row.isPath, run.isPath) << row.words.front();
+    EXPECT_EQ(row.marks, run.isMarkGaps) << row.words.front();
+  }
+}
+
 // The station interval is the pitch in label units; without labels, in drawing units.
 TEST(PathModeOptions, StationIntervalIsThePitchInLabelUnits) {
   const struct {
@@ -259,7 +279,8 @@ const char kTrace[] = "# --- command line option ---------------\n";
 const char kIllegal[] = "\n illegal Option.\n";
 
 TEST(OptionMessages, RefusedLettersAreReportedAndChangeNothing) {
-  for (const char* word : {"-x", "-", "/", "-l1", "-z", "-9", "-?", "-\xE3"}) {
+  for (const char* word :
+       {"-x", "-", "/", "-l1", "-z", "-9", "-?", "-\xE3", "--", "--mark", "--mark-gaps1", "--P"}) {
     auto [out, err] = Printed({"-p100", word});
     EXPECT_EQ("", out) << word;
     EXPECT_EQ(kIllegal, err) << word;
