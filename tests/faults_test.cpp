@@ -42,6 +42,45 @@ const Fault kFaults[] = {
 
 class FileCallFails : public testing::TestWithParam<Fault> {};
 
+// A call that fails or tells something unusual, and what the run makes of it.
+struct Outcome {
+  const char* name;    // the test's name
+  const char* traced;  // the file whose calls strace sees, or "" for every call
+  const char* inject;  // strace's -e option that changes the call
+  const char* args;    // the command's options
+  int status;          // the exit status
+  const char* err;     // the whole standard error
+  bool marked;         // JWC_TEMP.TXT holds a result; else the drawing as it came
+  bool table;          // a station table is left beside it
+};
+
+const char kNotLocked[] =
+    "Not locked: no run can lock this folder, so runs here at once are not kept apart \n";
+
+const Outcome kOutcomes[] = {
+    // A name that cannot even be looked at may hold anything: it is not taken for a missing one.
+    {"host_name_that_cannot_be_looked_at", "jwc_temp.txt",
+     "inject=lstat,newfstatat,statx:error=EIO:when=1", "", 1, "Not a plain file: jwc_temp.txt \n",
+     false, false},
+    // The host's file gone between looking and renaming: the run marks JWC_TEMP.TXT instead.
+    {"host_file_gone_before_its_rename", "jwc_temp.txt", "inject=rename:error=ENOENT", "", 0, "",
+     true, false},
+    // A file system that keeps no locks at all: the run goes on, saying so.
+    {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false},
+    // The station table must be whole and in place before the result may replace the drawing.
+    {"station_table_rename", "veldran_stations.$$$", "inject=rename:error=EACCES", "-r1 -f1", 1,
+     "Cannot write file: veldran_stations.csv \n", false, false},
+    {"station_table_sync", "veldran_stations.$$$", "inject=fsync:error=EIO", "-r1 -f1", 1,
+     "Cannot write file: veldran_stations.csv \n", false, false},
+    {"station_table_close", "veldran_stations.$$$", "inject=close:error=EIO", "-r1 -f1", 1,
+     "Cannot write file: veldran_stations.csv \n", false, false},
+    // One lost write leaves the table short even when the writes after it succeed.
+    {"station_table_one_write", "veldran_stations.$$$", "inject=write,writev:error=ENOSPC:when=1",
+     "-r1 -f1", 1, "Cannot write file: veldran_stations.csv \n", false, false},
+};
+
+class FileCallTells : public testing::TestWithParam<Outcome> {};
+
 #ifndef _WIN32
 
 const char kDrawing[] = "hq\n 0 0 200 0\n 200 0 200 175\n";
@@ -65,19 +104,24 @@ struct Traced {
 
 // Runs the command on kDrawing in a fresh folder dir (a path without links,
 // as the tracer names open files) under strace, which sees only the calls on
-// the work file and is given the further options; the command gets args.
-Traced RunTraced(const fs::path& dir, const std::string& options, const std::string& args = "") {
+// the file traced (all calls when it is "") and is given the further options;
+// the command gets args.
+Traced RunTraced(const fs::path& dir, const std::string& options, const std::string& args = "",
+                 const std::string& traced = kWork) {
   WriteFile(dir / "jwc_temp.txt", kDrawing);
   fs::path trace = dir.string() + ".trace", err = dir.string() + ".stderr";
+  std::string only;
+  if (!traced.empty()) only = " -P '" + traced + "' -P '" + (dir / traced).string() + "'";
   // The leak checker of a sanitized build cannot work under a tracer.
   std::string line = "cd '" + dir.string() +
                      "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -f -o '" +
-                     trace.string() + "' -P '" + kWork + "' -P '" + (dir / kWork).string() + "' " +
-                     options + " '" + VELDRAN_COMMAND + "' " + args + " 2>'" + err.string() + "'";
+                     trace.string() + "'" + only + " " + options + " '" + VELDRAN_COMMAND + "' " +
+                     args + " 2>'" + err.string() + "'";
   int wstatus = std::system(line.c_str());
   Traced t;
   t.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
-  t.err = ReadFile(err);
+  // The tracer's note on a traced name that is there already is its own.
+  t.err = std::regex_replace(ReadFile(err), std::regex("strace: Requested path .*\n"), "");
   t.trace = ReadFile(trace);
   return t;
 }
@@ -107,6 +151,28 @@ TEST_P(FileCallFails, TheRunFailsSayingSoAndTheHostsRecordsStay) {
       << "no other file is left";
 }
 
+TEST_P(FileCallTells, TheRunSaysWhatHappenedAndKeepsTheRightFiles) {
+  fs::path root = fs::canonical(ScratchFolder(VELDRAN_SCRATCH));
+  std::string why = WhyNoTracer(root);
+  if (!why.empty()) GTEST_SKIP() << why;
+  const Outcome& o = GetParam();
+  fs::path dir = root / "run";
+  fs::create_directories(dir);
+  // What the run marks where the host's file is gone.
+  WriteFile(dir / "JWC_TEMP.TXT", kDrawing);
+  Traced t = RunTraced(dir, std::string("-e trace=all -e ") + o.inject, o.args, o.traced);
+  EXPECT_EQ(o.status, t.status) << t.trace;
+  EXPECT_EQ(o.err, t.err);
+  std::string drawing = ReadFile(dir / "JWC_TEMP.TXT");
+  if (o.marked) {
+    EXPECT_EQ(0u, drawing.rfind("cn1 \n", 0)) << drawing;
+  } else {
+    EXPECT_EQ(kDrawing, drawing);
+  }
+  EXPECT_EQ(o.table, fs::exists(dir / "veldran_stations.csv"));
+  EXPECT_FALSE(fs::exists(dir / "veldran_stations.$$$")) << "no table is left half made";
+}
+
 // ---------------------------------------------------------------- order
 
 TEST(Trace, NothingIsWrittenToTheWorkFileAfterItsSync) {
@@ -134,6 +200,10 @@ TEST_P(FileCallFails, TheRunFailsSayingSoAndTheHostsRecordsStay) {
   GTEST_SKIP() << "no system-call tracer on Windows";
 }
 
+TEST_P(FileCallTells, TheRunSaysWhatHappenedAndKeepsTheRightFiles) {
+  GTEST_SKIP() << "no system-call tracer on Windows";
+}
+
 TEST(Trace, NothingIsWrittenToTheWorkFileAfterItsSync) {
   GTEST_SKIP() << "no system-call tracer on Windows";
 }
@@ -142,6 +212,10 @@ TEST(Trace, NothingIsWrittenToTheWorkFileAfterItsSync) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, FileCallFails, testing::ValuesIn(kFaults),
                          [](const testing::TestParamInfo<Fault>& info) {
+                           return std::string(info.param.name);
+                         });
+INSTANTIATE_TEST_SUITE_P(Faults, FileCallTells, testing::ValuesIn(kOutcomes),
+                         [](const testing::TestParamInfo<Outcome>& info) {
                            return std::string(info.param.name);
                          });
 

@@ -419,6 +419,12 @@ TEST(UnreadableFolder, ALockFileThatCannotBeOpenedIsRefused) {
        refused.c_str()},
       {"folder", [](const fs::path& lock) { return fs::create_directory(lock); }, 1,
        refused.c_str()},
+      // One every user may open: only its kind refuses it.
+      {"fifo",
+       [](const fs::path& lock) {
+         return mkfifo(lock.c_str(), 0666) == 0 && chmod(lock.c_str(), 0666) == 0;
+       },
+       1, refused.c_str()},
       {"unreadable",
        [](const fs::path& lock) { return WriteFile(lock, "") && chmod(lock.c_str(), 0) == 0; }, 1,
        refused.c_str()},
@@ -539,16 +545,18 @@ TEST(NotPlainFiles, AHostNameThatIsNoFileIsRefusedAndTheDrawingStays) {
 // ---------------------------------------------------------------- permissions
 
 TEST(Permissions, TheResultKeepsTheBitsOfTheHostsFile) {
-  fs::path dir = Folder("permissions");
-  WriteFile(dir / "jwc_temp.txt", "hq\n 0 0 200 0\n 200 0 200 175\n");
-  // Bits no umask gives a new file.
-  ASSERT_EQ(0, chmod((dir / "jwc_temp.txt").c_str(), 0604));
-  std::string err;
-  ASSERT_EQ(0, RunToEnd(dir, &err)) << err;
-  struct stat st;
-  ASSERT_EQ(0, stat((dir / "JWC_TEMP.TXT").c_str(), &st));
-  EXPECT_EQ(0604u, st.st_mode & 0777u);
-  EXPECT_NE(std::string::npos, ReadFile(dir / "JWC_TEMP.TXT").find("cn1 ")) << "the result";
+  // Bits no umask gives a new file, execute bits among them.
+  for (mode_t bits : {0604u, 0751u}) {
+    fs::path dir = Folder("permissions/" + std::to_string(bits));
+    WriteFile(dir / "jwc_temp.txt", "hq\n 0 0 200 0\n 200 0 200 175\n");
+    ASSERT_EQ(0, chmod((dir / "jwc_temp.txt").c_str(), bits));
+    std::string err;
+    ASSERT_EQ(0, RunToEnd(dir, &err)) << err;
+    struct stat st;
+    ASSERT_EQ(0, stat((dir / "JWC_TEMP.TXT").c_str(), &st));
+    EXPECT_EQ(bits, st.st_mode & 0777u);
+    EXPECT_NE(std::string::npos, ReadFile(dir / "JWC_TEMP.TXT").find("cn1 ")) << "the result";
+  }
 }
 
 #else

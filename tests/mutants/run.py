@@ -1,0 +1,180 @@
+#!/usr/bin/env python3
+"""Plants one one-line fault at a time in a copy of the tree and runs the suite on it.
+
+A fault list holds one fault a paragraph (blank lines between; lines from "#" on are notes):
+
+    src/stations.cpp
+    -  if (divides && r < 0) r = 0;
+    +  if (divides && r < 0) r = r;
+
+the file, the line as it is (the whole line, found exactly once), and the line the fault puts in
+its place. A paragraph may end with "= REASON" to mark a fault that no input can tell from the
+code: it is not run, and the report lists it with its reason.
+
+Each worker copies the tree once into its own folder, builds it there with the chosen preset, then
+for each fault writes the faulty file, builds incrementally, runs ctest (without the browser and
+benchmark tests, which never see the command's faults) and puts the file back. A fault is killed
+when the build or a test fails, survived when every test passes. One line a fault goes to the
+report: killed/survived, the file, the faulty line, the failing tests' names.
+
+    tests/mutants/run.py FAULTS... [--workers 3] [--preset default|windows] [--out report.txt]
+"""
+import argparse
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import threading
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# Copied into each worker's folder: everything a build needs, no build folder.
+SKIP = {".git"}
+
+
+def read_faults(paths):
+    """Returns the faults of the lists: dicts of file, old, new, reason, where."""
+    faults = []
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        for number, para in enumerate(text.split("\n\n")):
+            lines = [l for l in para.split("\n") if l.strip() and not l.startswith("#")]
+            if not lines:
+                continue
+            fault = {"file": lines[0].strip(), "old": None, "new": None, "reason": None,
+                     "where": "%s #%d" % (os.path.basename(path), number + 1)}
+            for line in lines[1:]:
+                if line.startswith("- "):
+                    fault["old"] = line[2:]
+                elif line.startswith("+ "):
+                    fault["new"] = line[2:]
+                elif line.startswith("= "):
+                    fault["reason"] = line[2:]
+                else:
+                    sys.exit("%s: a line of a fault begins with \"- \", \"+ \" or \"= \": %r"
+                             % (fault["where"], line))
+            if fault["old"] is None or fault["new"] is None:
+                sys.exit("%s: a fault needs its \"- \" and \"+ \" lines" % fault["where"])
+            faults.append(fault)
+    return faults
+
+
+def check_faults(faults):
+    """Exits naming every fault whose line is not in its file exactly once."""
+    bad = []
+    for fault in faults:
+        with open(os.path.join(ROOT, fault["file"]), encoding="utf-8", errors="surrogateescape") as f:
+            count = f.read().split("\n").count(fault["old"])
+        if count != 1:
+            bad.append("%s: %s holds the line %d times: %r"
+                       % (fault["where"], fault["file"], count, fault["old"]))
+    if bad:
+        sys.exit("\n".join(bad))
+
+
+def run(cmd, cwd, env=None, timeout=None):
+    """Returns the exit status and the output of cmd; a run that overstays counts as failed."""
+    try:
+        p = subprocess.run(cmd, cwd=cwd, env=env, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, timeout=timeout, text=True, errors="replace")
+        return p.returncode, p.stdout
+    except subprocess.TimeoutExpired as e:
+        return -1, (e.stdout or "") if isinstance(e.stdout, str) else "timed out"
+
+
+def failed_tests(output):
+    """Returns the names ctest lists as failed."""
+    names = []
+    for line in output.split("\n"):
+        line = line.strip()
+        if "- " in line and line[:1].isdigit() and "(" in line:
+            names.append(line.split(" - ", 1)[1].split(" (")[0])
+    return names
+
+
+def worker(number, args, todo, results):
+    """Builds a copy of the tree, then takes faults off todo until it is empty."""
+    home = os.path.join(args.work, "w%d" % number)
+    if not os.path.isdir(home):
+        shutil.copytree(ROOT, home, symlinks=True,
+                        ignore=lambda d, names: [n for n in names if n in SKIP or
+                                                 (d == ROOT and n.startswith("build"))])
+    env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL="1", CTEST_PARALLEL_LEVEL="1")
+    build = ["cmake", "--build", "--preset", args.preset]
+    status, out = run(["cmake", "--preset", args.preset], home, env)
+    if status == 0:
+        status, out = run(build, home, env)
+    if status != 0:
+        sys.exit("worker %d cannot build the tree as it is:\n%s" % (number, out[-3000:]))
+    test = ["ctest", "--preset", args.preset, "-E", "Browser|peak_memory|fuzz_|svg",
+            "--timeout", "120"]
+    while True:
+        try:
+            index, fault = todo.get_nowait()
+        except queue.Empty:
+            return
+        path = os.path.join(home, fault["file"])
+        with open(path, encoding="utf-8", errors="surrogateescape") as f:
+            original = f.read()
+        lines = original.split("\n")
+        lines[lines.index(fault["old"])] = fault["new"]
+        with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.write("\n".join(lines))
+        status, out = run(build, home, env)
+        if status != 0:
+            outcome, names = "killed", ["(build)"]
+        else:
+            status, out = run(test, home, env, timeout=1800)
+            outcome = "killed" if status != 0 else "survived"
+            names = failed_tests(out)
+        with open(path, "w", encoding="utf-8", errors="surrogateescape") as f:
+            f.write(original)
+        results[index] = (outcome, names)
+        print("%-8s %s: %s" % (outcome, fault["where"], fault["new"].strip()), flush=True)
+    # The next build of this copy starts from the tree as it is.
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("faults", nargs="+")
+    parser.add_argument("--workers", type=int, default=3)
+    parser.add_argument("--preset", default="default")
+    parser.add_argument("--work", default=os.path.join(ROOT, "build-mutants"))
+    parser.add_argument("--out", default=None)
+    args = parser.parse_args()
+    faults = read_faults(args.faults)
+    check_faults(faults)
+    todo = queue.Queue()
+    for index, fault in enumerate(faults):
+        if fault["reason"] is None:
+            todo.put((index, fault))
+    results = {}
+    threads = [threading.Thread(target=worker, args=(k, args, todo, results))
+               for k in range(min(args.workers, 3))]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    report = []
+    for index, fault in enumerate(faults):
+        if fault["reason"] is not None:
+            report.append("excluded %s %s: %s (%s)" % (fault["where"], fault["file"],
+                                                       fault["new"].strip(), fault["reason"]))
+            continue
+        outcome, names = results.get(index, ("not run", []))
+        report.append("%s %s %s: %s [%s]" % (outcome, fault["where"], fault["file"],
+                                             fault["new"].strip(), ", ".join(names[:5])))
+    killed = sum(1 for o, _ in results.values() if o == "killed")
+    report.append("killed %d of %d run (%.1f %%), %d excluded"
+                  % (killed, len(results), 100.0 * killed / max(1, len(results)),
+                     sum(1 for f in faults if f["reason"] is not None)))
+    text = "\n".join(report) + "\n"
+    if args.out:
+        with open(args.out, "w", encoding="utf-8") as f:
+            f.write(text)
+    sys.stdout.write(text)
+
+
+if __name__ == "__main__":
+    main()
