@@ -23,18 +23,22 @@ set(points_path_halves 2 2)
 set(points_path_thirds 3 3)
 set(points_path_quarters 4 4)
 set(points_diagnose 4 0)
-set(points_stations20m 0 0)
-set(points_stations20m_reversed 0 0)
+set(points_stations20m 1 1)
+set(points_stations20m_reversed 1 1)
+set(points_stations20m_survey 5 5)
 set(chain "hq\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n 0 0 2600 0\n 2600 0 2600 2275\n")
 set(lone_line "hq\nhs 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n 0 0 5000 0\n")
 set(lone_line_note "Nothing marked: no two touching segments make a chain (path mode -r1")
 # The station files' 20 m interval is longer than both; on EXAMPLE they write the station
 # table, a row for the start and for each point, in the order the path is walked.
 set(short_note "Nothing marked: every path is shorter than the pitch")
-set(stations_rows_stations20m "No.0" "BC No.0+11.50" "No.1" "EC No.1+0.92" "BC No.1+8.42"
-    "EC No.1+14.71" "No.1+19.71")
-set(stations_rows_stations20m_reversed "No.0" "BC No.0+5.00" "EC No.0+11.28" "BC No.0+18.78"
-    "No.1" "EC No.1+8.21" "No.1+19.71")
+set(stations_rows_stations20m "BP No.0" "BC No.0+11.50" "SP No.0+16.21" "No.1" "EC No.1+0.92"
+    "BC No.1+8.42" "SP No.1+11.57" "EC No.1+14.71" "EP No.1+19.71")
+set(stations_rows_stations20m_reversed "BP No.0" "BC No.0+5.00" "SP No.0+8.14" "EC No.0+11.28"
+    "BC No.0+18.78" "No.1" "SP No.1+3.50" "EC No.1+8.21" "EP No.1+19.71")
+# The survey file's table holds each of those 9 points with its two width stakes; its SIMA file
+# an A01 line for each row between its header and A99; its curve table both curves' IPs.
+set(survey_rows_stations20m_survey 27)
 
 # Fails unless hex (the file's bytes) is CP932 text whose every line ends in CR LF: single
 # bytes 00-7F and A1-DF, or a lead byte 81-9F or E0-FC followed by a trail byte 40-7E or
@@ -188,6 +192,26 @@ function(check_run name command)
       message(FATAL_ERROR "${name} on ${EXAMPLE}: stations [${labels}]")
     endif()
     message(STATUS "${name}: stations ${labels} on ${EXAMPLE}")
+  endif()
+  if(DEFINED survey_rows_${stem} AND EXAMPLE)
+    file(READ "${EXAMPLE}" drawing)
+    run_batch(${name} "${command}" ${stem} example "${drawing}")
+    file(STRINGS "${dir}/veldran_stations.csv" rows REGEX "^1,")
+    file(STRINGS "${dir}/veldran_stations.sim" sima)
+    file(STRINGS "${dir}/veldran_curves.csv" curves REGEX "^1,IP\\.[12],")
+    list(LENGTH rows count)
+    list(FILTER sima INCLUDE REGEX "^A01,")
+    list(LENGTH sima points)
+    list(LENGTH curves ips)
+    file(READ "${dir}/veldran_stations.sim" hex HEX)
+    check_bytes(veldran_stations.sim "${hex}")
+    # "G00,01,veldran," CR LF "Z00," first; "A99," CR LF last.
+    if(NOT count EQUAL survey_rows_${stem} OR NOT points EQUAL count OR NOT ips EQUAL 2 OR
+       NOT hex MATCHES "^4730302c30312c76656c6472616e2c0d0a5a30302c" OR
+       NOT hex MATCHES "0d0a4139392c0d0a$")
+      message(FATAL_ERROR "${name} on ${EXAMPLE}: ${count} rows, ${points} A01 lines, ${ips} IPs")
+    endif()
+    message(STATUS "${name}: ${count} rows, ${points} SIMA points, ${ips} IPs on ${EXAMPLE}")
   endif()
   if(stem STREQUAL "path_pitch1000" AND EXAMPLE)
     file(READ "${EXAMPLE}" drawing)

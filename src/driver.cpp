@@ -31,10 +31,31 @@ static int WholeNumber(const char* text) {
   return static_cast<int>(v);
 }
 
-// Sets *field to a 0 or 1 read as -n reads it. Returns 1 when it did.
-static int TakeSwitch(int has, int whole, int* field) {
-  if (!has || (whole != 0 && whole != 1)) return 0;
+// Sets *field to a whole number from 0 to most, read as -n reads it.
+// Returns 1 when it did.
+static int TakeSwitch(int has, int whole, int* field, int most = 1) {
+  if (!has || whole < 0 || whole > most) return 0;
   *field = whole;
+  return 1;
+}
+
+// Sets *a and *b to the two finite reals of at least least at text, "A,B",
+// or both to the one of "A" when one is enough. Returns 1 when it did.
+static int TakePair(const char* text, double least, bool one, double* a, double* b) {
+  double v[2];
+  const char* p = text;
+  if (!ScanReal(&p, &v[0]) || !std::isfinite(v[0]) || v[0] < least) return 0;
+  while (IsSpace(*p)) p++;
+  v[1] = v[0];
+  if (*p == ',') {
+    p++;
+    if (!ScanReal(&p, &v[1]) || !std::isfinite(v[1]) || v[1] < least) return 0;
+    while (IsSpace(*p)) p++;
+  } else if (!one) {
+    return 0;
+  }
+  if (*p != '\0') return 0;
+  *a = v[0], *b = v[1];
   return 1;
 }
 
@@ -89,11 +110,16 @@ static void LongOption(const char* name) {
   }
 }
 
-// Sets the settings from one option word such as "-p200", "/M2" or
-// "--mark-gaps".
+// Sets the settings from one option word such as "-p200" or "/M2", or a
+// long one: "--origin=X0,Y0" or "--mark-gaps".
 void opt(const char* word) {
+  static const char kOrigin[] = "--origin=";
   if (word[0] == '-' && word[1] == '-') {
-    LongOption(word + 2);
+    if (strncmp(word, kOrigin, sizeof kOrigin - 1) == 0)
+      run.isPathAsked |=
+          TakePair(word + sizeof kOrigin - 1, -HUGE_VAL, false, &run.OriginN, &run.OriginE);
+    else
+      LongOption(word + 2);
     if (run.isTest > 2) Say("# --- command line option ---------------\n");
     return;
   }
@@ -129,7 +155,7 @@ void opt(const char* word) {
       if (has && whole >= 0 && whole <= 2) run.isPath = whole;
       break;
     case 'f':
-      run.isPathAsked |= TakeSwitch(has, whole, &run.isStaTable);
+      run.isPathAsked |= TakeSwitch(has, whole, &run.isStaTable, 2);
       break;
     case 'i':
       run.isPathAsked |= TakeSwitch(has, whole, &run.isCurvePt);
@@ -137,6 +163,9 @@ void opt(const char* word) {
     case 'k':
       if (!has) run.StaUnit = 1000.0;  // millimetre drawings, metre labels
       run.isPathAsked |= !has || TakeReal(value, 0.0, &run.StaUnit);
+      break;
+    case 'l':
+      run.isPathAsked |= TakePair(value, 0.0, true, &run.WidthL, &run.WidthR);
       break;
     case 'q':
       run.isPathAsked |= TakeExtras(value);

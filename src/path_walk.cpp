@@ -270,13 +270,14 @@ static double Pitches(double L, double P, double* R) {
 // at every pitch from the start (with -y from the first whole station past
 // it), mode 2 the remainder first and the numbers counting down, mode 3 L
 // cut into -d parts. Returns 1 when the path gets marks, 0 when it is
-// shorter than one pitch, -1 when its divisions would not fit an int (the
-// run then stops).
+// shorter than one pitch and has no labels (with labels it still gets its
+// start and end), -1 when its divisions would not fit an int (the run then
+// stops).
 static int PlanPath(double L, Plan* plan) {
   *plan = Plan{L, run.iDivN, L / run.iDivN, 0, 0, run.iDivN};
   if (run.iMode == 3) return 1;
   double pitches = Pitches(L, run.Period, &plan->R);
-  if (pitches < 1) return 0;
+  if (pitches < 1 && run.StaUnit <= 0) return 0;
   if (run.iMode == 1 && run.isStaStart) {
     plan->a = std::min(FirstStationDistance(), L);
     pitches = Pitches(L - plan->a, run.Period, &plan->R);
@@ -307,12 +308,21 @@ static double DivisionAt(const Plan& p, int j, int* number) {
 // What meets at one place along a path: its start, a division, its end
 // (marked with labels on), a curve point, an extra station. Those within
 // 1e-9 x L of each other meet.
+// A circular curve along a path: a run of its entries on one circle,
+// between two curve points or a curve point and an end of the path.
+struct Bend {
+  int first, last;  // its first and last entry, counted from the path's first
+  double d0, d1;    // distances along the path where it begins and ends
+};
+
 struct Event {
   double d;         // distance along the path
   bool start, end;  // the path's start; its end, marked as such
   int number;       // the division's number (0: none); -1 where there is no division
-  int curve;        // the kind of curve point; -1 where there is none
+  int curve;        // the kind of curve point or curve middle; -1 where there is none
   bool extra;       // an extra station
+  bool middle;      // the middle of curve bend
+  Bend bend;
 };
 
 // What is still to come along path k, from each source in order of distance.
@@ -325,6 +335,8 @@ struct Ahead {
   int joints;       // joints between the path's entries
   int extra;        // the next extra station on the path; iExtraCnt when none is left
   double extraAt;   // its distance along the path
+  bool isBend;      // with -i1, a curve's middle is still to come
+  Bend bend;        // that curve
 };
 
 // Returns the kind of curve point at the joint after entry n of path k: where
@@ -353,6 +365,18 @@ static void NextCurve(Ahead* a) {
   }
 }
 
+// Sets a->bend to the first curve of the path whose entries begin at entry
+// from or after, and a->isBend to whether there is one, with -i1.
+static void NextBend(Ahead* a, int from) {
+  int first = gPathAt[a->k], count = gPathAt[a->k + 1] - first, n = from;
+  while (n < count && gPiece[PieceOf(gEntry[first + n])].kind == kLine) n++;
+  a->isBend = run.isCurvePt == 1 && n < count;
+  if (!a->isBend) return;
+  int m = n;
+  while (m < a->joints && CurveAt(a->k, m) < 0) m++;  // on along the same circle
+  a->bend = Bend{n, m, n > 0 ? gAlong[n - 1] : 0.0, gAlong[m]};
+}
+
 // Moves a->extra on to the first extra station from it on that lies on the
 // path.
 static void NextExtra(Ahead* a) {
@@ -369,19 +393,24 @@ static int TakeEvent(Ahead* a, Event* ev) {
   double end = a->end ? p.L : HUGE_VAL;
   double curve = a->joint < a->joints ? gAlong[a->joint] : HUGE_VAL;
   double extra = a->extra < run.iExtraCnt ? a->extraAt : HUGE_VAL;
-  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra});
+  double middle = a->isBend ? (a->bend.d0 + a->bend.d1) / 2 : HUGE_VAL;
+  double next = std::min({a->start ? 0.0 : HUGE_VAL, division, end, curve, extra, middle});
   if (next == HUGE_VAL) return 0;
   double near = next + 1e-9 * p.L;
-  *ev = Event{next, a->start, end <= near, division <= near ? number : -1, -1, extra <= near};
+  *ev = Event{next, a->start,      end <= near,    division <= near ? number : -1,
+              -1,   extra <= near, middle <= near, a->bend};
   ev->d = ev->start         ? 0.0
           : ev->number >= 0 ? division
           : ev->end         ? p.L
           : curve <= near   ? curve
+          : ev->middle      ? middle
                             : extra;
   a->start = false;
   a->end = a->end && !ev->end;
   a->division += ev->number >= 0;
   if (curve <= near) ev->curve = CurveAt(a->k, a->joint++), NextCurve(a);
+  if (ev->middle && ev->curve < 0) ev->curve = kCurveMiddle;
+  if (ev->middle) NextBend(a, a->bend.last + 1);
   if (ev->extra) a->extra++, NextExtra(a);
   return 1;
 }
@@ -401,22 +430,64 @@ static int Stopped() {
 // ("BC No.5"). Returns 1 for a label, 0 for a number or nothing.
 static int NameOf(const Event& ev, char* name, size_t size) {
   name[0] = '\0';
-  if (run.StaUnit <= 0 && ev.curve < 0 && !ev.extra) {
+  int kind = ev.curve >= 0                                ? ev.curve
+             : run.isCurvePt == 1 && (ev.start || ev.end) ? (ev.start ? kRouteBegins : kRouteEnds)
+                                                          : -1;
+  if (run.StaUnit <= 0 && kind < 0 && !ev.extra) {
     if (ev.number > 0) Format(name, size, "%d", ev.number);
     return 0;
   }
   char station[kLabelBytes];
   if (LabelAt(station, sizeof station, ev.d) < 0) return 0;
-  if (ev.curve >= 0) return CurveLabel(name, size, ev.curve, station) > 0;
+  if (kind >= 0) return CurveLabel(name, size, kind, station) > 0;
   return Format(name, size, "%s", station) > 0;
 }
 
-// Writes the marks of event ev on path k: its label or number beside it, to
-// the left clear of its tick, its point and tick, and at the start the tick
-// and origin circle of modes 1 and 3; then its row of the station table,
-// where it is the start or got a point.
-static void WriteEvent(int k, const Event& ev, int* at) {
-  Spot o = SpotAt(k, ev.d, at);
+// Writes the width stakes of the centre point name at spot o: a point at
+// each width along the normal, left first, and their rows.
+static void WriteStakes(const char* name, const Event& ev, const Spot& o) {
+  const double width[] = {run.WidthL, 0.0 - run.WidthR};
+  for (int side : {kLeftSide, kRightSide}) {
+    if (!(width[side] != 0)) continue;
+    double w = width[side] * LabelUnit(), x = o.x + w * o.nx, y = o.y + w * o.ny;
+    Ten(x, y);
+    StakeRow(name, side, ev.d, x, y, o.dir);
+  }
+}
+
+// Writes the intersection point of the tangents at the ends of the curve
+// whose middle is spot o on path k, where it turns less than 180 degrees: a
+// point and its label "IP.n" beyond it, away from the curve; then the
+// curve's row of the curve table.
+static void WriteIntersection(int k, const Bend& b, const Spot& o) {
+  const Piece& p = gPiece[PieceOf(gEntry[gPathAt[k] + b.first])];
+  const ArcOf& a = gArc[p.arc];
+  double turn = 0;
+  for (int n = b.first; n <= b.last; n++)
+    turn += gArc[gPiece[PieceOf(gEntry[gPathAt[k] + n])].arc].sw * PartWalked(k, n);
+  CurveRow row{0, 0, 0, turn, a.r, b.d0, (b.d0 + b.d1) / 2, b.d1};
+  if (turn < 180) {
+    double c, s;
+    CosSinDeg(turn / 2, &c, &s);
+    // The middle of the curve seen from its centre points to the intersection.
+    double ux = (o.x - a.cx) / a.r, uy = (o.y - a.cy) / a.r;
+    row.ip = ++run.iIpCnt;
+    row.x = a.cx + a.r / c * ux, row.y = a.cy + a.r / c * uy;
+    char name[32];
+    Format(name, sizeof name, "IP.%d", row.ip);
+    double off = o.h + 0.5 * o.s;
+    MojiOutS(row.x + off * ux, row.y + off * uy, name);
+    Ten(row.x, row.y);
+  }
+  CurveTableRow(row);
+}
+
+// Writes the marks of event ev on path k at spot o: its label or number
+// beside it, to the left clear of its tick, its point and tick, and at the
+// start the tick and origin circle of modes 1 and 3; then its row of the
+// station table and its width stakes, where it is the start or got a point;
+// at a curve's middle, the curve's intersection point.
+static void WriteEvent(int k, const Event& ev, const Spot& o) {
   char name[kLabelBytes];
   double off = o.h + 0.5 * o.s, x = o.x + off * o.nx, y = o.y + off * o.ny;
   if (NameOf(ev, name, sizeof name))
@@ -427,7 +498,11 @@ static void WriteEvent(int k, const Event& ev, int* at) {
   if (point) Ten(o.x, o.y);
   if (point || run.iMode != 2) Tick(o);
   if (ev.start && run.iMode != 2) Kci(o.x, o.y, 1.5 * o.h);
-  if (point || ev.start) StationRow(name, ev.d, o.x, o.y, o.dir);
+  if (point || ev.start) {
+    StationRow(name, ev.d, o.x, o.y, o.dir);
+    WriteStakes(name, ev, o);
+  }
+  if (ev.middle) WriteIntersection(k, ev.bend, o);
 }
 
 // Writes the summary text of path k as plan p gives it, beside its middle,
@@ -453,11 +528,14 @@ static int MarkPath(int k, double L) {
   StationsBeginPath(k + 1, L);
   if (run.iMode == 2) Summary(k, plan);
   int joints = gPathAt[k + 1] - gPathAt[k] - 1;
-  Ahead ahead{k, &plan, true, run.StaUnit > 0, 0, 0, joints, 0, 0.0};
+  // With labels or key points the end gets its own mark.
+  bool ends = run.StaUnit > 0 || run.isCurvePt == 1;
+  Ahead ahead{k, &plan, true, ends, 0, 0, joints, 0, 0.0, false, Bend{}};
   NextCurve(&ahead);
   NextExtra(&ahead);
+  NextBend(&ahead, 0);
   int at = 0;
-  for (Event ev; !Stopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, &at);
+  for (Event ev; !Stopped() && TakeEvent(&ahead, &ev);) WriteEvent(k, ev, SpotAt(k, ev.d, &at));
   if (run.iMode != 2) return Summary(k, plan), 1;
   Spot end = SpotAt(k, L, &at);
   Kci(end.x, end.y, 1.5 * end.h);

@@ -15,7 +15,8 @@ enum {
   kTextSlots = 11,       // text-size slots 0 to 10
   kChainSlots = 5,       // chain table slots; slot 0 stays unused
   kUnmet = 20,           // a first-seen attribute no record has set yet
-  kExtraMax = 100        // most extra stations one -q word lists
+  kExtraMax = 100,       // most extra stations one -q word lists
+  kStaFiles = 3          // files beside the result: station table, SIMA file, curve table
 };
 
 // Why a complete run wrote no mark, as far as the drawing tells it.
@@ -44,8 +45,10 @@ struct RunState {
   bool isStaStart = false;          // a start chainage was given: mode 1 counts from the station
   double StaExtra[kExtraMax] = {};  // extra stations' chainages in label units, ascending
   int iExtraCnt = 0;                // extra stations listed
-  int isCurvePt = 0;                // 1 marks where paths enter and leave circular arcs
-  int isStaTable = 0;               // 1 writes the station table
+  int isCurvePt = 0;                // 1 marks the key points: BP, EP, BC, EC, SP and IP
+  int isStaTable = 0;               // 1 writes the station table, 2 also the SIMA file
+  double WidthL = 0, WidthR = 0;    // width stakes left and right, label units; 0: none
+  double OriginN = 0, OriginE = 0;  // survey coordinates of the drawing's origin, label units
   int isMarkGaps = 0;               // 1 marks in the drawing where paths are cut
   bool isPathAsked = false;         // a path-mode option was read: path mode unless -r is given
   bool isPathGiven = false;         // an -r word is on the command line
@@ -136,8 +139,12 @@ struct RunState {
   bool isExtraOn[kExtraMax] = {};     // the extra station lies on a path walked
   bool isExtraShort[kExtraMax] = {};  // it lies on a path too short to be marked
   double LengLongest = 0;             // the longest path that has a length, drawing units
-  FILE* fps = nullptr;                // the station table, under its working name
-  bool isStaFail = false;             // a write to the station table failed
+  FILE* fps[kStaFiles] = {};          // the files beside the result, under their working names
+  bool isStaFail[kStaFiles] = {};     // a write to that file failed
+  bool isStaPrev = false;             // a centre point of the path has its row already
+  double StaPrevD = 0;                // distance along the path of that centre point
+  unsigned iSimaCnt = 0;              // points written into the SIMA file
+  int iIpCnt = 0;                     // intersection points of the path so far
 };
 
 extern RunState run;

@@ -9,12 +9,31 @@
 #include <cstring>
 
 #include "files.h"
+#include "paths.h"
 #include "record_text.h"
 #include "run_state.h"
 #include "veldran.h"
 
-static const char kTable[] = "veldran_stations.csv";
-static const char kTableWork[] = "veldran_stations.$$$";
+// The files beside the result: each one's name, its working name, and its
+// first lines in CP932.
+enum { kStationTable, kSimaFile, kCurveTable };
+static const struct {
+  const char* name;
+  const char* work;
+  const char* header;
+} kFiles[kStaFiles] = {
+    // Route, station, chainage, span, X, Y, direction angle, drawing x, drawing y.
+    {"veldran_stations.csv", "veldran_stations.$$$",
+     "\x98\x48\x90\xFC,\x91\xAA\x93\x5F,\x92\xC7\x89\xC1\x8B\x97\x97\xA3,"
+     "\x92\x50\x8B\x97\x97\xA3,X,Y,\x95\xFB\x8C\xFC\x8A\x70,\x90\x7D\x96\xCA"
+     "x,\x90\x7D\x96\xCAy\r\n"},
+    // The common format's header, its coordinate data named in half-width kana.
+    {"veldran_stations.sim", "veldran_sima.$$$",
+     "G00,01,veldran,\r\nZ00,\x8D\xC0\x95\x57\xC3\xDE\xB0\xC0,,\r\nA00,\r\n"},
+    // Route, IP, X, Y, I, R, TL, CL, SL, BC, SP, EC.
+    {"veldran_curves.csv", "veldran_curves.$$$",
+     "\x98\x48\x90\xFC,IP,X,Y,I,R,TL,CL,SL,BC,SP,EC\r\n"},
+};
 
 // ---------------------------------------------------------------- labels
 
@@ -47,8 +66,8 @@ int StationLabel(char* text, size_t size, double c, double I) {
 }
 
 int CurveLabel(char* text, size_t size, int kind, const char* station) {
-  static const char* const kName[] = {"BC", "EC", "EC/BC"};
-  const char* name = kName[kind == kCurveEnds ? 1 : kind == kCurvesMeet ? 2 : 0];
+  static const char* const kName[] = {"BC", "EC", "EC/BC", "SP", "BP", "EP"};
+  const char* name = kName[kind >= kCurveBegins && kind <= kRouteEnds ? kind : 0];
   if (station[0] == '\0') return Format(text, size, "%s", name);
   return Format(text, size, "%s %s", name, station);
 }
@@ -91,6 +110,8 @@ void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P,
 void StationsBeginPath(int path, double L) {
   run.iStaPath = path;
   run.LengS = L;
+  run.isStaPrev = false;
+  run.iIpCnt = 0;
 }
 
 int ExtraOnPath(int q, double* d) {
@@ -138,75 +159,172 @@ void NoteExtrasOffPaths() {
   }
 }
 
-// ---------------------------------------------------------------- the table
+// ---------------------------------------------------------------- survey axes
 
-// Writes one line of the table; a line that cannot be written whole is not
-// written, and the table fails.
-static void TableLine(const char* fmt, ...) {
-  if (run.fps == nullptr || run.isStaFail) return;
+// Writes t tenths of a second as degrees, two-digit minutes and seconds to
+// one decimal, in CP932. Returns its length, or -1.
+static int DmsOfTenths(char* text, size_t size, long long t) {
+  int d = static_cast<int>(t / 36000), m = static_cast<int>(t % 36000 / 600);
+  int s = static_cast<int>(t % 600);
+  return Format(text, size, "%d\x81\x8B%s%d\x81\x8C%s%d.%d\x81\x8D", d, m < 10 ? "0" : "", m,
+                s < 100 ? "0" : "", s / 10, s % 10);
+}
+
+int DegreesMinutesSeconds(char* text, size_t size, double deg) {
+  if (!(deg >= 0 && deg < 1e12)) return Format(text, size, "%f", deg);
+  // Rounded as a whole, so that 59'59.96" is the next minute, never 59'60.0".
+  return DmsOfTenths(text, size, static_cast<long long>(floor(deg * 36000.0 + 0.5)));
+}
+
+int DirectionAngle(char* text, size_t size, double direction) {
+  double az = fmod(90.0 - direction * (180.0 / run.PAI), 360.0);
+  if (az < 0) az += 360.0;
+  if (!(az >= 0 && az < 360)) return Format(text, size, "%f", az);
+  long long t = static_cast<long long>(floor(az * 36000.0 + 0.5));
+  return DmsOfTenths(text, size, t >= 360LL * 36000 ? 0 : t);  // just below north is north
+}
+
+// Writes v with 3 decimals into text (512 bytes), "0.000" where it rounds to
+// zero from below.
+static void Fixed3(char* text, double v) {
+  int n = Format(text, 512, "%.3f", v);
+  if (n > 0 && text[0] == '-' && strspn(text + 1, "0.") == static_cast<size_t>(n - 1))
+    memmove(text, text + 1, static_cast<size_t>(n));
+}
+
+// Writes the survey coordinates of the drawing's point (x, y): X north, Y
+// east, in label units from the origin's own.
+static void SurveyXY(char* north, char* east, double x, double y) {
+  Fixed3(north, y / LabelUnit() + run.OriginN);
+  Fixed3(east, x / LabelUnit() + run.OriginE);
+}
+
+// ---------------------------------------------------------------- the rows
+
+// Writes one line of file f; a line that cannot be written whole is not
+// written, and the file fails.
+static void TableLine(int f, const char* fmt, ...) {
+  if (run.fps[f] == nullptr || run.isStaFail[f]) return;
   va_list ap;
   va_start(ap, fmt);
-  if (WriteList(run.fps, fmt, ap) != 0) run.isStaFail = true;
+  if (WriteList(run.fps[f], fmt, ap) != 0) run.isStaFail[f] = true;
   va_end(ap);
 }
 
-// Writes the angle a (radians) in degrees counterclockwise from +x, from 0
-// up to but not including 360, with 6 decimals, into text (64 bytes).
-static void Degrees(char* text, double a) {
-  double deg = fmod(a * (180.0 / run.PAI), 360.0);
-  if (deg < 0) deg += 360.0;
-  Format(text, 64, "%.6f", deg + 0.0);
-  if (strcmp(text, "360.000000") == 0) strcpy(text, "0.000000");
+// Writes the row of the point name at (x, y) into the station table and the
+// SIMA file; a centre point's row carries the chainage from the one before.
+static void PointRows(const char* name, double d, double x, double y, double direction,
+                      bool centre) {
+  char chain[512], span[512] = "", north[512], east[512], angle[64];
+  Fixed3(chain, ChainageAt(d));
+  if (centre && run.isStaPrev) Fixed3(span, (d - run.StaPrevD) / LabelUnit());
+  if (centre) run.isStaPrev = true, run.StaPrevD = d;
+  SurveyXY(north, east, x, y);
+  DirectionAngle(angle, sizeof angle, direction);
+  TableLine(kStationTable, "%d,%s,%s,%s,%s,%s,%s,%.12f,%.12f\r\n", run.iStaPath, name, chain, span,
+            north, east, angle, x, y);
+  if (run.fps[kSimaFile] != nullptr)
+    TableLine(kSimaFile, "A01,%u,%s,%s,%s,,\r\n", ++run.iSimaCnt, name, north, east);
 }
 
 void StationRow(const char* label, double d, double x, double y, double direction) {
-  if (run.fps == nullptr) return;
-  char dir[64];
-  Degrees(dir, direction);
-  TableLine("%d,%s,%.6f,%.12f,%.12f,%s\r\n", run.iStaPath, label, ChainageAt(d) + 0.0, x, y, dir);
+  PointRows(label, d, x, y, direction, true);
 }
 
-// Puts the table on the disk and closes it. Returns 0, or 1 when it failed.
-static int SyncClose(FILE* f) {
-  return CloseSynced(f, kTableWork);
+void StakeRow(const char* label, int side, double d, double x, double y, double direction) {
+  char name[kLabelBytes + 8];
+  // The centre's label, then "left" or "right" in CP932.
+  Format(name, sizeof name, "%s%s%s", label, label[0] != '\0' ? " " : "",
+         side == kLeftSide ? "\x8D\xB6" : "\x89\x45");
+  PointRows(name, d, x, y, direction, false);
+}
+
+void CurveTableRow(const CurveRow& c) {
+  if (run.fps[kCurveTable] == nullptr) return;
+  double u = LabelUnit(), co, si;
+  CosSinDeg(c.turn / 2, &co, &si);
+  char ip[32] = "IP\x82\xC8\x82\xB5";  // "no IP", in CP932
+  char north[512] = "", east[512] = "", tl[512] = "", sl[512] = "", r[512], cl[512], turn[64];
+  if (c.ip > 0) {
+    Format(ip, sizeof ip, "IP.%d", c.ip);
+    SurveyXY(north, east, c.x, c.y);
+    Fixed3(tl, c.r * (si / co) / u);
+    Fixed3(sl, c.r * (1 / co - 1) / u);
+  }
+  DegreesMinutesSeconds(turn, sizeof turn, c.turn);
+  Fixed3(r, c.r / u);
+  Fixed3(cl, c.r * c.turn * (run.PAI / 180.0) / u);
+  char bc[kLabelBytes], sp[kLabelBytes], ec[kLabelBytes];
+  LabelAt(bc, sizeof bc, c.bc), LabelAt(sp, sizeof sp, c.sp), LabelAt(ec, sizeof ec, c.ec);
+  TableLine(kCurveTable, "%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\r\n", run.iStaPath, ip, north, east,
+            turn, r, tl, cl, sl, bc, sp, ec);
+}
+
+// ---------------------------------------------------------------- the files
+
+// Returns 1 when this run writes file f.
+static int Wanted(int f) {
+  if (!run.isPath || run.isStaTable < 1) return 0;
+  if (f == kSimaFile) return run.isStaTable == 2;
+  if (f == kCurveTable) return run.isCurvePt == 1;
+  return 1;
 }
 
 int StationTableOpen() {
-  if (!run.isPath || run.isStaTable != 1) return 0;
-  // An earlier table goes first: it would not fit the marks this run makes.
-  if (run.isTest == 0 && RemoveFile(kTable) != 0) return CannotFile("write", kTable, 1);
-  run.fps = OpenFreshBinary(kTableWork);
-  if (run.fps == nullptr) return CannotFile("write", kTable, 1);
-  // The header, in CP932: path, station, chainage, X, Y, direction.
-  TableLine(
-      "\x8C\x6F\x98\x48,\x91\xAA\x93\x5F,\x92\xC7\x89\xC1\x8B\x97\x97\xA3,X,Y,"
-      "\x95\xFB\x8C\xFC\x8A\x70\r\n");
+  for (int f = 0; f < kStaFiles; f++) {
+    if (!Wanted(f)) continue;
+    // An earlier file goes first: it would not fit the marks this run makes.
+    if (run.isTest == 0 && RemoveFile(kFiles[f].name) != 0)
+      return CannotFile("write", kFiles[f].name, 1);
+    run.fps[f] = OpenFreshBinary(kFiles[f].work);
+    if (run.fps[f] == nullptr) return CannotFile("write", kFiles[f].name, 1);
+    TableLine(f, "%s", kFiles[f].header);
+  }
   return 0;
 }
 
+// Closes the open files, each put on the disk. Returns the first that
+// failed, or -1.
+static int CloseAll() {
+  int failed = -1;
+  for (int f = 0; f < kStaFiles; f++) {
+    FILE* file = run.fps[f];
+    if (file == nullptr) continue;
+    if (f == kSimaFile) TableLine(f, "A99,\r\n");  // the format's closing line
+    run.fps[f] = nullptr;
+    int bad = run.isStaFail[f] || ferror(file);
+    if ((CloseSynced(file, kFiles[f].work) | bad) != 0) failed = f;
+  }
+  return failed;
+}
+
 int StationTableCommit() {
-  if (run.fps == nullptr) return 0;
-  FILE* f = run.fps;
-  run.fps = nullptr;
-  int failed = run.isStaFail || ferror(f);
-  failed |= SyncClose(f);
-  if (run.marks == 0) {  // no marks, no table
-    RemoveFile(kTableWork);
+  int failed = CloseAll();
+  if (run.marks == 0) {  // no marks, no tables
+    for (int f = 0; f < kStaFiles; f++)
+      if (Wanted(f)) RemoveFile(kFiles[f].work);
     return 0;
   }
-  if (!failed && run.isTest == 0) failed = MoveOver(kTableWork, kTable) != 0;
-  if (!failed) return 0;
-  RemoveFile(kTableWork);
-  return CannotFile("write", kTable, 1);
+  for (int f = 0; f < kStaFiles && failed < 0 && run.isTest == 0; f++)
+    if (Wanted(f) && MoveOver(kFiles[f].work, kFiles[f].name) != 0) failed = f;
+  if (failed < 0) return 0;
+  // All or none: the files that did move go again.
+  for (int f = 0; f < kStaFiles; f++)
+    if (Wanted(f)) RemoveFile(kFiles[f].work);
+  StationTableWithdraw();
+  return CannotFile("write", kFiles[failed].name, 1);
 }
 
 void StationTableWithdraw() {
-  if (run.isStaTable == 1 && run.isTest == 0) RemoveFile(kTable);
+  for (int f = 0; f < kStaFiles; f++)
+    if (Wanted(f) && run.isTest == 0) RemoveFile(kFiles[f].name);
 }
 
 void StationTableDrop() {
-  if (run.fps == nullptr) return;
-  fclose(run.fps);
-  run.fps = nullptr;
-  RemoveFile(kTableWork);
+  for (int f = 0; f < kStaFiles; f++) {
+    if (run.fps[f] == nullptr) continue;
+    fclose(run.fps[f]);
+    run.fps[f] = nullptr;
+    RemoveFile(kFiles[f].work);
+  }
 }

@@ -10,8 +10,12 @@
 
 const size_t kLabelBytes = 1024;  // room for any label, those of the largest chainages included
 
-// The kinds of curve point, as their labels name them.
-enum { kCurveBegins, kCurveEnds, kCurvesMeet };  // "BC", "EC", "EC/BC"
+// The kinds of key point, as their labels name them: where a curve begins,
+// ends, or two meet; a curve's middle; the route's beginning and end.
+enum { kCurveBegins, kCurveEnds, kCurvesMeet, kCurveMiddle, kRouteBegins, kRouteEnds };
+// "BC", "EC", "EC/BC", "SP", "BP", "EP"
+
+enum { kLeftSide, kRightSide };  // the side of a width stake, as the direction of travel sees it
 
 // ---------------------------------------------------------------- labels
 
@@ -20,7 +24,7 @@ enum { kCurveBegins, kCurveEnds, kCurvesMeet };  // "BC", "EC", "EC/BC"
 // not fit.
 int StationLabel(char* text, size_t size, double c, double I);
 
-// Writes a curve point's label: the kind's name, then a blank and station
+// Writes a key point's label: the kind's name, then a blank and station
 // when station is not empty ("BC No.5+12.34"). Returns its length, or -1.
 int CurveLabel(char* text, size_t size, int kind, const char* station);
 
@@ -57,21 +61,52 @@ void NoteExtrasOffPaths();
 // Writes v with 6 decimals into text, without the zeros that end them.
 void Trimmed(char* text, size_t size, double v);
 
-// Writes the table row of a point of the path begun last: its label (or
-// number), distance along the path, point, and the direction of the piece
-// it belongs to (radians). Nothing when no table is being written.
+// Writes the rows of a centre point of the path begun last into the station
+// table and the SIMA file: its label (or number), distance along the path,
+// point, and the direction of the piece it belongs to (radians
+// counterclockwise from +x); the chainage from the centre point before.
 void StationRow(const char* label, double d, double x, double y, double direction);
+
+// Writes the rows of a width stake of the centre point label, on side
+// kLeftSide or kRightSide, at (x, y); d and direction are the centre's.
+void StakeRow(const char* label, int side, double d, double x, double y, double direction);
+
+// One curve of a path, for its row of the curve table: its intersection
+// point (number ip from 1, or 0 where the curve turns 180 degrees or more
+// and has none), its turn and radius, and where it begins, has its middle
+// and ends along the path (drawing units).
+struct CurveRow {
+  int ip;
+  double x, y;  // the intersection point, drawing coordinates
+  double turn;  // degrees, without sign or side
+  double r;
+  double bc, sp, ec;
+};
+void CurveTableRow(const CurveRow& c);
+
+// ---------------------------------------------------------------- survey axes
+
+// Writes the direction (radians counterclockwise from +x) as a direction
+// angle clockwise from north, degrees, minutes and seconds to 0.1", in
+// CP932 ("60°00′00.0″"). Returns its length, or -1 when it does not fit.
+int DirectionAngle(char* text, size_t size, double direction);
+
+// Writes the angle deg (degrees, 0 up to 360) as degrees, minutes and
+// seconds to 0.1", rounded as a whole. Returns its length, or -1.
+int DegreesMinutesSeconds(char* text, size_t size, double deg);
 
 // ---------------------------------------------------------------- the table
 
-// The driver's steps, in the locked working folder. Open, before the passes:
-// with path mode and -f1, removes an earlier table (at diagnostic level 0)
-// and starts the new one under its working name. Commit, before the result
-// replaces the host's file: puts the table in its place when marks were
-// written (at any other level, leaves it under its working name). Withdraw,
-// when the result then cannot replace the host's file: removes the table put
-// in place. Drop, at the end of every run: removes a table not committed.
-// Open and Commit return 0, or 1 after saying the table cannot be written.
+// The driver's steps for the files beside the result (the station table
+// with -f1 or -f2, the SIMA file with -f2, the curve table with either and
+// -i1), in the locked working folder. Open, before the passes: in path mode
+// removes the earlier files (at diagnostic level 0) and starts the new ones
+// under their working names. Commit, before the result replaces the host's
+// file: puts them in their places when marks were written (at any other
+// level, leaves them under their working names). Withdraw, when the result
+// then cannot replace the host's file: removes those put in place. Drop, at
+// the end of every run: removes those not committed. Open and Commit return
+// 0, or 1 after saying a file cannot be written.
 int StationTableOpen();
 int StationTableCommit();
 void StationTableWithdraw();

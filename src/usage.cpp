@@ -35,12 +35,16 @@ static const char kUsage[] =
     "  -kU  station labels No.k+r, U drawing units to a label unit; -k: -k1000 [off]\n"
     "  -yS  chainage of each path's start, in label units [0]\n"
     "  -qL  extra stations at the chainages L, comma-separated, in label units\n"
-    "  -iN  1 marks curve points BC and EC [0]\n"
+    "  -iN  1 marks the key points BP, BC, SP, EC, EP and each curve's IP, and with\n"
+    "       -f the curve table veldran_curves.csv [0]\n"
     "  -vN  1 walks every path the other way [0]\n"
-    "  -fN  1 writes the station table veldran_stations.csv [0]\n"
-    "  --mark-gaps  path mode: a circle and a text where paths are cut, at near\n"
-    "       misses (the -j value that joins them) and at elliptical arcs [off]\n"
-    "       (-j -k -y -q -i -v -f --mark-gaps turn path mode on unless -r is given)\n"
+    "  -fN  1 writes the station table veldran_stations.csv (X north, Y east), 2 also\n"
+    "       the SIMA file veldran_stations.sim [0]\n"
+    "  -lL,R  width stakes L and R label units left and right of each point; -lW both\n"
+    "  --origin=X0,Y0  survey coordinates of the drawing's origin, X0 north [0,0]\n"
+    "  --mark-gaps  a circle and a text where paths are cut, at near misses (the -j\n"
+    "       value that joins them) and at elliptical arcs [off]\n"
+    "       (-j -k -y -q -i -v -f -l --origin --mark-gaps: path mode unless -r is given)\n"
     "  -tN  diagnostic level 1 to 6; the result stays in JWC_TEMP.$$$ [0]\n"
     "  --help, -?, /?  this text    --version  the version\n"
     "\n"
@@ -85,11 +89,10 @@ int AnswerRequest(int argc, char** argv) {
 // ---------------------------------------------------------------- notes
 
 // Writes into text the note of a run whose every path (or first chain) of
-// length L is shorter than the pitch, what says which: the numbers in drawing units, and
-// with labels in label units, so that a pitch in the wrong unit shows.
-// Returns text.
+// length L is shorter than the pitch, what says which: both numbers in
+// drawing units, so that a pitch in the wrong unit shows. Returns text.
 static const char* TooShort(char* text, size_t size, const char* what, double L) {
-  char length[400], pitch[400], labelLength[400], labelPitch[400];
+  char length[400], pitch[400];
   Trimmed(length, sizeof length, L);
   if (strcmp(length, "0") == 0 && L > 0) {  // shorter than the decimals show: not 0
     std::to_chars_result r =
@@ -97,13 +100,7 @@ static const char* TooShort(char* text, size_t size, const char* what, double L)
     *r.ptr = '\0';
   }
   Trimmed(pitch, sizeof pitch, run.Period);
-  int n = Format(text, size, "%s%s drawing units, the pitch %s", what, length, pitch);
-  if (run.StaUnit > 0 && n > 0) {
-    Trimmed(labelLength, sizeof labelLength, L / run.StaUnit);
-    Trimmed(labelPitch, sizeof labelPitch, run.Period / run.StaUnit);
-    Format(text + n, size - static_cast<size_t>(n), " (%s and %s in label units)", labelLength,
-           labelPitch);
-  }
+  Format(text, size, "%s%s drawing units, the pitch %s", what, length, pitch);
   return text;
 }
 

@@ -160,6 +160,7 @@ TEST(PathModeOptions, LeaveTheirSettings) {
       {{"-i1"}, 1, 0, 0, 0, 1, 0, {}},
       {{"-f1", "-f0"}, 1, 0, 0, 0, 0, 0, {}},
       {{"-fx"}, 1, 0, 0, 0, 0, 0, {}},
+      {{"-f2", "-f3"}, 1, 0, 0, 0, 0, 2, {}},
       {{"-q250,40.5,100"}, 1, 0, 0, 0, 0, 0, {40.5, 100, 250}},
       {{"-q5,5,-2"}, 1, 0, 0, 0, 0, 0, {-2, 5}},
       {{"-q 5 , 7"}, 1, 0, 0, 0, 0, 0, {5, 7}},
@@ -211,6 +212,46 @@ TEST(PathModeOptions, MarkGapsIsAWholeWord) {
     SettleOptions();
     EXPECT_EQ(row.isPath, run.isPath) << row.words.front();
     EXPECT_EQ(row.marks, run.isMarkGaps) << row.words.front();
+  }
+}
+
+// Width stakes take one width for both sides or two, left then right, each finite and 0 or
+// more; the origin takes two finite coordinates, north then east. A word that does not read
+// leaves both as they were and does not turn path mode on.
+TEST(PathModeOptions, WidthsAndOriginReadWhole) {
+  const struct {
+    std::vector<const char*> words;
+    int isPath;
+    double left, right, north, east;
+  } rows[] = {
+      {{"-l3.5"}, 1, 3.5, 3.5, 0, 0},
+      {{"/L2,3"}, 1, 2, 3, 0, 0},
+      {{"-l2, 3", "-lx"}, 1, 2, 3, 0, 0},
+      {{"-l0"}, 1, 0, 0, 0, 0},
+      {{"-l-1"}, 0, 0, 0, 0, 0},
+      {{"-l1,"}, 0, 0, 0, 0, 0},
+      {{"-l1,2,3"}, 0, 0, 0, 0, 0},
+      {{"-linf"}, 0, 0, 0, 0, 0},
+      {{"-l"}, 0, 0, 0, 0, 0},
+      {{"-r0", "-l3"}, 0, 3, 3, 0, 0},
+      {{"--origin=100,-50.5"}, 1, 0, 0, 100, -50.5},
+      {{"--origin=100,-50.5", "--origin=1"}, 1, 0, 0, 100, -50.5},
+      {{"--origin=1,2,3"}, 0, 0, 0, 0, 0},
+      {{"--origin=1,nan"}, 0, 0, 0, 0, 0},
+      {{"--origin="}, 0, 0, 0, 0, 0},
+  };
+  for (const auto& row : rows) {
+    run = RunState{};
+    testing::internal::CaptureStderr();
+    for (const char* word : row.words) opt(word);
+    SettleOptions();
+    std::string at = std::string(row.words.front()) + " .. " + row.words.back();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr()) << at;
+    EXPECT_EQ(row.isPath, run.isPath) << at;
+    EXPECT_EQ(row.left, run.WidthL) << at;
+    EXPECT_EQ(row.right, run.WidthR) << at;
+    EXPECT_EQ(row.north, run.OriginN) << at;
+    EXPECT_EQ(row.east, run.OriginE) << at;
   }
 }
 
@@ -279,8 +320,8 @@ const char kTrace[] = "# --- command line option ---------------\n";
 const char kIllegal[] = "\n illegal Option.\n";
 
 TEST(OptionMessages, RefusedLettersAreReportedAndChangeNothing) {
-  for (const char* word :
-       {"-x", "-", "/", "-l1", "-z", "-9", "-?", "-\xE3", "--", "--mark", "--mark-gaps1", "--P"}) {
+  for (const char* word : {"-x", "-", "/", "--origin", "-z", "-9", "-?", "-\xE3", "--", "--mark",
+                           "--mark-gaps1", "--P"}) {
     auto [out, err] = Printed({"-p100", word});
     EXPECT_EQ("", out) << word;
     EXPECT_EQ(kIllegal, err) << word;

@@ -225,9 +225,20 @@ class Table : public testing::Test {
   fs::path before_, folder_;
 };
 
+// The station table's header: route, station, chainage, span, X, Y, direction angle, drawing
+// x and y, in CP932.
 const char kHeader[] =
-    "\x8C\x6F\x98\x48,\x91\xAA\x93\x5F,\x92\xC7\x89\xC1\x8B\x97\x97\xA3,X,Y,"
-    "\x95\xFB\x8C\xFC\x8A\x70\r\n";
+    "\x98\x48\x90\xFC,\x91\xAA\x93\x5F,\x92\xC7\x89\xC1\x8B\x97\x97\xA3,"
+    "\x92\x50\x8B\x97\x97\xA3,X,Y,\x95\xFB\x8C\xFC\x8A\x70,\x90\x7D\x96\xCAx,"
+    "\x90\x7D\x96\xCAy\r\n";
+const char kSimaHeader[] = "G00,01,veldran,\r\nZ00,\x8D\xC0\x95\x57\xC3\xDE\xB0\xC0,,\r\nA00,\r\n";
+// Degrees, minutes and seconds as the tables write them, in CP932.
+std::string Dms(int d, int m, double s) {
+  char text[64];
+  snprintf(text, sizeof text, "%d\x81\x8B%02d\x81\x8C%04.1f\x81\x8D", d, m, s);
+  return text;
+}
+const std::string kLeft = "\x8D\xB6", kRight = "\x89\x45";
 
 // Returns the bytes of the pt record's coordinates of (x, y): "X Y".
 std::string PointText(double x, double y) {
@@ -235,30 +246,120 @@ std::string PointText(double x, double y) {
   return line.substr(3, line.size() - 3 - 2);
 }
 
+TEST(DegreesMinutesSeconds, RoundAsAWholeToATenthOfASecond) {
+  const struct {
+    double deg;
+    std::string want;
+  } rows[] = {
+      {60, Dms(60, 0, 0)},
+      {5 + 7 / 60.0 + 5.5 / 3600, Dms(5, 7, 5.5)},
+      {59 + 59 / 60.0 + 59.96 / 3600, Dms(60, 0, 0)},  // never 59'60.0"
+      {0.00001, Dms(0, 0, 0)},
+      {40, Dms(40, 0, 0)},
+      {359.99999, Dms(360, 0, 0)},  // a turn is not taken round
+      {123 + 4 / 60.0 + 9.04 / 3600, Dms(123, 4, 9.0)},
+  };
+  char text[64];
+  for (const auto& row : rows) {
+    ASSERT_LT(0, DegreesMinutesSeconds(text, sizeof text, row.deg));
+    EXPECT_EQ(row.want, text) << row.deg;
+  }
+}
+
+// The direction angle is clockwise from north (the drawing's +y), 0 up to 360.
+TEST(DirectionAngle, IsClockwiseFromNorth) {
+  run = RunState{};
+  const struct {
+    double direction;
+    std::string want;
+  } rows[] = {
+      {kPi / 6, Dms(60, 0, 0)},  // 30 degrees counterclockwise from +x
+      {0, Dms(90, 0, 0)},
+      {kPi / 2, Dms(0, 0, 0)},
+      {kPi, Dms(270, 0, 0)},
+      {-kPi / 2, Dms(180, 0, 0)},
+      {kPi / 2 + 1e-12, Dms(0, 0, 0)},  // just west of north rounds to north, not 360
+      {kPi / 2 + 2 * kPi, Dms(0, 0, 0)},
+      {(90 - (5 + 7 / 60.0 + 5.5 / 3600)) * kPi / 180, Dms(5, 7, 5.5)},
+  };
+  char text[64];
+  for (const auto& row : rows) {
+    ASSERT_LT(0, DirectionAngle(text, sizeof text, row.direction));
+    EXPECT_EQ(row.want, text) << row.direction;
+  }
+}
+
+// Rows in survey axes: X north and Y east in label units from the origin, 3 decimals, the span
+// from the centre point before; the drawing's coordinates as the pt record writes them; width
+// stakes named by their centre and side, without a span; the SIMA file one A01 a row.
 TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
+  run.isStaTable = 2;
   ASSERT_EQ(0, StationTableOpen());
   StationsBeginPath(1, 45000);
   StationRow("No.3+5.00", 0, 0, 0, 0);
-  StationRow("No.4", 15000, 15000, -1e-12, -1e-12);  // just below 360 degrees: 0
-  StationRow("BC No.4+10.00", 25000, 1234.5, 7.25, kPi / 2 + 2 * kPi);
+  StationRow("No.4", 15000, 15000, -1e-12, kPi / 2 + 1e-12);  // X just below 0: 0.000
+  StakeRow("No.4", kLeftSide, 15000, 15000, 3500, kPi / 2 + 1e-12);
+  StationRow("BC No.4+10.00", 25000, 1234.25, 7250, kPi / 2 + 2 * kPi);
+  StakeRow("", kRightSide, 25000, 1234.25, 3750, kPi / 2 + 2 * kPi);
   StationsBeginPath(2, 3000);
+  run.OriginN = 100, run.OriginE = -0.5;
   StationRow("1", 3000, -2.5e7, 1e-13, -kPi / 2);
   run.marks = 1;
   ASSERT_EQ(0, StationTableCommit());
   StationTableDrop();
   std::string table = ReadFile("veldran_stations.csv");
-  EXPECT_EQ(std::string(kHeader) +
-                "1,No.3+5.00,65.000000,0.000000000000,0.000000000000,0.000000\r\n"
-                "1,No.4,80.000000,15000.000000000000,-0.000000000001,0.000000\r\n"
-                "1,BC No.4+10.00,90.000000,1234.500000000000,7.250000000000,90.000000\r\n"
-                "2,1,68.000000,-25000000.000000000000,0.000000000000,270.000000\r\n",
+  std::string north = Dms(0, 0, 0);
+  EXPECT_EQ(std::string(kHeader) + "1,No.3+5.00,65.000,,0.000,0.000," + Dms(90, 0, 0) +
+                ",0.000000000000,0.000000000000\r\n"
+                "1,No.4,80.000,15.000,0.000,15.000," +
+                north + ",15000.000000000000,-0.000000000001\r\n" + "1,No.4 " + kLeft +
+                ",80.000,,3.500,15.000," + north + ",15000.000000000000,3500.000000000000\r\n" +
+                "1,BC No.4+10.00,90.000,10.000,7.250,1.234," + north +
+                ",1234.250000000000,7250.000000000000\r\n" + "1," + kRight +
+                ",90.000,,3.750,1.234," + north + ",1234.250000000000,3750.000000000000\r\n" +
+                "2,1,68.000,,100.000,-25000.500," + Dms(180, 0, 0) +
+                ",-25000000.000000000000,0.000000000000\r\n",
             table);
-  EXPECT_EQ("veldran_stations.csv ", Names());
-  // The coordinates are the pt record's, byte for byte (Written makes the scratch folder anew).
+  EXPECT_EQ(std::string(kSimaHeader) +
+                "A01,1,No.3+5.00,0.000,0.000,,\r\n"
+                "A01,2,No.4,0.000,15.000,,\r\n"
+                "A01,3,No.4 " +
+                kLeft +
+                ",3.500,15.000,,\r\n"
+                "A01,4,BC No.4+10.00,7.250,1.234,,\r\n"
+                "A01,5," +
+                kRight +
+                ",3.750,1.234,,\r\n"
+                "A01,6,1,100.000,-25000.500,,\r\n"
+                "A99,\r\n",
+            ReadFile("veldran_stations.sim"));
+  EXPECT_EQ("veldran_stations.csv veldran_stations.sim ", Names());
+  // The drawing's coordinates are the pt record's, byte for byte (Written makes the scratch
+  // folder anew).
   fs::current_path(before_);
-  std::string point = PointText(1234.5, 7.25);
+  std::string point = PointText(1234.25, 7250);
   point[point.find(' ')] = ',';
-  EXPECT_NE(std::string::npos, table.find("," + point + ","));
+  EXPECT_NE(std::string::npos, table.find("," + point + "\r\n"));
+}
+
+// A curve's row: its intersection point in survey axes, I, R, TL = R tan(I/2), CL = R I, SL =
+// R (sec(I/2) - 1) in label units and its three stations; a curve of 180 degrees or more has
+// no intersection point, and says so.
+TEST_F(Table, CurveRowsCarryTheCurveElements) {
+  run.isCurvePt = 1, run.StaStart = 0;
+  ASSERT_EQ(0, StationTableOpen());
+  StationsBeginPath(1, 500000);
+  CurveTableRow(CurveRow{1, 150000, 40000, 40, 150000, 30000, 82360, 134720});
+  CurveTableRow(CurveRow{0, 0, 0, 270, 10000, 200000, 223561.9449, 247123.8898});
+  run.marks = 1;
+  ASSERT_EQ(0, StationTableCommit());
+  EXPECT_EQ(std::string("\x98\x48\x90\xFC,IP,X,Y,I,R,TL,CL,SL,BC,SP,EC\r\n") +
+                "1,IP.1,40.000,150.000," + Dms(40, 0, 0) +
+                ",150.000,54.596,104.720,9.627,No.1+10.00,No.4+2.36,No.6+14.72\r\n" +
+                "1,IP\x82\xC8\x82\xB5,,," + Dms(270, 0, 0) +
+                ",10.000,,47.124,,No.10,No.11+3.56,No.12+7.12\r\n",
+            ReadFile("veldran_curves.csv"));
+  EXPECT_EQ("veldran_curves.csv veldran_stations.csv ", Names());
 }
 
 TEST_F(Table, ReplacesAnEarlierOneOnlyWhenMarksAreWritten) {
@@ -283,6 +384,13 @@ TEST_F(Table, StaysUnderItsWorkingNameAtADiagnosticLevel) {
   EXPECT_EQ("veldran_stations.$$$ veldran_stations.csv ", Names());
   EXPECT_EQ("earlier\r\n", ReadFile("veldran_stations.csv"));
   EXPECT_EQ(kHeader, ReadFile("veldran_stations.$$$"));
+  run.isStaTable = 2, run.isCurvePt = 1;  // every file beside the result alike
+  ASSERT_EQ(0, StationTableOpen());
+  ASSERT_EQ(0, StationTableCommit());
+  StationTableDrop();
+  EXPECT_EQ("veldran_curves.$$$ veldran_sima.$$$ veldran_stations.$$$ veldran_stations.csv ",
+            Names());
+  EXPECT_EQ(std::string(kSimaHeader) + "A99,\r\n", ReadFile("veldran_sima.$$$"));
 }
 
 // Without path mode, or without -f1, the table's names are not touched.
@@ -326,6 +434,16 @@ TEST_F(Table, ThatCannotBeWrittenIsReportedAndLeavesNothing) {
   StationTableDrop();
   EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr());
   EXPECT_EQ("veldran_stations.csv/ ", Names());
+  // All or none: a SIMA file that cannot take its name takes the table with it.
+  fs::remove_all("veldran_stations.csv");
+  run.isStaTable = 2;
+  ASSERT_EQ(0, StationTableOpen());
+  fs::create_directories("veldran_stations.sim/inside");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(1, StationTableCommit());
+  StationTableDrop();
+  EXPECT_EQ("Cannot write file: veldran_stations.sim \n", testing::internal::GetCapturedStderr());
+  EXPECT_EQ("veldran_stations.sim/ ", Names());
 }
 
 // ---------------------------------------------------------------- a whole run
@@ -381,12 +499,14 @@ TEST_F(Table, ListsEveryPointOfTheResultOnceInChainageOrder) {
       {"-r1", "-m3", "-d7", "-p20000", "-k", "-f1", "-v1", "-y12.5"},
       {"-r1", "-m1", "-p9000", "-k", "-i1", "-f1", "-y65", "-q0,65,81.4159265358979"},
       {"-r1", "-m1", "-p9000", "-n1", "-i1", "-f1", "-v1"},
+      {"-r1", "-m2", "-p20000", "-k", "-i1", "-f2", "-l3.5,2", "--origin=5000,-7000"},
   };
   for (const auto& words : runs) {
     std::string shown;
     for (const std::string& w : words) shown += w + " ";
     fs::remove("JWC_TEMP.TXT");
     fs::remove("veldran_stations.csv");
+    fs::remove("veldran_curves.csv");
     ASSERT_TRUE(WriteFile("jwc_temp.txt", kDrawing));
     std::vector<std::string> args = {"veldran"};
     args.insert(args.end(), words.begin(), words.end());
@@ -412,26 +532,31 @@ TEST_F(Table, ListsEveryPointOfTheResultOnceInChainageOrder) {
     std::vector<std::string> starts;  // "X,Y" of each path's start, which may have no point
     for (size_t i = 1; i < rows.size(); i++) {
       std::vector<std::string> f = FieldsOf(rows[i]);
-      ASSERT_EQ(6u, f.size()) << rows[i];
+      ASSERT_EQ(9u, f.size()) << rows[i];
       int p = std::stoi(f[0]);
       double chainage = std::stod(f[2]);
       if (p != path) {
         EXPECT_GT(p, path) << shown << rows[i];
         EXPECT_EQ(run.StaStart, chainage) << shown << rows[i];
         path = p, last = chainage;
-        starts.push_back(f[3] + "," + f[4]);
+        starts.push_back(f[7] + "," + f[8]);
         continue;
       }
       EXPECT_LE(last, chainage) << shown << rows[i];
       last = chainage;
-      auto point = points.find(f[3] + "," + f[4]);
+      auto point = points.find(f[7] + "," + f[8]);
       EXPECT_NE(points.end(), point) << shown << "a row of no point: " << rows[i];
       if (point != points.end()) points.erase(point);
     }
     EXPECT_EQ(3u, starts.size()) << shown;
     for (const std::string& start : starts)  // a point at a start is listed by the start's row
       if (points.count(start) > 0) points.erase(points.find(start));
-    EXPECT_TRUE(points.empty()) << shown << points.size() << " points not in the table";
+    // The intersection points are the curve table's, not the station table's.
+    size_t ips = 0;
+    if (fs::exists("veldran_curves.csv"))
+      for (const std::string& row : LinesOf(ReadFile("veldran_curves.csv")))
+        ips += row.find(",IP.") != std::string::npos;
+    EXPECT_EQ(ips, points.size()) << shown << " points not in the table";
   }
 }
 

@@ -1,0 +1,2 @@
+@REM 経路モード：20 m ごとの測点 No.0、No.1…に、主要点（BP・BC・SP・EC・EP）と IP、左右 3.5 m の幅杭を付けて、測点表・曲線表と SIMA 座標ファイル veldran_stations.sim を書きます（ミリ単位の図面）。
+@"%~dp0veldran.exe" -r1 -m1 -p20000 -k -i1 -f2 -l3.5
