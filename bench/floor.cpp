@@ -2,9 +2,9 @@
 // plainly as it can be done, to measure the command against.
 //
 // In the folder holding jwc_temp.txt it makes the same moves as the command:
-// three renamings to JWC_TEMP.TXT, a copy into JWC_TEMP.$$$ that counts the
-// lines, two reads of JWC_TEMP.TXT taking four numbers from each segment line
-// with std::from_chars, RECORDS records written into JWC_TEMP.$$$ with
+// three renamings to JWC_TEMP.TXT, one read of JWC_TEMP.TXT whole into memory
+// counting its lines, two passes over it taking four numbers from each segment
+// line with std::from_chars, RECORDS records written into JWC_TEMP.$$$ with
 // std::to_chars (a numbered text, a point and a tick in turn, as a marked
 // chain has them), the result synced to disk and put in place of
 // JWC_TEMP.TXT. Every file is opened as the command opens it: a text stream,
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifdef _WIN32
 #include <io.h>
@@ -57,27 +58,18 @@ int Replace(const char* from, const char* to) {
 // ---------------------------------------------------------------- reading
 
 struct Lines {
-  FILE* in;
-  size_t at, end;  // the unread bytes of block
-  char block[1 << 16];
+  const char* at;   // the first byte not handed out
+  const char* end;  // one past the last
 };
 
 // Returns the next line of r (its length in *n, line end included), or
-// nullptr at the end of the file.
+// nullptr at the end of the text.
 const char* NextLine(Lines* r, size_t* n) {
-  const char* nl = static_cast<const char*>(memchr(r->block + r->at, '\n', r->end - r->at));
-  if (nl == nullptr) {
-    memmove(r->block, r->block + r->at, r->end - r->at);
-    r->end -= r->at;
-    r->at = 0;
-    r->end += fread(r->block + r->end, 1, sizeof r->block - r->end, r->in);
-    if (r->end == 0) return nullptr;
-    nl = static_cast<const char*>(memchr(r->block, '\n', r->end));
-  }
-  size_t length = nl != nullptr ? nl + 1 - (r->block + r->at) : r->end - r->at;
-  const char* line = r->block + r->at;
-  r->at += length;
-  *n = length;
+  if (r->at == r->end) return nullptr;
+  const char* nl = static_cast<const char*>(memchr(r->at, '\n', r->end - r->at));
+  const char* line = r->at;
+  r->at = nl != nullptr ? nl + 1 : r->end;
+  *n = static_cast<size_t>(r->at - line);
   return line;
 }
 
@@ -124,35 +116,34 @@ void Record(FILE* out, unsigned k, const double* v) {
 
 // ---------------------------------------------------------------- the run
 
-// Copies src into dst. Returns the number of lines, or -1.
-long CountingCopy(const char* src, const char* dst) {
-  FILE* in = fopen(src, "r");
-  FILE* out = fopen(dst, "w");
-  if (in == nullptr || out == nullptr) return -1;
+// Reads the file name whole into *text. Returns the number of lines, or -1.
+long ReadWhole(const char* name, std::string* text) {
+  FILE* in = fopen(name, "r");
+  if (in == nullptr) return -1;
   static char block[1 << 16];
   long lines = 0;
   size_t n;
   while ((n = fread(block, 1, sizeof block, in)) > 0) {
     for (const char* p = block; (p = static_cast<const char*>(memchr(p, '\n', block + n - p))); p++)
       lines++;
-    if (fwrite(block, 1, n, out) != n) return -1;
+    text->append(block, n);
   }
-  int failed = ferror(in) || fclose(out) != 0;
+  int failed = ferror(in);
   fclose(in);
   return failed ? -1 : lines;
 }
 
-// Reads the exchange file once, counting its segments into *seen, and
+// Passes over the exchange file's text once, counting its segments into *seen, and
 // writes records into out when it is not null: as many in all as records,
 // spread over the segments the first pass counted. Returns the numbers' sum.
-double Pass(Lines* r, unsigned* seen, FILE* out, unsigned records, unsigned segments) {
+double Pass(const std::string& text, unsigned* seen, FILE* out, unsigned records,
+            unsigned segments) {
   double sum = 0, v[4];
   unsigned written = 0;
   size_t n;
   *seen = 0;
-  rewind(r->in);
-  r->at = r->end = 0;
-  while (const char* line = NextLine(r, &n)) {
+  Lines r = {text.data(), text.data() + text.size()};
+  while (const char* line = NextLine(&r, &n)) {
     if (line[0] != ' ' || !Segment(line, n, v)) continue;
     sum += v[0] + v[1] + v[2] + v[3];
     ++*seen;
@@ -175,15 +166,12 @@ int main(int argc, char** argv) {
   unsigned records = static_cast<unsigned>(strtoul(argv[1], nullptr, 10));
   if (rename(kHost, kStep1) != 0 || rename(kStep1, kStep2) != 0 || rename(kStep2, kExchange) != 0)
     return Fail("rename");
-  if (CountingCopy(kExchange, kWork) < 0) return Fail("copy");
   FILE* out = fopen(kWork, "w");
-  static Lines lines;
-  lines.in = fopen(kExchange, "r");
-  if (out == nullptr || lines.in == nullptr) return Fail("open");
+  std::string text;
+  if (out == nullptr || ReadWhole(kExchange, &text) < 0) return Fail("read");
   unsigned segments, again;
-  double sum = Pass(&lines, &segments, nullptr, 0, 0);
-  sum += Pass(&lines, &again, out, records, segments);
-  fclose(lines.in);
+  double sum = Pass(text, &segments, nullptr, 0, 0);
+  sum += Pass(text, &again, out, records, segments);
   if (Sync(out) != 0 || fclose(out) != 0) return Fail("write");
   if (Replace(kWork, kExchange) != 0) return Fail("replace");
   return sum == 0 ? 3 : 0;  // the sum is used, so the reading is done

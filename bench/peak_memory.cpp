@@ -1,12 +1,12 @@
 // Peak memory of the command for a small and a large exchange file.
 //
-// The command streams the exchange file a line at a time and keeps the rest
-// in fixed-size tables, so its peak memory must not grow with the input. This
-// runs it on a 100-line and a 50000-line file (10 MB) of touching lines,
-// prints both peak resident set sizes (the least of five runs each, as page
-// faults of the C library vary a little from run to run) and fails if the
-// large one is more than half a megabyte above the small one: far less than
-// the file itself. Usage: peak_memory COMMAND SCRATCH_DIR
+// The command reads the exchange file once and holds its text, and sizes
+// the rest to the drawing: its peak memory may grow with the input by the
+// file's own size, not more. This runs it on a 100-line and a 50000-line file
+// (10 MB) of touching lines, prints both peak resident set sizes (the least
+// of five runs each, as page faults of the C library vary a little from run
+// to run) and fails if the large one is more than the file and half a
+// megabyte above the small one. Usage: peak_memory COMMAND SCRATCH_DIR
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,8 +71,8 @@ int main(int argc, char** argv) {
   long small = Measure(command, argv[2], 100);
   long large = Measure(command, argv[2], 50000);
   if (small < 0 || large < 0) return 1;
-  const long kSlackKib = 512;
-  if (large > small + kSlackKib) {
+  const long kSlackKib = 512, kFileKib = 50000L * 200 / 1024;
+  if (large > small + kFileKib + kSlackKib) {
     printf("peak memory grows with the input: %ld KiB more\n", large - small);
     return 1;
   }

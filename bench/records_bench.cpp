@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "reader.h"
 #include "record_text.h"
 #include "run_state.h"
-#include "veldran.h"
+#include "writers.h"
 
 namespace {
 
@@ -19,21 +20,18 @@ const char kSegment[] = " 100009.975285 50000.216861 100014.946691 50000.647242\
 void ReadSegmentRecord(benchmark::State& state) {
   std::string text;
   for (int i = 0; i < 4096; i++) text += kSegment;
-  FILE* in = fmemopen(&text[0], text.size(), "r");
-  LineReader lines = {in};
+  LineReader lines = {text.data(), text.data() + text.size()};
   char buf[kLineBytes + 1];
   double v[4];
   for (auto _ : state) {
     size_t n = ReadLine(&lines, buf);
     if (n == 0) {
-      rewind(in);
-      lines.at = lines.end = 0;
+      lines.at = text.data();
       n = ReadLine(&lines, buf);
     }
     benchmark::DoNotOptimize(ScanReals(buf + 1, v, 4));
     benchmark::DoNotOptimize(v);
   }
-  fclose(in);
 }
 BENCHMARK(ReadSegmentRecord);
 
@@ -54,7 +52,7 @@ void WriteSegmentRecord(benchmark::State& state) {
   double x = 100009.975284999993;
   for (auto _ : state) {
     run.outLines = 0;
-    Sen(x, 50000.216861000001, x + 4.971406, 50000.647241999999);
+    Tick(x, 50000.216861000001, Across{0, 0, 4.971406, 0.430381});
     x += 1e-6;
   }
   fclose(run.fpw);

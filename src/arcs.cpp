@@ -3,11 +3,7 @@
 
 #include <cmath>
 
-// Returns deg taken within one turn either way: angles already there are
-// kept exactly, so that an arc's angles add up as the record gives them.
-static double WithinTurn(double deg) {
-  return deg > -360.0 && deg < 360.0 ? deg : std::fmod(deg, 360.0);
-}
+#include "geometry.h"
 
 // Returns the counterclockwise sweep from a1 to a2, taken into (0, 360]:
 // 350 to 10 sweeps 20 degrees across 0, equal angles a full turn.

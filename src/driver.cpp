@@ -1,208 +1,32 @@
 // Command driver: the options, the exchange file's names, the two passes over
 // it, and putting the result in its place. Nothing here ends the process: the
 // exit status is returned to the entry point.
+#include "driver.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "files.h"
+#include "options.h"
+#include "paths.h"
+#include "reader.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
 #include "stations.h"
-#include "veldran.h"
+#include "usage.h"
+#include "writers.h"
 
 static const char kHostName[] = "jwc_temp.txt";
 static const char kStep1Name[] = "JWC_x2x2.$$";
 static const char kStep2Name[] = "JWC_x2x2.$$$";
 static const char kExchange[] = "JWC_TEMP.TXT";
 static const char kWork[] = "JWC_TEMP.$$$";
-
-// ---------------------------------------------------------------- options
-
-// Reads a whole number the way atoi does, but saturating out-of-range text.
-// Returns 0 for text without digits.
-static int WholeNumber(const char* text) {
-  long long v = strtoll(text, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
-}
-
-// Sets *field to a whole number from 0 to most, read as -n reads it.
-// Returns 1 when it did.
-static int TakeSwitch(int has, int whole, int* field, int most = 1) {
-  if (!has || whole < 0 || whole > most) return 0;
-  *field = whole;
-  return 1;
-}
-
-// Sets *a and *b to the two finite reals of at least least at text, "A,B",
-// or both to the one of "A" when one is enough. Returns 1 when it did.
-static int TakePair(const char* text, double least, bool one, double* a, double* b) {
-  double v[2];
-  const char* p = text;
-  if (!ScanReal(&p, &v[0]) || !std::isfinite(v[0]) || v[0] < least) return 0;
-  while (IsSpace(*p)) p++;
-  v[1] = v[0];
-  if (*p == ',') {
-    p++;
-    if (!ScanReal(&p, &v[1]) || !std::isfinite(v[1]) || v[1] < least) return 0;
-    while (IsSpace(*p)) p++;
-  } else if (!one) {
-    return 0;
-  }
-  if (*p != '\0') return 0;
-  *a = v[0], *b = v[1];
-  return 1;
-}
-
-// Sets *field to the finite real at text, when it is at least least.
-// Returns 1 when it did.
-static int TakeReal(const char* text, double least, double* field) {
-  double v;
-  if (!ScanReal(&text, &v) || !std::isfinite(v) || v < least) return 0;
-  *field = v;
-  return 1;
-}
-
-// Puts the n chainages in ascending order, each once.
-static int SortedOnce(double* v, int n) {
-  for (int i = 1; i < n; i++)
-    for (int j = i; j > 0 && v[j] < v[j - 1]; j--) std::swap(v[j], v[j - 1]);
-  int kept = 0;
-  for (int i = 0; i < n; i++)
-    if (kept == 0 || v[i] != v[kept - 1]) v[kept++] = v[i];
-  return kept;
-}
-
-// Sets the extra stations to the comma-separated chainages at text, the
-// first kExtraMax of them; a list in which one does not read leaves them.
-// Returns 1 when it set them.
-static int TakeExtras(const char* text) {
-  double v[kExtraMax];
-  int n = 0;
-  for (const char* p = text;; p++) {
-    double c;
-    if (!ScanReal(&p, &c) || !std::isfinite(c)) return 0;
-    if (n < kExtraMax) v[n] = c;
-    n++;
-    while (IsSpace(*p)) p++;
-    if (*p == '\0') break;
-    if (*p != ',') return 0;
-  }
-  if (n > kExtraMax) Tell("Extra stations: only the first %d are kept \n", kExtraMax);
-  run.iExtraCnt = SortedOnce(v, std::min(n, static_cast<int>(kExtraMax)));
-  std::copy(v, v + run.iExtraCnt, run.StaExtra);
-  return 1;
-}
-
-// Sets the setting that one word of a name after "--" names ("--mark-gaps");
-// a name it does not know is refused as an unknown letter is.
-static void LongOption(const char* name) {
-  if (strcmp(name, "mark-gaps") == 0) {
-    run.isMarkGaps = 1;
-    run.isPathAsked = true;
-  } else {
-    Tell("\n illegal Option.\n");
-  }
-}
-
-// Sets the settings from one option word such as "-p200" or "/M2", or a
-// long one: "--origin=X0,Y0" or "--mark-gaps".
-void opt(const char* word) {
-  static const char kOrigin[] = "--origin=";
-  if (word[0] == '-' && word[1] == '-') {
-    if (strncmp(word, kOrigin, sizeof kOrigin - 1) == 0)
-      run.isPathAsked |=
-          TakePair(word + sizeof kOrigin - 1, -HUGE_VAL, false, &run.OriginN, &run.OriginE);
-    else
-      LongOption(word + 2);
-    if (run.isTest > 2) Say("# --- command line option ---------------\n");
-    return;
-  }
-  char letter = word[1];
-  const char* value = letter != '\0' ? word + 2 : word + 1;
-  int has = *value != '\0';
-  int whole = WholeNumber(value);
-  if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
-  switch (letter) {
-    case 'a': {
-      const char* p = value;
-      double a;
-      if (ScanReal(&p, &a) && std::isfinite(a) && a >= 0.5) run.Amp = a;
-      break;
-    }
-    case 'd':
-      if (has && whole >= 1 && whole <= 500) run.iDivN = whole;
-      break;
-    case 'm':
-      run.iMode = whole >= 1 ? whole : 1;
-      break;
-    case 'n':
-      if (has && (whole == 0 || whole == 1)) run.isNUM = whole;
-      break;
-    case 'p':
-      if (has && whole >= 0) run.Period = whole;
-      break;
-    case 'j':
-      run.isPathAsked |= TakeReal(value, 0.0, &run.JoinDist);
-      break;
-    case 'r':
-      run.isPathGiven = true;
-      if (has && whole >= 0 && whole <= 2) run.isPath = whole;
-      break;
-    case 'f':
-      run.isPathAsked |= TakeSwitch(has, whole, &run.isStaTable, 2);
-      break;
-    case 'i':
-      run.isPathAsked |= TakeSwitch(has, whole, &run.isCurvePt);
-      break;
-    case 'k':
-      if (!has) run.StaUnit = 1000.0;  // millimetre drawings, metre labels
-      run.isPathAsked |= !has || TakeReal(value, 0.0, &run.StaUnit);
-      break;
-    case 'l':
-      run.isPathAsked |= TakePair(value, 0.0, true, &run.WidthL, &run.WidthR);
-      break;
-    case 'q':
-      run.isPathAsked |= TakeExtras(value);
-      break;
-    case 'v':
-      run.isPathAsked |= TakeSwitch(has, whole, &run.isReverse);
-      break;
-    case 'y':
-      run.isStaStart |= TakeReal(value, -HUGE_VAL, &run.StaStart);
-      run.isPathAsked |= run.isStaStart;
-      break;
-    case 't':
-      run.isTest = value[0] >= '1' && value[0] <= '6' ? value[0] - '0' : 0;
-      break;
-    case 'b':
-    case 'c':
-    case 'e':
-    case 'g':
-    case 'h':
-    case 'o':
-    case 's':
-    case 'u':
-    case 'w':
-      break;
-    default:
-      Tell("\n illegal Option.\n");
-      break;
-  }
-  if (run.isTest > 2) Say("# --- command line option ---------------\n");
-}
-
-// Settles what the options mean together, once all of them are read: a
-// path-mode option turns path mode on unless an -r word decides it.
-void SettleOptions() {
-  if (run.isPathAsked && !run.isPathGiven) run.isPath = 1;
-  run.StaPitch = run.Period / (run.StaUnit > 0 ? run.StaUnit : 1.0);
-}
 
 // ---------------------------------------------------------------- files
 
@@ -255,9 +79,9 @@ static int RestoreRecord(const char* line, const char* key, bool hex) {
 // Returns 1 when a line that begins so is one the command writes before the
 // restore records: a copied comment, "bz" or text-type record, or a mark.
 static int ResultBodyLine(const char* line) {
-  static const char* const kStarts[] = {"#", " ", "bz", "cn", "pt ", "ci ", "ch "};
-  for (const char* start : kStarts)
-    if (strncmp(line, start, strlen(start)) == 0) return 1;
+  if (IsKept(KindOf(line))) return 1;
+  for (const char* lead : kMarkLeads)
+    if (strncmp(line, lead, strlen(lead)) == 0) return 1;
   return 0;
 }
 
@@ -265,20 +89,17 @@ static int ResultBodyLine(const char* line) {
 // are the restore records that end it and every line before them (count in
 // all, the first one that is none of the body's at firstOther) is the body's.
 static int ResultTail(char last[][16], unsigned count, unsigned firstOther) {
-  static const char* const kKeys[] = {"lg", "ly", "lt", "lc", "pn"};
-  unsigned records = strncmp(last[4], "pn", 2) == 0 ? 5 : 4;
+  unsigned records = strncmp(last[4], kRestoreKeys[4].key, 2) == 0 ? 5 : 4;
   if (count < records + 1 || firstOther < count - records) return 0;
   for (unsigned k = 0; k < records; k++)
-    if (!RestoreRecord(last[5 - records + k], kKeys[k], k < 2)) return 0;
+    if (!RestoreRecord(last[5 - records + k], kRestoreKeys[k].key, kRestoreKeys[k].hex)) return 0;
   return 1;
 }
 
-// Returns 1 when the file name holds a result of this command as a complete
-// run leaves it.
-static int IsOwnResult(const char* name) {
-  FILE* in = OpenRegular(name);
-  if (in == nullptr) return 0;
-  LineReader lines = {in};
+// Returns 1 when the text is a result of this command as a complete run
+// leaves it.
+static int IsOwnText(const std::string& text) {
+  LineReader lines = {text.data(), text.data() + text.size()};
   char buf[kLineBytes + 1];
   char last[5][16] = {};  // the last five lines, "" for a longer one
   unsigned count = 0, firstOther = ~0u;
@@ -296,9 +117,19 @@ static int IsOwnResult(const char* name) {
     }
     lineStart = buf[n - 1] == '\n';
   }
-  own = own && !ferror(in) && lineStart && ResultTail(last, count, firstOther);
+  return own && lineStart && ResultTail(last, count, firstOther);
+}
+
+// Returns 1 when the file name holds a result of this command as a complete
+// run leaves it.
+static int IsOwnResult(const char* name) {
+  FILE* in = OpenRegular(name);
+  if (in == nullptr) return 0;
+  std::string text;
+  unsigned units;
+  int unread = ReadText(in, ~0u - 1, &text, &units);
   fclose(in);
-  return own;
+  return !unread && IsOwnText(text);
 }
 
 // ---------------------------------------------------------------- the drawing
@@ -396,89 +227,99 @@ static int Overflow() {
 // ---------------------------------------------------------------- the run
 
 // Prints the chain table as the first pass left it.
-static void SayChains() {
-  if (run.isTest != 2) return;
-  Say("#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", run.iRLcnt);
+static void SayChains(int level) {
+  if (level != 2) return;
+  Say("#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", run.chainCount);
   for (int k = 0; k < 4; k++)
-    Say("#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k, run.Renzoku[k][0], run.Renzoku[k][1]);
+    Say("#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k, static_cast<double>(run.chains[k].first),
+        run.chains[k].length);
 }
 
-// Runs both passes over the open exchange and work files, then the closing
-// records. Returns 0, or 1 when the output stopped early.
-static int Passes(unsigned jd_xmax) {
+// Runs both passes over the exchange file's text, which holds `units` line
+// units, into the open work file, then the closing records. Returns 0, or 1
+// when the output stopped early.
+static int Passes(const std::string& text, unsigned units, const Options& o) {
   // Path mode finds its paths after the second pass: the chain finder's pass
   // is made there only for the diagnostic lines it and the reader print.
-  if (run.isPath && run.isTest <= 1) {
+  if (o.pathMode && o.level <= 1) {
     run.iPattern = 1;
   } else {
-    JW_PATTERN(jd_xmax, kRecordLimit);
-    if (run.isReadFail) return 1;
-    SayChains();
+    ReadPass(text, units, o);
+    SayChains(o.level);
     run.iLine_cnt = 0;
-    rewind(run.fp);
-    rewind(run.fpw);
   }
   run.outLines = 0;
-  Cnout(1);
-  JW_PATTERN(jd_xmax, kRecordLimit);
-  if (run.isPath) PathMarks();
-  if (run.isStopped || run.isWriteFail || run.isReadFail) return 1;
-  if (run.isTest == 3) {
+  run.pitch = o.pitch;
+  run.parts = o.parts;
+  TextType(1);
+  ReadPass(text, units, o);
+  if (o.pathMode) PathMarks(o);
+  if (OutputStopped()) return 1;
+  if (o.level == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(jd_xmax), run.stepcnt, 0);
+    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), run.stepcnt, 0);
   }
-  if (run.isTest == 1) {
+  if (o.level == 1) {
     static const char kClosing[] =
         "# ------------------ main() Pattern1 end file closing ------------------ \n";
     Out(kClosing, sizeof kClosing - 1);
     char line[64];
-    int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(jd_xmax),
+    int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(units),
                    run.stepcnt);
     Out(line, static_cast<size_t>(n));
   }
-  IniZokusei();
-  return run.isStopped || run.isWriteFail;
+  RestoreRecords();
+  return OutputStopped();
+}
+
+// Reads the exchange file's text whole into *text, at most one line unit
+// past the record limit, counting its units into *units, with the work file
+// made fresh for the result. Returns 0, or the exit status after saying what
+// failed: -1 when either file cannot be opened, 1 when the read failed.
+static int ReadExchange(std::string* text, unsigned* units) {
+  FILE* in = OpenRegular(kExchange);
+  if (in == nullptr) {
+    CannotFile("open", kExchange, 0);
+    return NoteNoExchange(kHostName, kExchange, -1);
+  }
+  run.fpw = OpenFresh(kWork);
+  if (run.fpw == nullptr) {
+    fclose(in);
+    return CannotFile("open", kWork, -1);
+  }
+  int unread = ReadText(in, kRecordLimit, text, units);
+  fclose(in);
+  if (!unread) return 0;
+  CannotFile("read", kExchange, 1);
+  return Broken();
 }
 
 // Runs the command on the exchange file in the locked working folder. Returns
 // the exit status: 0 after a complete run, 1 or -1 after a failure.
-static int RunInFolder() {
+static int RunInFolder(const Options& o) {
   int status = 0;
   if (!TakeDrawing(&status)) return status;
-  unsigned jd_xmax = 0;
-  int copied = Tcopy(kExchange, kWork, &jd_xmax);
-  if (copied == kTcopyFailed) return NoteNoExchange(kHostName, kExchange, -1);
-  if (copied == kTcopyBroken) return Broken();
-  if (run.isTest == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
-  run.fpw = OpenFresh(kWork);
-  if (run.fpw == nullptr) return CannotFile("open", kWork, 1);
-  if (jd_xmax > kRecordLimit) return Overflow();
-  if (StationTableOpen() != 0) return Broken();
-  run.fp = OpenRegular(kExchange);
-  if (run.fp == nullptr) {
-    CloseWork(false);
-    return CannotFile("open", kExchange, 1);
-  }
-  int stopped = Passes(jd_xmax);
-  fclose(run.fp);
-  run.fp = nullptr;
-  if (run.isReadFail) {
-    CannotFile("read", kExchange, 1);
-    return Broken();
-  }
+  std::string text;
+  unsigned units = 0;
+  status = ReadExchange(&text, &units);
+  if (status != 0) return status;
+  if (o.level == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
+  if (units > kRecordLimit) return Overflow();
+  if (StationTableOpen(o) != 0) return Broken();
+  int stopped = Passes(text, units, o);
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
-  if (CloseWork(run.isTest == 0)) return WriteFailed(kWork);
-  if (StationTableCommit() != 0) return Broken();  // the table comes first: no result without it
-  if (run.isTest == 0) {
+  if (CloseWork(o.level == 0)) return WriteFailed(kWork);
+  if (StationTableCommit(o) != 0) return Broken();  // the table comes first: no result without it
+  if (o.level == 0) {
     if (MoveOver(kWork, kExchange) != 0) {
-      StationTableWithdraw();  // a table of marks the drawing does not get
+      StationTableWithdraw(o);  // a table of marks the drawing does not get
       return CannotFile("write", kExchange, 1);
     }
     SyncFolder();
   }
-  NoteNothingMarked();
+  NoteNothingMarked(o);
   return 0;
 }
 
@@ -495,10 +336,8 @@ int VeldranMain(int argc, char** argv) {
   if (!StdStreamsValid()) return 1;
   clearerr(stdout);
   if (AnswerRequest(argc, argv)) return StdoutChecked(0);  // --help, --version: no file touched
-  for (int i = 1; i < argc; i++)
-    if (argv[i][0] == '-' || argv[i][0] == '/') opt(argv[i]);
-  SettleOptions();
-  if (run.isTest == 2) Say("\n\n#### debug #### Cmd-Option read\n");
+  const Options o = ReadOptions(argc, argv);
+  if (o.level == 2) Say("\n\n#### debug #### Cmd-Option read\n");
   FolderLock lock;
   int locked = LockFolder(&lock);
   if (locked == kLockBusy) {
@@ -511,7 +350,7 @@ int VeldranMain(int argc, char** argv) {
   }
   if (locked == kLockNone)
     Tell("Not locked: no run can lock this folder, so runs here at once are not kept apart \n");
-  int status = RunInFolder();
+  int status = RunInFolder(o);
   StationTableDrop();
   UnlockFolder(lock);
   return StdoutChecked(status);

@@ -20,8 +20,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "run_state.h"
-#include "veldran.h"
+#include "report.h"
 
 // ---------------------------------------------------------------- messages
 
@@ -462,35 +461,4 @@ int RemoveFile(const char* name) {
 int CloseFile(FILE* f) {
   int failed = ferror(f) != 0;
   return (fclose(f) != 0) | failed;
-}
-
-// ---------------------------------------------------------------- line copy
-
-int Tcopy(const char* src, const char* dst, unsigned* count) {
-  FILE* in = OpenRegular(src);
-  if (in == nullptr) {
-    CannotFile("open", src, 0);
-    return kTcopyFailed;
-  }
-  FILE* out = OpenFresh(dst);
-  if (out == nullptr) {
-    CannotFile("open", dst, 0);
-    fclose(in);
-    return kTcopyFailed;
-  }
-  LineReader lines = {in};
-  char buf[kLineBytes + 1];
-  *count = 0;
-  int unwritten = 0;
-  size_t n;
-  while (*count <= kRecordLimit && (n = ReadLine(&lines, buf)) > 0) {
-    ++*count;
-    unwritten |= fwrite(buf, 1, n, out) != n;
-  }
-  unwritten |= CloseFile(out);
-  int unread = ferror(in);
-  fclose(in);
-  if (unread) CannotFile("read", src, 0);
-  if (!unread && unwritten) CannotFile("write", dst, 0);
-  return unread || unwritten ? kTcopyBroken : 0;
 }

@@ -7,9 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 
-const int kTcopyFailed = 1;  // Tcopy could not open one of its files
-const int kTcopyBroken = 2;  // Tcopy could not read or write all lines
-
 const int kMoveMissing = 1;  // MoveOver found no file to move
 const int kMoveFailed = 2;   // MoveOver could not move it
 
@@ -96,10 +93,5 @@ int CloseSynced(FILE* f, const char* replaced);
 
 // Puts the folder's entries on the disk; a failure changes nothing.
 void SyncFolder();
-
-// Copies the text file src line by line into the fresh file dst, at most
-// kRecordLimit + 1 lines, and says on standard error what failed. Returns 0
-// with *count the number of lines copied, kTcopyFailed or kTcopyBroken.
-int Tcopy(const char* src, const char* dst, unsigned* count);
 
 #endif

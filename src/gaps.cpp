@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "options.h"
 #include "paths.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
+#include "writers.h"
 
 // An end of an elliptical arc, with the scale of the layer group in force
 // at its record.
@@ -19,7 +21,7 @@ static int gFreeByX[2 * kRecordLimit];            // the ends where paths stop, 
 
 void EllipseEnds(const double* v, double s) {
   int k = 2 * (run.iEllipticalCnt - 1);
-  if (!run.isMarkGaps || k < 0 || k >= 2 * kRecordLimit) return;
+  if (k < 0 || k >= 2 * kRecordLimit) return;
   // x y r a1 a2 f t: the point at angle a of the circle of radius r, pressed
   // by the flatness f across its axis and turned by t about the centre.
   for (int side = 0; side < 2; side++) {
@@ -56,32 +58,32 @@ static int PathStopsAt(double x, double y, int n) {
 
 // Writes a circle of the tick's half-length for scale s about (x, y) and
 // text beside it, right of the circle. Returns 1.
-static int MarkGap(double x, double y, double s, const char* text) {
-  double r = s * run.Amp;
-  Kci(x, y, r);
-  MojiOutS(x + r + 0.5 * s, y, text);
+static int MarkGap(const Options& o, double x, double y, double s, const char* text) {
+  double r = s * o.tickFactor;
+  GapCircle(x, y, r);
+  Text(x + r + 0.5 * s, y, text);
   return 1;
 }
 
-void MarkGaps() {
-  if (!run.isMarkGaps) return;
+void MarkGaps(const Options& o) {
+  if (o.markGaps != 1) return;
   unsigned marks = run.marks;
   int circles = 0;
-  for (int m = 0; m < run.iNearMissCnt && !run.isStopped; m++) {
+  for (int m = 0; m < run.iNearMissCnt && !OutputStopped(); m++) {
     int a, b;
     double gap;
     NearMissOf(m, &a, &b, &gap);
     char text[kJoinsBytes + 2] = "-j";
     JoinsAt(gap, text + 2, sizeof text - 2);
     circles +=
-        MarkGap(EndX(a) / 2 + EndX(b) / 2, EndY(a) / 2 + EndY(b) / 2, ScaleOf(PieceOf(a)), text);
+        MarkGap(o, EndX(a) / 2 + EndX(b) / 2, EndY(a) / 2 + EndY(b) / 2, ScaleOf(PieceOf(a)), text);
   }
   int n = FreeEnds();
-  for (int k = 0; k < 2 * run.iEllipticalCnt && k < 2 * kRecordLimit && !run.isStopped; k++) {
+  for (int k = 0; k < 2 * run.iEllipticalCnt && k < 2 * kRecordLimit && !OutputStopped(); k++) {
     const EllipseEnd& p = gEllipseEnd[k];
     // "楕円", an ellipse, in CP932.
     if (std::isfinite(p.x) && std::isfinite(p.y) && PathStopsAt(p.x, p.y, n))
-      circles += MarkGap(p.x, p.y, p.s, "\x91\xC8\x89\x7E");
+      circles += MarkGap(o, p.x, p.y, p.s, "\x91\xC8\x89\x7E");
   }
   // The circles mark no path: a run that marked nothing else still says why.
   run.marks = marks;

@@ -4,7 +4,7 @@
 #include <windows.h>
 #endif
 
-#include "veldran.h"
+#include "driver.h"
 
 #ifdef _WIN32
 

@@ -11,10 +11,12 @@
 #include <string>
 
 #include "arcs.h"
+#include "chains.h"
+#include "geometry.h"
 #include "paths.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
 
 // ---------------------------------------------------------------- tables
 
@@ -81,17 +83,6 @@ static int HasEnds(int i) {
   return gPiece[i].kind == kLine || gPiece[i].kind == kArc;
 }
 
-// Returns the distance from (ax, ay) to (bx, by): through sqrt, which every
-// system rounds alike, where the squares are normal reals; else in halves
-// through hypot, so that extreme coordinates do not overflow on the way.
-static double Distance(double ax, double ay, double bx, double by) {
-  double dx = ax - bx, dy = ay - by, squares = dx * dx + dy * dy;
-  if (squares >= std::numeric_limits<double>::min() &&
-      squares <= std::numeric_limits<double>::max())
-    return std::sqrt(squares);
-  return 2 * std::hypot(ax / 2 - bx / 2, ay / 2 - by / 2);
-}
-
 static double Gap(int a, int b) {
   return Distance(EndX(a), EndY(a), EndX(b), EndY(b));
 }
@@ -116,10 +107,10 @@ static void SinCos(double x, double* s, double* c) {
 
 void CosSinDeg(double deg, double* c, double* s) {
   const double kWhole = 6755399441055744.0;  // 1.5 x 2^52: adding it rounds to a whole number
-  double d = deg > -360.0 && deg < 360.0 ? deg : std::fmod(deg, 360.0);
+  double d = WithinTurn(deg);
   double q = (d / 90.0 + kWhole) - kWhole;  // the nearest quarter turn; d - 90 q is exact
   double cr, sr;
-  SinCos((d - 90.0 * q) * (run.PAI / 180.0), &sr, &cr);
+  SinCos((d - 90.0 * q) * (kPi / 180.0), &sr, &cr);
   int k = static_cast<int>(q) & 3;
   const double turned[4] = {cr, 0.0 - sr, 0.0 - cr, sr};  // cos of each quarter turn on
   *c = turned[k];
@@ -141,7 +132,7 @@ static void ArcEnds(int i) {
   CosSinDeg(a.a0 + a.sw, &c1, &s1);
   p.x1 = a.cx + a.r * c0, p.y1 = a.cy + a.r * s0;
   p.x2 = a.cx + a.r * c1, p.y2 = a.cy + a.r * s1;
-  p.len = a.r * (a.sw * (run.PAI / 180.0));
+  p.len = a.r * (a.sw * (kPi / 180.0));
 }
 
 // ---------------------------------------------------------------- pieces
@@ -165,7 +156,7 @@ static Piece* NewPiece(unsigned jd_x, PieceKind kind) {
 }
 
 void PathSegment(unsigned jd_x) {
-  double x1 = run.ILINEx1, y1 = run.ILINEy1, x2 = run.ILINEx2, y2 = run.ILINEy2;
+  double x1 = run.seg.x1, y1 = run.seg.y1, x2 = run.seg.x2, y2 = run.seg.y2;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
   Piece* p = NewPiece(jd_x, kLine);
   if (p == nullptr) return;
@@ -209,8 +200,8 @@ static double HalfDiagonal() {
 
 // Sets the joining distance: the one given with -j, or 1e-6 of the
 // diagonal of the drawing's box.
-static void SetJoinDistance() {
-  gJoinDist = run.JoinDist >= 0 ? run.JoinDist : 2 * (1e-6 * HalfDiagonal());
+static void SetJoinDistance(double given) {
+  gJoinDist = given >= 0 ? given : 2 * (1e-6 * HalfDiagonal());
 }
 
 // ---------------------------------------------------------------- sorting
@@ -288,14 +279,10 @@ static Key CarrierKey(int i, double perBin) {
   return (h >> (64 - kCarrierHashBits)) << kPieceBits | static_cast<Key>(i);
 }
 
-static int Close(double ax, double ay, double bx, double by) {
-  return Distance(ax, ay, bx, by) <= gJoinDist;
-}
-
 // Returns 1 when the arcs or circles of pieces k and q lie on one circle.
-static int SameCircle(const Piece& k, const Piece& q) {
+static int OnOneCircle(const Piece& k, const Piece& q) {
   const ArcOf &a = gArc[k.arc], &b = gArc[q.arc];
-  return Close(a.cx, a.cy, b.cx, b.cy) && std::fabs(a.r - b.r) <= gJoinDist;
+  return SameCircle({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r}, gJoinDist);
 }
 
 // Returns 1 when the ends (ax, ay) and (bx, by) of two pieces of length len
@@ -311,7 +298,7 @@ static int SameEnd(double ax, double ay, double bx, double by, double len) {
 static int Repeats(const Piece& k, const Piece& q) {
   if (k.kind != q.kind) return 0;
   double len = std::min(k.len, q.len);
-  if (k.kind != kLine && !SameCircle(k, q)) return 0;
+  if (k.kind != kLine && !OnOneCircle(k, q)) return 0;
   if (k.kind == kCircle) return std::fabs(gArc[k.arc].r - gArc[q.arc].r) < len / 2;
   if (SameEnd(k.x1, k.y1, q.x1, q.y1, len) && SameEnd(k.x2, k.y2, q.x2, q.y2, len)) return 1;
   return k.kind == kLine && SameEnd(k.x1, k.y1, q.x2, q.y2, len) &&
@@ -344,7 +331,7 @@ static double SharedArc(const Piece& k, const Piece& q) {
   // q's span from k's start: [at, at + b.sw], and once round before it.
   double deg = std::max(0.0, std::min(a.sw, at + b.sw) - at) +
                std::max(0.0, std::min(a.sw, at + b.sw - 360.0));
-  return a.r * (std::min(deg, std::min(a.sw, b.sw)) * (run.PAI / 180.0));
+  return a.r * (std::min(deg, std::min(a.sw, b.sw)) * (kPi / 180.0));
 }
 
 // Returns 1 when q overlaps k: on one line or circle, sharing more than the
@@ -352,7 +339,7 @@ static double SharedArc(const Piece& k, const Piece& q) {
 static int Overlaps(const Piece& k, const Piece& q) {
   if ((k.kind == kLine) != (q.kind == kLine)) return 0;
   if (k.kind == kLine) return SharedLength(k, q) > gJoinDist;
-  return SameCircle(k, q) && SharedArc(k, q) > gJoinDist;
+  return OnOneCircle(k, q) && SharedArc(k, q) > gJoinDist;
 }
 
 // Makes k the piece from the two farthest ends of k and q along k's way:
@@ -756,13 +743,13 @@ static double Leaving(int e) {
     return e & 1 ? std::atan2(p.y1 - p.y2, p.x1 - p.x2) : std::atan2(p.y2 - p.y1, p.x2 - p.x1);
   const ArcOf& a = gArc[p.arc];
   double deg = e & 1 ? a.a0 + a.sw - 90.0 : a.a0 + 90.0;  // along the circle, away from the end
-  return std::remainder(deg, 360.0) * (run.PAI / 180.0);
+  return std::remainder(deg, 360.0) * (kPi / 180.0);
 }
 
 // Returns the turn, in radians, from arriving at end a along its piece to
 // leaving along end b's.
 static double Turn(int a, int b) {
-  return std::fabs(std::remainder(Leaving(b) - (Leaving(a) + run.PAI), 2 * run.PAI));
+  return std::fabs(std::remainder(Leaving(b) - (Leaving(a) + kPi), 2 * kPi));
 }
 
 // A junction's end's key: its point, then the direction it leaves in as a
@@ -771,7 +758,7 @@ constexpr int kTurnBits = 20;
 static_assert(kEndBits + kTurnBits + kEndBits <= 64, "a point, a direction and an end fit a key");
 
 static Key JunctionKey(int at, int e) {
-  double part = Leaving(e) / (2 * run.PAI) + 0.5;  // 0 to 1 counterclockwise from -x
+  double part = Leaving(e) / (2 * kPi) + 0.5;  // 0 to 1 counterclockwise from -x
   double most = static_cast<double>((Key{1} << kTurnBits) - 1);
   Key turn = static_cast<Key>(std::min(std::max(part, 0.0), 1.0) * most);
   return (static_cast<Key>(at) << kTurnBits | turn) << kEndBits | static_cast<Key>(e);
@@ -791,7 +778,7 @@ static int EndOfKey(Key k) {
 // smallest turn first, ties to the earlier record. Each end is tried with
 // the 16 ends whose directions lie nearest to its opposite.
 static void GoStraight(const Key* keys, int n) {
-  const double kMostTurn = 30 * (run.PAI / 180.0);
+  const double kMostTurn = 30 * (kPi / 180.0);
   const int kTried = 16;
   gPairCnt = 0;
   for (int i = 0; i < n; i++) {
@@ -828,14 +815,14 @@ static Key FreeKey(int e) {
 // Links the two ends at every point of two; with -r2 also the ends at
 // junctions, where three or more meet, that go straight on. Lists the free
 // ends, each alone at its point, in gFreeByX; returns their number.
-static int LinkEnds(int ends) {
+static int LinkEnds(int ends, bool throughJunctions) {
   int atJunction = 0, free = 0;
   for (int e = 0; e < 2 * run.iPieceCnt; e++) gLink[e] = kNoEnd;
   for (int n = 0; n < ends; n++) {
     int e = EndAt(n), count, at = PointOf(e, &count);
     if (count == 1) gFreeByX[free++] = FreeKey(e);
     if (count == 2 && at != e) gLink[at] = e, gLink[e] = at;
-    if (count > 2 && run.isPath == 2) gAtJunction[atJunction++] = JunctionKey(at, e);
+    if (count > 2 && throughJunctions) gAtJunction[atJunction++] = JunctionKey(at, e);
   }
   // By the whole key: ends listed in the grid's order that leave alike come
   // out by their numbers.
@@ -959,12 +946,12 @@ void SayNearMisses() {
 
 // ---------------------------------------------------------------- entry
 
-int JoinPieces(int* merged) {
-  SetJoinDistance();
+int JoinPieces(const Options& o, int* merged) {
+  SetJoinDistance(o.joinDist);
   int repeats = DropRepeats(merged);
   SetCells();
   int ends = EndsByCell();
   if (TouchingGroups(ends) > 0) JoinPoints(ends);
-  FindNearMisses(LinkEnds(ends));
+  FindNearMisses(LinkEnds(ends, o.pathMode == 2));
   return repeats;
 }

@@ -8,6 +8,12 @@
 
 #include "run_state.h"
 
+// ---------------------------------------------------------------- entry
+
+void PathSegment(unsigned record);                         // the current segment as a piece
+void PathCircle(unsigned record, const double* v, int n);  // a "ci" record's n values
+void PathMarks(const Options& o);  // after the marking pass: every path's marks
+
 // ---------------------------------------------------------------- pieces
 
 enum PieceKind : unsigned char {
@@ -65,7 +71,7 @@ void RadixSort(Key* keys, int n, int low, int high, Key* spare);
 // Joins the pieces' ends into points and links the ends through which
 // paths go on (gLink). Returns the number of repeats; *merged is set to the
 // pieces merged into overlapping ones.
-int JoinPieces(int* merged);
+int JoinPieces(const Options& o, int* merged);
 
 // Room for a joining distance written by JoinsAt: plain decimals of the
 // largest or the smallest gap.
@@ -80,13 +86,13 @@ void JoinsAt(double gap, char* text, size_t size);
 // the earlier piece, and *gap to their distance.
 void NearMissOf(int m, int* a, int* b, double* gap);
 
-// With --mark-gaps: keeps both ends of the elliptical arc just counted, of
-// the "ci" record's seven values v, at the scale s in force there.
+// Keeps both ends of the elliptical arc just counted, of the "ci" record's
+// seven values v, at the scale s in force there, for --mark-gaps.
 void EllipseEnds(const double* v, double s);
 
 // With --mark-gaps, after every path's marks: a circle and its text at
 // every near miss and at every end of an elliptical arc where a path stops.
-void MarkGaps();
+void MarkGaps(const Options& o);
 
 // Prints the near misses at level 2, after the path table.
 void SayNearMisses();

@@ -1,61 +1,61 @@
-// Exchange-file reading: one pass over the host's records, each taken by its
-// kind (KindOf), keeping what later steps need, echoing the records that must
-// survive and handing segments to the pass.
+// Exchange-file reading: the file's text read once, then one pass over its
+// records at a time, each taken by its kind (KindOf), keeping what later
+// steps need, echoing the records that must survive and handing segments to
+// the pass.
+#include "reader.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "chains.h"
+#include "paths.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
+#include "writers.h"
 
 // ---------------------------------------------------------------- lines
 
-// Fills the reader's block with the next bytes of its file. Returns 0 at the
-// end of the file or on a read error (which the file's error flag keeps).
-static int Refill(LineReader* r) {
-  r->at = 0;
-  r->end = fread(r->block, 1, sizeof r->block, r->in);
-  return r->end > 0;
+// Returns the length of the line unit at the start of [at, end): up to and
+// including its line end, at most kLineBytes; with `whole`, 0 when the text
+// ends before the unit does (more of the file may follow).
+static size_t UnitAt(const char* at, const char* end, bool whole) {
+  size_t left = static_cast<size_t>(end - at), unit = kLineBytes, room = left < unit ? left : unit;
+  const char* nl = static_cast<const char*>(memchr(at, '\n', room));
+  if (nl != nullptr) return static_cast<size_t>(nl - at) + 1;
+  return whole && left < unit ? 0 : room;
 }
 
-// Reads one line unit: at most kLineBytes bytes, up to and including the line
-// end, into buf (which holds kLineBytes + 1). Returns the number of bytes
-// read, 0 at the end of the file or on a read error. NUL bytes are kept.
-size_t ReadLine(LineReader* r, char* buf) {
-  size_t n = 0;
-  while (n < kLineBytes && (r->at < r->end || Refill(r))) {
-    const char* from = r->block + r->at;
-    size_t room = kLineBytes - n < r->end - r->at ? kLineBytes - n : r->end - r->at;
-    const char* nl = static_cast<const char*>(memchr(from, '\n', room));
-    size_t take = nl != nullptr ? static_cast<size_t>(nl - from) + 1 : room;
-    memcpy(buf + n, from, take);
-    n += take;
-    r->at += take;
-    if (nl != nullptr) break;
+int ReadText(FILE* f, unsigned most, std::string* text, unsigned* units) {
+  char block[65536];
+  size_t counted = 0;  // the bytes of the units counted
+  text->clear();
+  *units = 0;
+  // Room for the whole file at once, up to the most that `most` units hold:
+  // the text is held once, not grown through copies.
+  long size = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
+  rewind(f);
+  double room = (static_cast<double>(most) + 1) * kLineBytes;
+  if (size > 0) text->reserve(static_cast<size_t>(std::min(static_cast<double>(size), room)));
+  for (size_t got; *units <= most && (got = fread(block, 1, sizeof block, f)) > 0;) {
+    text->append(block, got);
+    const char* end = text->data() + text->size();
+    for (size_t n; *units <= most && (n = UnitAt(text->data() + counted, end, true)) > 0;)
+      counted += n, ++*units;
   }
+  if (ferror(f)) return 1;
+  if (*units <= most && counted < text->size()) ++*units;  // the last line, without its end
+  return 0;
+}
+
+size_t ReadLine(LineReader* r, char* buf) {
+  size_t n = r->at < r->end ? UnitAt(r->at, r->end, false) : 0;
+  memcpy(buf, r->at, n);
+  r->at += n;
   buf[n] = '\0';
   return n;
-}
-
-// Reads a text record's four numbers and its string, the string cut to 127
-// bytes. Returns how many of the five converted. Nothing uses the values.
-static int ScanText(const char* p) {
-  double num[4];
-  char text[128];
-  int got = 0;
-  while (got < 4 && ScanReal(&p, &num[got])) got++;
-  while (IsSpace(*p)) p++;
-  if (got < 4 || *p++ != '"') return got;
-  while (IsSpace(*p)) p++;
-  size_t n = 0;
-  while (n < sizeof text - 1 && p[n] != '\0' && !IsSpace(p[n])) {
-    text[n] = p[n];
-    n++;
-  }
-  text[n] = '\0';
-  return n > 0 ? 5 : 4;
 }
 
 // ---------------------------------------------------------------- records
@@ -65,17 +65,25 @@ static void FirstSeen(int* first, int value) {
   if (*first == kUnmet) *first = value;
 }
 
-static void Segment(const char* buf, unsigned jd_x) {
+// Hands a segment with distinct ends to the pass in force: the chain
+// finder's, the chain walk's or path mode's. A value that does not read
+// keeps the one the segment before had.
+static void Segment(const char* buf, unsigned record, const Options& o) {
   const char* p = buf + 1;
-  ScanReal(&p, &run.ILINEx1) && ScanReal(&p, &run.ILINEy1) && ScanReal(&p, &run.ILINEx2) &&
-      ScanReal(&p, &run.ILINEy2);
-  if (run.ILINEx1 == run.ILINEx2 && run.ILINEy1 == run.ILINEy2) return;
+  Seg& s = run.seg;
+  ScanReal(&p, &s.x1) && ScanReal(&p, &s.y1) && ScanReal(&p, &s.x2) && ScanReal(&p, &s.y2);
+  if (s.x1 == s.x2 && s.y1 == s.y2) return;
   run.iLine_cnt++;
   run.stepcnt = 3;
-  LINE_PRO(jd_x);
+  if (run.iPattern == 0)
+    FileSegment(record, o.level);
+  else if (run.iPattern == 1 && o.pathMode)
+    PathSegment(record);
+  else if (run.iPattern == 1)
+    WalkSegment(record, o);
 }
 
-static void TextType(const char* buf) {
+static void TextTypeRecord(const char* buf) {
   if (buf[2] == '"') return;
   if (buf[2] != '0') {
     const char* p = buf + 2;
@@ -96,16 +104,13 @@ static void TextType(const char* buf) {
 }
 
 // An "hp" point: index at position 3, kind at position 4, point after it.
-static void HpPoint(const char* buf) {
+// "hpNln" marks the header's end and carries nothing the run uses.
+static void HpPoint(const char* buf, int level) {
   const char* p = buf + 2;
   int index;
   char kind = buf[3];
   if (kind == 'l') {
-    if (buf[4] != 'n') return;
-    double pt[2];
-    ScanInt(&p, &index);
-    ScanReals(buf + 5, pt, 2);
-    run.stepcnt = 2;
+    if (buf[4] == 'n') run.stepcnt = 2;
     return;
   }
   if (kind != ' ' && kind != '+' && kind != '-' && kind != '/') return;
@@ -115,7 +120,7 @@ static void HpPoint(const char* buf) {
     run.isHpSet[index] = true;
     ScanReal(&p, &run.PY[index]);
   }
-  if (run.isTest != 3 || kind == '+') return;
+  if (level != 3 || kind == '+') return;
   const char* form = kind == ' '   ? "##  hp%d   %.6f %.6f \n"
                      : kind == '-' ? "##  hp%d-  %.6f %.6f \n"
                                    : "##  hp%d/  %.6f %.6f \n";
@@ -123,13 +128,13 @@ static void HpPoint(const char* buf) {
 }
 
 // Header records: "hq", "hp", the scale table and the text-size tables.
-static void Header(const char* buf, RecordKind kind) {
+static void Header(const char* buf, RecordKind kind, int level) {
   switch (kind) {
     case kHqRecord:
       run.stepcnt = 1;
       return;
     case kHpRecord:
-      HpPoint(buf);
+      HpPoint(buf, level);
       return;
     case kScaleRecord:
       ScanReals(buf + 3, run.G_SCALE, kGroups);
@@ -178,48 +183,23 @@ static void Attribute(const char* buf, RecordKind kind) {
   }
 }
 
-// Records whose values nothing uses, read and dropped, and circles, which
-// path mode takes in its second pass. An eighth value tells a circle record
-// that is neither a circle nor an arc.
-static void Dropped(const char* buf, RecordKind kind, unsigned jd_x) {
-  const char* p = buf + 2;
-  double num[8];
-  int n;
-  switch (kind) {
-    case kCcRecord:
-      ScanInt(&p, &n);
-      return;
-    case kCircleRecord: {
-      int got = ScanReals(p, num, 8);
-      if (run.isPath && run.iPattern == 1) PathCircle(jd_x, num, got);
-      return;
-    }
-    case kTextRecord:
-      ScanText(p);
-      return;
-    case kPointRecord:
-      ScanReals(p, num, 2);
-      return;
-    case kZRecord:
-    default:
-      p = buf + 1;
-      ScanInt(&p, &n);
-      return;
-  }
+// A circle record, which path mode takes in its marking pass. An eighth
+// value tells a circle record that is neither a circle nor an arc.
+static void CircleRecord(const char* buf, unsigned record, int pathMode) {
+  double v[8];
+  int got = ScanReals(buf + 2, v, 8);
+  if (pathMode && run.iPattern == 1) PathCircle(record, v, got);
 }
 
-// Handles one record of the given kind.
-static void Dispatch(const char* buf, RecordKind kind, unsigned jd_x) {
+// Handles one record of the given kind; the kinds whose values nothing uses
+// are passed over.
+static void Dispatch(const char* buf, RecordKind kind, unsigned record, const Options& o) {
   switch (kind) {
     case kSegmentRecord:
-      Segment(buf, jd_x);
-      return;
-    case kCommentRecord:
-    case kPlRecord:
-      PLreset();
+      Segment(buf, record, o);
       return;
     case kTextTypeRecord:
-      TextType(buf);
+      TextTypeRecord(buf);
       return;
     case kHqRecord:
     case kHpRecord:
@@ -228,7 +208,7 @@ static void Dispatch(const char* buf, RecordKind kind, unsigned jd_x) {
     case kTextHeightsRecord:
     case kTextSpacingsRecord:
     case kTextColoursRecord:
-      Header(buf, kind);
+      Header(buf, kind, o.level);
       return;
     case kGroupRecord:
     case kLayerRecord:
@@ -237,33 +217,16 @@ static void Dispatch(const char* buf, RecordKind kind, unsigned jd_x) {
     case kPnRecord:
       Attribute(buf, kind);
       return;
-    case kCcRecord:
     case kCircleRecord:
-    case kTextRecord:
-    case kPointRecord:
-    case kZRecord:
-      Dropped(buf, kind, jd_x);
+      CircleRecord(buf, record, o.pathMode);
       return;
-    case kBzRecord:
-    case kOtherRecord:
+    default:
       return;
   }
 }
 
 // ---------------------------------------------------------------- the pass
 
-// Calls the work of the pass that is running for one segment record.
-void LINE_PRO(unsigned jd_x) {
-  if (run.iPattern == 0)
-    PRE_LINE(jd_x);
-  else if (run.iPattern == 1 && run.isPath)
-    PathSegment(jd_x);
-  else if (run.iPattern == 1)
-    VELDRAN(jd_x);
-}
-
-// Returns 1 and sets *x and *y to the point the user picked, in the lowest
-// "hp" slot that a point record stored into; returns 0 when there is none.
 int PickedPoint(double* x, double* y) {
   for (int k = 0; k <= kHpMax; k++) {
     if (!run.isHpSet[k]) continue;
@@ -274,45 +237,39 @@ int PickedPoint(double* x, double* y) {
   return 0;
 }
 
-// Clears bookkeeping that nothing reads; kept as the hook the records call.
-void PLreset() {}
-
-// Reads the exchange file from its current position, at most jd_limit lines.
 // The tail of a long physical line, what follows its first line unit, is
 // never a record of its own: it follows its record into the output, or is
-// dropped with it. Returns 0.
-int JW_PATTERN(unsigned jd_xmax, unsigned jd_limit) {
-  LineReader lines = {run.fp};
+// dropped with it.
+void ReadPass(const std::string& text, unsigned units, const Options& o) {
+  LineReader lines = {text.data(), text.data() + text.size()};
   // NUL bytes follow each line unit, so that a record handler reading at a
   // fixed place past the end of a short record finds nothing there.
   char buf[kLineBytes + kPastEnd];
+  bool echoing = run.iPattern != 0;  // the chain finder's pass writes nothing
   run.isLineOpen = false;
-  for (unsigned jd_x = 0; jd_x != jd_limit; jd_x++) {
+  for (unsigned record = 0;; record++) {
     size_t n = ReadLine(&lines, buf);
-    if (n == 0) {
-      run.isReadFail = ferror(run.fp) != 0;
-      break;
-    }
+    if (n == 0) break;
     memset(buf + n, 0, kPastEnd);
-    if (run.isTest == 5) {
+    if (o.level == 5) {
       Say("## ---- JW_PATTERN()  jwc_temp.txt processing --------\n");
-      Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", jd_x, jd_xmax, jd_limit);
+      Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", record, units,
+          static_cast<unsigned>(kRecordLimit));
       Say("##  buf=(%s)\n", buf);
     }
     if (run.isLineOpen) {
       if (run.isLineKept) Out(buf, n);  // a tail goes where its record goes
     } else {
       RecordKind kind = KindOf(buf);
-      run.isLineKept = IsKept(kind);
+      run.isLineKept = echoing && IsKept(kind);
       if (run.isLineKept) Out(buf, n);
-      Dispatch(buf, kind, jd_x);
+      Dispatch(buf, kind, record, o);
     }
     run.isLineOpen = buf[n - 1] != '\n';
-    if (run.isStopped || run.isWriteFail) break;
+    if (OutputStopped()) break;
   }
   // A kept record that ends the file without its line end still gets one,
   // so that the records after it stay records of their own.
   if (run.isLineOpen && run.isLineKept) Out("\n", 1);
   run.iPattern++;
-  return 0;
 }

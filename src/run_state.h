@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "options.h"
+
 enum {
   kRecordLimit = 50000,  // most lines an exchange file, and the output, may hold
   kLineBytes = 254,      // most bytes one read takes, line end included
@@ -15,7 +17,6 @@ enum {
   kTextSlots = 11,       // text-size slots 0 to 10
   kChainSlots = 5,       // chain table slots; slot 0 stays unused
   kUnmet = 20,           // a first-seen attribute no record has set yet
-  kExtraMax = 100,       // most extra stations one -q word lists
   kStaFiles = 3          // files beside the result: station table, SIMA file, curve table
 };
 
@@ -29,53 +30,37 @@ enum {
   kNoPathLength  // path mode: no path has a length that can be divided
 };
 
+// A segment's ends, as its record gives them.
+struct Seg {
+  double x1 = 0, y1 = 0;  // start point
+  double x2 = 0, y2 = 0;  // end point
+};
+
+// A chain the finder found: where it begins and how long it is.
+struct Chain {
+  int first = 0;      // record number of its first segment
+  double length = 0;  // the sum of its segments' lengths
+};
+
 struct RunState {
-  // Settings from the command line.
-  int iMode = 1;          // division mode: 1 pitch, 2 remainder first, 3 equal parts
-  double Period = 150.0;  // pitch along a chain; mode 3 overwrites it per chain
-  int iDivN = 2;          // number of equal parts; modes 1 and 2 overwrite it per chain
-  double Amp = 1.0;       // tick-size factor
-  int isNUM = 0;          // 1 numbers the divisions
-  int isTest = 0;         // diagnostic level 0 to 6; not 0 keeps the host's file untouched
-
-  // Path-mode settings from the command line: stations, their labels and their table.
-  int isReverse = 0;                // 1 walks every path the other way
-  double StaUnit = 0;               // drawing units in one label unit; 0: numbers, no labels
-  double StaStart = 0;              // chainage of each path's start, in label units
-  bool isStaStart = false;          // a start chainage was given: mode 1 counts from the station
-  double StaExtra[kExtraMax] = {};  // extra stations' chainages in label units, ascending
-  int iExtraCnt = 0;                // extra stations listed
-  int isCurvePt = 0;                // 1 marks the key points: BP, EP, BC, EC, SP and IP
-  int isStaTable = 0;               // 1 writes the station table, 2 also the SIMA file
-  double WidthL = 0, WidthR = 0;    // width stakes left and right, label units; 0: none
-  double OriginN = 0, OriginE = 0;  // survey coordinates of the drawing's origin, label units
-  int isMarkGaps = 0;               // 1 marks in the drawing where paths are cut
-  bool isPathAsked = false;         // a path-mode option was read: path mode unless -r is given
-  bool isPathGiven = false;         // an -r word is on the command line
-  double StaPitch = 0;              // station interval in label units, once the options are read
-
   // Streams and constants owned by the driver.
-  FILE* fp = nullptr;              // the exchange file, read by both passes
-  FILE* fpw = nullptr;             // the work file, written by both passes
-  double PAI = 3.141592653589793;  // pi to full double precision
+  FILE* fpw = nullptr;  // the work file, written by both passes
 
   // Output bookkeeping: every byte of the work file goes through the writers.
   unsigned outLines = 0;     // line ends written since the second pass began
   bool isStopped = false;    // the output limit was reached: nothing more is written
   bool isWriteFail = false;  // a write to the work file failed
-  bool isReadFail = false;   // a read of the exchange file failed: the passes saw part of it
   unsigned marks = 0;        // marks written: ticks, points, circles, numbers, summary texts
   int iNoMark = kNoChain;    // why no mark was written, where the drawing is the reason
   double LengShort = 0;      // length of the first chain refused as shorter than the pitch
 
   // Record reader.
-  double ILINEx1 = 0, ILINEy1 = 0;  // current segment, start point
-  double ILINEx2 = 0, ILINEy2 = 0;  // current segment, end point
-  unsigned iLine_cnt = 0;           // segment records of this pass with distinct ends
-  int iPattern = 0;                 // pass counter: 0 finds chains, 1 marks them
-  int stepcnt = 0;                  // kind of the last significant record (1 hq, 2 hp ln, 3 seg)
-  bool isLineOpen = false;          // the line read last has not ended: the next read is its tail
-  bool isLineKept = false;          // that physical line is being echoed, its tails with it
+  Seg seg;                  // the current segment
+  unsigned iLine_cnt = 0;   // segment records of this pass with distinct ends
+  int iPattern = 0;         // pass counter: 0 finds chains, 1 marks them
+  int stepcnt = 0;          // kind of the last significant record (1 hq, 2 hp ln, 3 seg)
+  bool isLineOpen = false;  // the line read last has not ended: the next read is its tail
+  bool isLineKept = false;  // that physical line is being echoed, its tails with it
   double G_SCALE[kGroups] = {1, 1, 1, 1, 1, 1, 1, 1,
                              1, 1, 1, 1, 1, 1, 1, 1};  // scale factor per layer group
   int GROUP = 0;                                       // current layer group
@@ -103,28 +88,26 @@ struct RunState {
   bool isHpSet[kHpMax + 1] = {};                       // a point record stored into the slot
 
   // Chain finder (first pass).
-  double Renzoku[kChainSlots][2] = {};  // per chain: first record number, length
-  int iRLcnt = 0;                       // chains begun; also the slot being built
-  double LengT = 0;                     // running length of the chain being built
-  int iRensen = 0;                      // the current segment belongs to a chain
-  int ipRensen = 0;                     // the previous segment belonged to a chain
-  int iJDp = 0;                         // record number of the last segment handled
-  bool isGap = false;                   // a gap came since the previous segment was counted
-  double pILINEx1 = 0, pILINEy1 = 0;    // previous counted segment, start
-  double pILINEx2 = 0, pILINEy2 = 0;    // previous counted segment, end
+  Chain chains[kChainSlots];  // the chains found, from slot 1
+  int chainCount = 0;         // chains begun; also the slot being built
+  double LengT = 0;           // running length of the chain being built
+  int iRensen = 0;            // the current segment belongs to a chain
+  int ipRensen = 0;           // the previous segment belonged to a chain
+  int iJDp = 0;               // record number of the last segment handled
+  bool isGap = false;         // a gap came since the previous segment was counted
+  Seg previous;               // the previous counted segment
 
   // Division walk (second pass).
-  int iRLcntP = 1;                    // slot of the chain being marked
-  double LengN = 0;                   // length walked along the current chain
-  double Period_zan = 0;              // distance still to go to the next division
-  int iDivNp = 0;                     // divisions placed on the current chain
-  double Mx000 = 0, My000 = 0;        // start point of the current chain
-  double wILINEx1 = 0, wILINEy1 = 0;  // last segment walked, start
-  double wILINEx2 = 0, wILINEy2 = 0;  // last segment walked, end
+  int chainMarked = 1;          // slot of the chain being marked
+  double walked = 0;            // length walked along the current chain
+  double toNext = 0;            // distance still to go to the next division
+  double pitch = 150.0;         // the pitch in force; mode 3 sets it per chain
+  int parts = 2;                // the parts in force; modes 1 and 2 set them per chain
+  int divisions = 0;            // divisions placed on the current chain
+  double Mx000 = 0, My000 = 0;  // start point of the current chain
+  Seg lastWalked;               // the last segment walked
 
   // Path mode: pieces in any order, lines and arcs (the pieces are in path_join.cpp).
-  int isPath = 0;          // 1 marks paths of pieces, 2 also through junctions; 0 chains
-  double JoinDist = -1;    // -j: the joining distance; below 0 it comes from the drawing
   int iPieceCnt = 0;       // pieces collected in the second pass
   int iArcCnt = 0;         // arcs and circles among them
   int iScaleCnt = 0;       // changes of scale among them

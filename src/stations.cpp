@@ -9,10 +9,11 @@
 #include <cstring>
 
 #include "files.h"
+#include "geometry.h"
 #include "paths.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
 
 // The files beside the result: each one's name, its working name, and its
 // first lines in CP932.
@@ -72,37 +73,29 @@ int CurveLabel(char* text, size_t size, int kind, const char* station) {
   return Format(text, size, "%s %s", name, station);
 }
 
-double LabelUnit() {
-  return run.StaUnit > 0 ? run.StaUnit : 1.0;
+double LabelUnit(const Options& o) {
+  return o.labelUnit > 0 ? o.labelUnit : 1.0;
 }
 
-double ChainageAt(double d) {
-  return run.StaStart + d / LabelUnit();
+double ChainageAt(const Options& o, double d) {
+  return o.startChainage + d / LabelUnit(o);
 }
 
-int LabelAt(char* text, size_t size, double d) {
-  return StationLabel(text, size, ChainageAt(d), run.StaPitch);
+int LabelAt(const Options& o, char* text, size_t size, double d) {
+  return StationLabel(text, size, ChainageAt(o, d), o.stationPitch);
 }
 
 // Returns the chainage from S to the first whole station of interval I more
-// than 0 past S; a station within 1e-9 x I of S is S's own.
+// than 0 past S; a station within the slack of I from S is S's own.
 static double GapToStation(double S, double I) {
   if (!(I > 0) || !std::isfinite(I)) return HUGE_VAL;
   double gap = (floor(S / I) + 1) * I - S;
-  if (gap <= 1e-9 * I) gap += I;
+  if (gap <= kAlongSlack * I) gap += I;
   return gap > 0 ? gap : I;  // beyond the precision of S: the next interval
 }
 
-double FirstStationDistance() {
-  return GapToStation(run.StaStart, run.StaPitch) * LabelUnit();
-}
-
-void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P, double R) {
-  // Room for four numbers of 1e308 with 6 decimals.
-  char text[2048];
-  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%.6f) + (%d x %.6f) + (%.6f)", L, a, n, P,
-         R);
-  MojiOutS(x, y, text);
+double FirstStationDistance(const Options& o) {
+  return GapToStation(o.startChainage, o.stationPitch) * LabelUnit(o);
 }
 
 // ---------------------------------------------------------------- a path
@@ -114,11 +107,11 @@ void StationsBeginPath(int path, double L) {
   run.iIpCnt = 0;
 }
 
-int ExtraOnPath(int q, double* d) {
+int ExtraOnPath(const Options& o, int q, double* d) {
   double L = run.LengS;
-  double at = (run.StaExtra[q] - run.StaStart) * LabelUnit();
-  // A station within 1e-9 x L of an end is on that end, as a division is.
-  if (!(at >= -1e-9 * L && at <= L + 1e-9 * L)) return 0;
+  double at = (o.extras[q] - o.startChainage) * LabelUnit(o);
+  // A station within the slack of an end is on that end, as a division is.
+  if (!(at >= -kAlongSlack * L && at <= L + kAlongSlack * L)) return 0;
   *d = at < 0 ? 0.0 : at > L ? L : at;
   run.isExtraOn[q] = true;
   return 1;
@@ -131,21 +124,21 @@ void Trimmed(char* text, size_t size, double v) {
   if (text[n - 1] == '.') text[--n] = '\0';
 }
 
-void ExtrasOnShortPath(double L) {
-  for (int q = 0; q < run.iExtraCnt; q++) {
-    double at = (run.StaExtra[q] - run.StaStart) * LabelUnit();
-    if (at >= -1e-9 * L && at <= L + 1e-9 * L) run.isExtraShort[q] = true;
+void ExtrasOnShortPath(const Options& o, double L) {
+  for (size_t q = 0; q < o.extras.size(); q++) {
+    double at = (o.extras[q] - o.startChainage) * LabelUnit(o);
+    if (at >= -kAlongSlack * L && at <= L + kAlongSlack * L) run.isExtraShort[q] = true;
   }
 }
 
-void NoteExtrasOffPaths() {
+void NoteExtrasOffPaths(const Options& o) {
   char from[400], to[400];
-  Trimmed(from, sizeof from, run.StaStart);
-  Trimmed(to, sizeof to, ChainageAt(run.LengLongest));
-  for (int q = 0; q < run.iExtraCnt; q++) {
+  Trimmed(from, sizeof from, o.startChainage);
+  Trimmed(to, sizeof to, ChainageAt(o, run.LengLongest));
+  for (size_t q = 0; q < o.extras.size(); q++) {
     if (run.isExtraOn[q]) continue;
     char text[400];
-    Trimmed(text, sizeof text, run.StaExtra[q]);
+    Trimmed(text, sizeof text, o.extras[q]);
     if (run.isExtraShort[q])
       Tell(
           "Extra station skipped: chainage %s lies only on paths shorter than the pitch, "
@@ -177,7 +170,7 @@ int DegreesMinutesSeconds(char* text, size_t size, double deg) {
 }
 
 int DirectionAngle(char* text, size_t size, double direction) {
-  double az = fmod(90.0 - direction * (180.0 / run.PAI), 360.0);
+  double az = fmod(90.0 - direction * (180.0 / kPi), 360.0);
   if (az < 0) az += 360.0;
   if (!(az >= 0 && az < 360)) return Format(text, size, "%f", az);
   long long t = static_cast<long long>(floor(az * 36000.0 + 0.5));
@@ -194,9 +187,9 @@ static void Fixed3(char* text, double v) {
 
 // Writes the survey coordinates of the drawing's point (x, y): X north, Y
 // east, in label units from the origin's own.
-static void SurveyXY(char* north, char* east, double x, double y) {
-  Fixed3(north, y / LabelUnit() + run.OriginN);
-  Fixed3(east, x / LabelUnit() + run.OriginE);
+static void SurveyXY(const Options& o, char* north, char* east, double x, double y) {
+  Fixed3(north, y / LabelUnit(o) + o.originNorth);
+  Fixed3(east, x / LabelUnit(o) + o.originEast);
 }
 
 // ---------------------------------------------------------------- the rows
@@ -213,13 +206,13 @@ static void TableLine(int f, const char* fmt, ...) {
 
 // Writes the row of the point name at (x, y) into the station table and the
 // SIMA file; a centre point's row carries the chainage from the one before.
-static void PointRows(const char* name, double d, double x, double y, double direction,
-                      bool centre) {
+static void PointRows(const Options& o, const char* name, double d, double x, double y,
+                      double direction, bool centre) {
   char chain[512], span[512] = "", north[512], east[512], angle[64];
-  Fixed3(chain, ChainageAt(d));
-  if (centre && run.isStaPrev) Fixed3(span, (d - run.StaPrevD) / LabelUnit());
+  Fixed3(chain, ChainageAt(o, d));
+  if (centre && run.isStaPrev) Fixed3(span, (d - run.StaPrevD) / LabelUnit(o));
   if (centre) run.isStaPrev = true, run.StaPrevD = d;
-  SurveyXY(north, east, x, y);
+  SurveyXY(o, north, east, x, y);
   DirectionAngle(angle, sizeof angle, direction);
   TableLine(kStationTable, "%d,%s,%s,%s,%s,%s,%s,%.12f,%.12f\r\n", run.iStaPath, name, chain, span,
             north, east, angle, x, y);
@@ -227,35 +220,37 @@ static void PointRows(const char* name, double d, double x, double y, double dir
     TableLine(kSimaFile, "A01,%u,%s,%s,%s,,\r\n", ++run.iSimaCnt, name, north, east);
 }
 
-void StationRow(const char* label, double d, double x, double y, double direction) {
-  PointRows(label, d, x, y, direction, true);
+void StationRow(const Options& o, const char* label, double d, double x, double y,
+                double direction) {
+  PointRows(o, label, d, x, y, direction, true);
 }
 
-void StakeRow(const char* label, int side, double d, double x, double y, double direction) {
+void StakeRow(const Options& o, const char* label, int side, double d, double x, double y,
+              double direction) {
   char name[kLabelBytes + 8];
   // The centre's label, then "left" or "right" in CP932.
   Format(name, sizeof name, "%s%s%s", label, label[0] != '\0' ? " " : "",
          side == kLeftSide ? "\x8D\xB6" : "\x89\x45");
-  PointRows(name, d, x, y, direction, false);
+  PointRows(o, name, d, x, y, direction, false);
 }
 
-void CurveTableRow(const CurveRow& c) {
+void CurveTableRow(const Options& o, const CurveRow& c) {
   if (run.fps[kCurveTable] == nullptr) return;
-  double u = LabelUnit(), co, si;
+  double u = LabelUnit(o), co, si;
   CosSinDeg(c.turn / 2, &co, &si);
   char ip[32] = "IP\x82\xC8\x82\xB5";  // "no IP", in CP932
   char north[512] = "", east[512] = "", tl[512] = "", sl[512] = "", r[512], cl[512], turn[64];
   if (c.ip > 0) {
     Format(ip, sizeof ip, "IP.%d", c.ip);
-    SurveyXY(north, east, c.x, c.y);
+    SurveyXY(o, north, east, c.x, c.y);
     Fixed3(tl, c.r * (si / co) / u);
     Fixed3(sl, c.r * (1 / co - 1) / u);
   }
   DegreesMinutesSeconds(turn, sizeof turn, c.turn);
   Fixed3(r, c.r / u);
-  Fixed3(cl, c.r * c.turn * (run.PAI / 180.0) / u);
+  Fixed3(cl, c.r * c.turn * (kPi / 180.0) / u);
   char bc[kLabelBytes], sp[kLabelBytes], ec[kLabelBytes];
-  LabelAt(bc, sizeof bc, c.bc), LabelAt(sp, sizeof sp, c.sp), LabelAt(ec, sizeof ec, c.ec);
+  LabelAt(o, bc, sizeof bc, c.bc), LabelAt(o, sp, sizeof sp, c.sp), LabelAt(o, ec, sizeof ec, c.ec);
   TableLine(kCurveTable, "%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\r\n", run.iStaPath, ip, north, east,
             turn, r, tl, cl, sl, bc, sp, ec);
 }
@@ -263,18 +258,18 @@ void CurveTableRow(const CurveRow& c) {
 // ---------------------------------------------------------------- the files
 
 // Returns 1 when this run writes file f.
-static int Wanted(int f) {
-  if (!run.isPath || run.isStaTable < 1) return 0;
-  if (f == kSimaFile) return run.isStaTable == 2;
-  if (f == kCurveTable) return run.isCurvePt == 1;
+static int Wanted(const Options& o, int f) {
+  if (!o.pathMode || o.stationTable < 1) return 0;
+  if (f == kSimaFile) return o.stationTable == 2;
+  if (f == kCurveTable) return o.curvePoints == 1;
   return 1;
 }
 
-int StationTableOpen() {
+int StationTableOpen(const Options& o) {
   for (int f = 0; f < kStaFiles; f++) {
-    if (!Wanted(f)) continue;
+    if (!Wanted(o, f)) continue;
     // An earlier file goes first: it would not fit the marks this run makes.
-    if (run.isTest == 0 && RemoveFile(kFiles[f].name) != 0)
+    if (o.level == 0 && RemoveFile(kFiles[f].name) != 0)
       return CannotFile("write", kFiles[f].name, 1);
     run.fps[f] = OpenFreshBinary(kFiles[f].work);
     if (run.fps[f] == nullptr) return CannotFile("write", kFiles[f].name, 1);
@@ -298,26 +293,26 @@ static int CloseAll() {
   return failed;
 }
 
-int StationTableCommit() {
+int StationTableCommit(const Options& o) {
   int failed = CloseAll();
   if (run.marks == 0) {  // no marks, no tables
     for (int f = 0; f < kStaFiles; f++)
-      if (Wanted(f)) RemoveFile(kFiles[f].work);
+      if (Wanted(o, f)) RemoveFile(kFiles[f].work);
     return 0;
   }
-  for (int f = 0; f < kStaFiles && failed < 0 && run.isTest == 0; f++)
-    if (Wanted(f) && MoveOver(kFiles[f].work, kFiles[f].name) != 0) failed = f;
+  for (int f = 0; f < kStaFiles && failed < 0 && o.level == 0; f++)
+    if (Wanted(o, f) && MoveOver(kFiles[f].work, kFiles[f].name) != 0) failed = f;
   if (failed < 0) return 0;
   // All or none: the files that did move go again.
   for (int f = 0; f < kStaFiles; f++)
-    if (Wanted(f)) RemoveFile(kFiles[f].work);
-  StationTableWithdraw();
+    if (Wanted(o, f)) RemoveFile(kFiles[f].work);
+  StationTableWithdraw(o);
   return CannotFile("write", kFiles[failed].name, 1);
 }
 
-void StationTableWithdraw() {
+void StationTableWithdraw(const Options& o) {
   for (int f = 0; f < kStaFiles; f++)
-    if (Wanted(f) && run.isTest == 0) RemoveFile(kFiles[f].name);
+    if (Wanted(o, f) && o.level == 0) RemoveFile(kFiles[f].name);
 }
 
 void StationTableDrop() {

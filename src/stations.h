@@ -8,6 +8,8 @@
 
 #include <cstddef>
 
+#include "options.h"
+
 const size_t kLabelBytes = 1024;  // room for any label, those of the largest chainages included
 
 // The kinds of key point, as their labels name them: where a curve begins,
@@ -28,15 +30,18 @@ int StationLabel(char* text, size_t size, double c, double I);
 // when station is not empty ("BC No.5+12.34"). Returns its length, or -1.
 int CurveLabel(char* text, size_t size, int kind, const char* station);
 
-double LabelUnit();           // drawing units in one label unit: -k's, or 1 without labels
-double ChainageAt(double d);  // chainage at distance d along a path
-int LabelAt(char* text, size_t size, double d);  // StationLabel of distance d, run's interval
-double FirstStationDistance();  // distance from a path's start to the first whole station
-                                // more than 0 past it: where mode 1 with -y divides first
+// Returns the drawing units in one label unit: -k's, or 1 without labels.
+double LabelUnit(const Options& o);
 
-// The summary text of a path counted from a start chainage: length =
-// (distance to the first station) + (pitches x pitch) + remainder.
-void MojiOutSummaryFrom(double x, double y, double L, double a, int n, double P, double R);
+// Returns the chainage at distance d along a path.
+double ChainageAt(const Options& o, double d);
+
+// Writes StationLabel of distance d along a path, at the options' interval.
+int LabelAt(const Options& o, char* text, size_t size, double d);
+
+// Returns the distance from a path's start to the first whole station more
+// than 0 past it: where mode 1 with -y divides first.
+double FirstStationDistance(const Options& o);
 
 // ---------------------------------------------------------------- a path
 
@@ -47,16 +52,16 @@ void StationsBeginPath(int path, double L);
 // Returns 1 and sets *d to the distance along the path begun last of extra
 // station q (0 to iExtraCnt - 1, ascending), when that station lies on it;
 // it then counts as placed. Returns 0 otherwise.
-int ExtraOnPath(int q, double* d);
+int ExtraOnPath(const Options& o, int q, double* d);
 
 // Notes the extra stations that lie on a path of length L that is too
 // short to be marked.
-void ExtrasOnShortPath(double L);
+void ExtrasOnShortPath(const Options& o, double L);
 
 // After every path: says, once each, which extra stations were not placed:
 // on no path (with the chainages the paths span), or only on paths too
 // short to be marked.
-void NoteExtrasOffPaths();
+void NoteExtrasOffPaths(const Options& o);
 
 // Writes v with 6 decimals into text, without the zeros that end them.
 void Trimmed(char* text, size_t size, double v);
@@ -65,11 +70,13 @@ void Trimmed(char* text, size_t size, double v);
 // table and the SIMA file: its label (or number), distance along the path,
 // point, and the direction of the piece it belongs to (radians
 // counterclockwise from +x); the chainage from the centre point before.
-void StationRow(const char* label, double d, double x, double y, double direction);
+void StationRow(const Options& o, const char* label, double d, double x, double y,
+                double direction);
 
 // Writes the rows of a width stake of the centre point label, on side
 // kLeftSide or kRightSide, at (x, y); d and direction are the centre's.
-void StakeRow(const char* label, int side, double d, double x, double y, double direction);
+void StakeRow(const Options& o, const char* label, int side, double d, double x, double y,
+              double direction);
 
 // One curve of a path, for its row of the curve table: its intersection
 // point (number ip from 1, or 0 where the curve turns 180 degrees or more
@@ -82,7 +89,7 @@ struct CurveRow {
   double r;
   double bc, sp, ec;
 };
-void CurveTableRow(const CurveRow& c);
+void CurveTableRow(const Options& o, const CurveRow& c);
 
 // ---------------------------------------------------------------- survey axes
 
@@ -107,9 +114,9 @@ int DegreesMinutesSeconds(char* text, size_t size, double deg);
 // then cannot replace the host's file: removes those put in place. Drop, at
 // the end of every run: removes those not committed. Open and Commit return
 // 0, or 1 after saying a file cannot be written.
-int StationTableOpen();
-int StationTableCommit();
-void StationTableWithdraw();
+int StationTableOpen(const Options& o);
+int StationTableCommit(const Options& o);
+void StationTableWithdraw(const Options& o);
 void StationTableDrop();
 
 #endif

@@ -1,21 +1,21 @@
 // Output records: the marks written into the work file, the records that set
 // the host's attributes back, and the one gate every output byte passes.
+#include "writers.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "geometry.h"
 #include "record_text.h"
+#include "report.h"
 #include "run_state.h"
-#include "veldran.h"
 
 // ---------------------------------------------------------------- the gate
 
-// Writes n bytes to the work file. Returns 0 when they were written, 1 when
-// the run has stopped, the output limit would be passed, or the write failed.
-// The limit is counted in line ends, so a write is made whole or not at all.
 int Out(const char* bytes, size_t n) {
-  if (run.isStopped || run.isWriteFail) return 1;
+  if (OutputStopped()) return 1;
   unsigned ends = 0;
   const char* end = bytes + n;
   for (const char* p = bytes; (p = static_cast<const char*>(memchr(p, '\n', end - p))); p++) ends++;
@@ -31,12 +31,12 @@ int Out(const char* bytes, size_t n) {
   return 0;
 }
 
+int OutputStopped() {
+  return run.isStopped || run.isWriteFail;
+}
+
 // Formats one record and writes it through Out. Returns Out's result.
-static int OutFormat(const char* fmt, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+static int OutFormat(const char* fmt, ...) VELDRAN_PRINTF(1);
 static int OutFormat(const char* fmt, ...) {
   // Room for four coordinates of 1e308 with 12 decimals, or a summary text.
   char line[4096];
@@ -51,78 +51,87 @@ static int OutFormat(const char* fmt, ...) {
   return Out(line, static_cast<size_t>(n));
 }
 
-// Prints a diagnostic line on standard output, unless the run has stopped.
-void Say(const char* fmt, ...) {
-  if (run.isStopped || run.isWriteFail) return;
-  va_list ap;
-  va_start(ap, fmt);
-  WriteList(stdout, fmt, ap);  // a failed write shows in stdout's error flag
-  va_end(ap);
-}
-
 // ---------------------------------------------------------------- marks
 
-void Sen(double x1, double y1, double x2, double y2) {
-  run.marks++;
-  OutFormat(" %.12f %.12f %.12f %.12f \n", x1, y1, x2, y2);
-}
+const char* const kMarkLeads[4] = {" ", "pt ", "ci ", "ch "};
 
 // Returns the offsets of a tick of half-length h square to direction a
 // (radians), the left end first.
 Across AcrossDirection(double a, double h) {
   Across t;
-  t.lx = h * cos(a + run.PAI / 2);
-  t.ly = h * sin(a + run.PAI / 2);
-  t.rx = h * cos(a - run.PAI / 2);
-  t.ry = h * sin(a - run.PAI / 2);
+  t.lx = h * cos(a + kPi / 2);
+  t.ly = h * sin(a + kPi / 2);
+  t.rx = h * cos(a - kPi / 2);
+  t.ry = h * sin(a - kPi / 2);
   return t;
 }
 
 void Tick(double x, double y, const Across& t) {
-  Sen(x + t.lx, y + t.ly, x + t.rx, y + t.ry);
+  run.marks++;
+  OutFormat(" %.12f %.12f %.12f %.12f \n", x + t.lx, y + t.ly, x + t.rx, y + t.ry);
 }
 
-void Ten(double x, double y) {
+void Point(double x, double y) {
   run.marks++;
   OutFormat("pt %.12f %.12f \n", x, y);
 }
 
-void Kci(double x, double y, double radius) {
+void OriginCircle(double x, double y, double h) {
   run.marks++;
-  OutFormat("ci %.12f %.12f %.12f \n", x, y, radius);
+  // 1.5 tick half-lengths: the circle rings the tick, whose ends lie inside.
+  OutFormat("ci %.12f %.12f %.12f \n", x, y, 1.5 * h);
 }
 
-void MojiOutS(double x, double y, const char* text) {
+void GapCircle(double x, double y, double r) {
+  run.marks++;
+  OutFormat("ci %.12f %.12f %.12f \n", x, y, r);
+}
+
+void Text(double x, double y, const char* text) {
   run.marks++;
   OutFormat("ch %.6f %.6f 3 0 \"%s\n", x, y, text);
 }
 
-// The summary text: length = (pitches x pitch) + remainder, composed whole.
-void MojiOutSummary(double x, double y, double L, int n, double P, double R) {
-  // Room for three numbers of 1e308 with 6 decimals.
-  char text[1536];
-  Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = (%d x %.6f) + (%.6f)", L, n, P, R);
-  MojiOutS(x, y, text);
-}
-
-void MojiOutD1(double x, double y, int number) {
+void Number(double x, double y, int number) {
   run.marks++;
   OutFormat("ch %.6f %.6f 3 0 \"%d\n", x, y, number);
 }
 
-void Cnout(int number) {
-  OutFormat("cn%d \n", number);
+void TextType(int type) {
+  OutFormat("cn%d \n", type);
+}
+
+// The summary text, composed whole: "length" in CP932, then its sum.
+void SummaryText(double x, double y, const Summary& s) {
+  // Room for four numbers of 1e308 with 6 decimals.
+  char text[2048];
+  int n = Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = ", s.L);
+  if (s.a > 0) n += Format(text + n, sizeof text - n, "(%.6f) + ", s.a);
+  Format(text + n, sizeof text - n, "(%d x %.6f) + (%.6f)", s.n, s.P, s.R);
+  Text(x, y, text);
 }
 
 // ---------------------------------------------------------------- restore
 
-// Sets the host's text type, line attributes and pn value back to the first
-// ones the exchange file carried.
-void IniZokusei() {
+const RestoreKey kRestoreKeys[5] = {
+    {"lg", true}, {"ly", true}, {"lt", false}, {"lc", false}, {"pn", false}};
+
+// Returns the text of restore record k with value v, as its key writes it.
+static int RestoreText(char* line, size_t size, int k, int v) {
+  const RestoreKey& r = kRestoreKeys[k];
+  if (r.hex) return Format(line, size, "%s%x\n", r.key, static_cast<unsigned>(v));
+  return Format(line, size, "%s%d\n", r.key, v);
+}
+
+void RestoreRecords() {
   if (run.MOJISi == 0)
     OutFormat("cn0 %.6f, %.6f, %.6f, %d\n", run.MOJIWi, run.MOJIHi, run.MOJIDi, run.MOJICi);
   if (run.MOJISi != 0 && run.MOJISi <= 10) OutFormat("cn%d\n", run.MOJISi);
-  OutFormat("lg%x\nly%x\nlt%d\nlc%d\n", static_cast<unsigned>(run.GROUPi),
-            static_cast<unsigned>(run.LAYERi), run.TYPEi, run.COLORi);
-  if (run.TENSi <= 9) OutFormat("pn%d\n", run.TENSi);
+  // The four line attributes go out in one write: all of them or none.
+  const int values[5] = {run.GROUPi, run.LAYERi, run.TYPEi, run.COLORi, run.TENSi};
+  char line[128];
+  int n = 0;
+  for (int k = 0; k < 4; k++) n += RestoreText(line + n, sizeof line - n, k, values[k]);
+  Out(line, static_cast<size_t>(n));
+  if (run.TENSi <= 9) Out(line, static_cast<size_t>(RestoreText(line, sizeof line, 4, run.TENSi)));
 }

@@ -1,4 +1,6 @@
 // The division walk called in process, for states no exchange file reaches.
+#include "chains.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -7,7 +9,6 @@
 
 #include "run_state.h"
 #include "support/written.h"
-#include "veldran.h"
 
 namespace {
 
@@ -16,13 +17,14 @@ namespace {
 // writes it at the chain's first segment.
 TEST(SummaryText, IsComposedWholeForTheLargestLength) {
   std::string text = Written([] {
-    run.iMode = 2;
-    run.Period = DBL_MAX;
-    run.iRLcnt = 1;
-    run.Renzoku[1][0] = 7;
-    run.Renzoku[1][1] = DBL_MAX;
-    run.ILINEx2 = 1;
-    EXPECT_EQ(0, VELDRAN(7));
+    Options o;
+    o.mode = 2;
+    o.pitch = run.pitch = DBL_MAX;
+    run.chainCount = 1;
+    run.chains[1].first = 7;
+    run.chains[1].length = DBL_MAX;
+    run.seg.x2 = 1;
+    EXPECT_EQ(0, WalkSegment(7, o));
   });
   std::string head = "ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7(";
   ASSERT_EQ(head, text.substr(0, head.size()));

@@ -35,8 +35,8 @@ const Fault kFaults[] = {
     // The station table was renamed into place first: it goes with the result it belongs to.
     {"final_rename_after_the_station_table", "inject=rename,renameat,renameat2:error=EACCES",
      "Cannot write file: JWC_TEMP.TXT \n", true, "-r1 -f1"},
-    // The first close of the work file is the counting copy's.
-    {"close_in_the_counting_copy", "inject=close:error=EIO:when=1",
+    // The first close of the work file is the result's, after its sync.
+    {"close_of_the_work_file", "inject=close:error=EIO:when=1",
      "Cannot write file: JWC_TEMP.$$$ \n", false, ""},
 };
 

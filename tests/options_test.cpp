@@ -1,14 +1,22 @@
 // The option words and the settings they leave.
+#include "options.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 #include <vector>
 
-#include "run_state.h"
-#include "veldran.h"
+#include "usage.h"
 
 namespace {
+
+// Returns the options that the words give, read as the command line is.
+Options Read(std::vector<const char*> words) {
+  std::vector<char*> argv = {const_cast<char*>("veldran")};
+  for (const char* word : words) argv.push_back(const_cast<char*>(word));
+  return ReadOptions(static_cast<int>(argv.size()), argv.data());
+}
 
 struct Settings {
   int iMode;
@@ -64,22 +72,21 @@ const Row kRows[] = {
     {{"-b9", "-c", "-e12", "-g", "-h", "-o", "-s", "-u", "-w1"}, {1, 150.0, 2, 1.0, 0, 0}},
 };
 
-class Options : public testing::TestWithParam<Row> {};
+class OptionWords : public testing::TestWithParam<Row> {};
 
-TEST_P(Options, LeaveTheirSettings) {
-  run = RunState{};
+TEST_P(OptionWords, LeaveTheirSettings) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  for (const char* word : GetParam().words) opt(word);
+  Options o = Read(GetParam().words);
   testing::internal::GetCapturedStdout();
   EXPECT_EQ("", testing::internal::GetCapturedStderr());
   const Settings& want = GetParam().want;
-  EXPECT_EQ(want.iMode, run.iMode);
-  EXPECT_EQ(want.Period, run.Period);
-  EXPECT_EQ(want.iDivN, run.iDivN);
-  EXPECT_EQ(want.Amp, run.Amp);
-  EXPECT_EQ(want.isNUM, run.isNUM);
-  EXPECT_EQ(want.isTest, run.isTest);
+  EXPECT_EQ(want.iMode, o.mode);
+  EXPECT_EQ(want.Period, o.pitch);
+  EXPECT_EQ(want.iDivN, o.parts);
+  EXPECT_EQ(want.Amp, o.tickFactor);
+  EXPECT_EQ(want.isNUM, o.numbered);
+  EXPECT_EQ(want.isTest, o.level);
 }
 
 // Returns a row's test name: its words joined by "_", each without its leading "-", with a "/"
@@ -103,7 +110,7 @@ std::string RowName(const testing::TestParamInfo<Row>& row) {
   return name.empty() ? "none" : name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Words, Options, testing::ValuesIn(kRows), RowName);
+INSTANTIATE_TEST_SUITE_P(Words, OptionWords, testing::ValuesIn(kRows), RowName);
 
 // Path mode's switch: 1 on, 2 on and through junctions, 0 off (text without digits reads as 0,
 // as for -n), any other value or none leaves it; never refused. -j takes a finite distance of at
@@ -123,13 +130,11 @@ TEST(PathOption, TakesZeroToTwoAndJoiningDistance) {
       {{"-j1", "-r2"}, 2, 1},  {{"-j1", "-r5"}, 0, 1},
   };
   for (const auto& row : rows) {
-    run = RunState{};
     testing::internal::CaptureStderr();
-    for (const char* word : row.words) opt(word);
-    SettleOptions();
+    Options o = Read(row.words);
     EXPECT_EQ("", testing::internal::GetCapturedStderr()) << row.words.back();
-    EXPECT_EQ(row.isPath, run.isPath) << row.words.back();
-    EXPECT_EQ(row.join, run.JoinDist) << row.words.back();
+    EXPECT_EQ(row.isPath, o.pathMode) << row.words.back();
+    EXPECT_EQ(row.join, o.joinDist) << row.words.back();
   }
 }
 
@@ -178,40 +183,18 @@ TEST(PathModeOptions, LeaveTheirSettings) {
       {{"-r1", "-k0"}, 1, 0, 0, 0, 0, 0, {}},
   };
   for (const auto& row : rows) {
-    run = RunState{};
     testing::internal::CaptureStderr();
-    for (const char* word : row.words) opt(word);
-    SettleOptions();
+    Options o = Read(row.words);
     std::string at = std::string(row.words.front()) + " .. " + row.words.back();
     EXPECT_EQ("", testing::internal::GetCapturedStderr()) << at;
-    EXPECT_EQ(row.isPath, run.isPath) << at;
-    EXPECT_EQ(row.unit, run.StaUnit) << at;
-    EXPECT_EQ(row.start, run.StaStart) << at;
-    EXPECT_EQ(row.start != 0, run.isStaStart) << at;
-    EXPECT_EQ(row.reverse, run.isReverse) << at;
-    EXPECT_EQ(row.curves, run.isCurvePt) << at;
-    EXPECT_EQ(row.table, run.isStaTable) << at;
-    EXPECT_EQ(row.extras, std::vector<double>(run.StaExtra, run.StaExtra + run.iExtraCnt)) << at;
-  }
-}
-
-// --mark-gaps, the one word of a name, is a path-mode option like the letters.
-TEST(PathModeOptions, MarkGapsIsAWholeWord) {
-  const struct {
-    std::vector<const char*> words;
-    int isPath, marks;
-  } rows[] = {
-      {{"--mark-gaps"}, 1, 1},
-      {{"--mark-gaps", "-r0"}, 0, 1},
-      {{"-r2", "--mark-gaps"}, 2, 1},
-      {{"/mark-gaps"}, 0, 0},  // a letter m with a value, as it was
-  };
-  for (const auto& row : rows) {
-    run = RunState{};
-    for (const char* word : row.words) opt(word);
-    SettleOptions();
-    EXPECT_EQ(row.isPath, run.isPath) << row.words.front();
-    EXPECT_EQ(row.marks, run.isMarkGaps) << row.words.front();
+    EXPECT_EQ(row.isPath, o.pathMode) << at;
+    EXPECT_EQ(row.unit, o.labelUnit) << at;
+    EXPECT_EQ(row.start, o.startChainage) << at;
+    EXPECT_EQ(row.start != 0, o.hasStart) << at;
+    EXPECT_EQ(row.reverse, o.reverse) << at;
+    EXPECT_EQ(row.curves, o.curvePoints) << at;
+    EXPECT_EQ(row.table, o.stationTable) << at;
+    EXPECT_EQ(row.extras, o.extras) << at;
   }
 }
 
@@ -241,17 +224,33 @@ TEST(PathModeOptions, WidthsAndOriginReadWhole) {
       {{"--origin="}, 0, 0, 0, 0, 0},
   };
   for (const auto& row : rows) {
-    run = RunState{};
     testing::internal::CaptureStderr();
-    for (const char* word : row.words) opt(word);
-    SettleOptions();
+    Options o = Read(row.words);
     std::string at = std::string(row.words.front()) + " .. " + row.words.back();
     EXPECT_EQ("", testing::internal::GetCapturedStderr()) << at;
-    EXPECT_EQ(row.isPath, run.isPath) << at;
-    EXPECT_EQ(row.left, run.WidthL) << at;
-    EXPECT_EQ(row.right, run.WidthR) << at;
-    EXPECT_EQ(row.north, run.OriginN) << at;
-    EXPECT_EQ(row.east, run.OriginE) << at;
+    EXPECT_EQ(row.isPath, o.pathMode) << at;
+    EXPECT_EQ(row.left, o.widthLeft) << at;
+    EXPECT_EQ(row.right, o.widthRight) << at;
+    EXPECT_EQ(row.north, o.originNorth) << at;
+    EXPECT_EQ(row.east, o.originEast) << at;
+  }
+}
+
+// --mark-gaps, a name alone, is a path-mode option like the letters.
+TEST(PathModeOptions, MarkGapsIsANameAlone) {
+  const struct {
+    std::vector<const char*> words;
+    int pathMode, markGaps;
+  } rows[] = {
+      {{"--mark-gaps"}, 1, 1},
+      {{"--mark-gaps", "-r0"}, 0, 1},
+      {{"-r2", "--mark-gaps"}, 2, 1},
+      {{"/mark-gaps"}, 0, 0},  // a letter m with a value, as it was
+  };
+  for (const auto& row : rows) {
+    Options o = Read(row.words);
+    EXPECT_EQ(row.pathMode, o.pathMode) << row.words.front();
+    EXPECT_EQ(row.markGaps, o.markGaps) << row.words.front();
   }
 }
 
@@ -266,18 +265,14 @@ TEST(PathModeOptions, StationIntervalIsThePitchInLabelUnits) {
               {{"-k4", "-p30"}, 7.5},
               {{"-k0", "-p30"}, 30}};
   for (const auto& row : rows) {
-    run = RunState{};
-    for (const char* word : row.words) opt(word);
-    SettleOptions();
-    EXPECT_EQ(row.pitch, run.StaPitch) << row.words.front();
+    Options o = Read(row.words);
+    EXPECT_EQ(row.pitch, o.stationPitch) << row.words.front();
   }
 }
 
 // A start chainage of 0 given is a start chainage given: mode 1 then counts from the station.
 TEST(PathModeOptions, StartChainageZeroCountsAsGiven) {
-  run = RunState{};
-  opt("-y0");
-  EXPECT_TRUE(run.isStaStart);
+  EXPECT_TRUE(Read({"-y0"}).hasStart);
 }
 
 // A list longer than the table keeps its first entries and says so once; a word of any length
@@ -285,33 +280,34 @@ TEST(PathModeOptions, StartChainageZeroCountsAsGiven) {
 TEST(PathModeOptions, OverlongExtraListKeepsTheFirstEntries) {
   std::string word = "-q";
   for (int i = 150; i >= 1; i--) word += std::to_string(i) + (i > 1 ? "," : "");
-  run = RunState{};
   testing::internal::CaptureStderr();
-  opt(word.c_str());
+  Options o = Read({word.c_str()});
   EXPECT_EQ("Extra stations: only the first 100 are kept \n",
             testing::internal::GetCapturedStderr());
-  ASSERT_EQ(100, run.iExtraCnt);
-  EXPECT_EQ(51, run.StaExtra[0]);
-  EXPECT_EQ(150, run.StaExtra[99]);
-  word = "-q" + std::string(100000, '1');  // a value too large to be finite: the list stays
-  opt(word.c_str());
-  EXPECT_EQ(100, run.iExtraCnt);
+  ASSERT_EQ(100u, o.extras.size());
+  EXPECT_EQ(51, o.extras[0]);
+  EXPECT_EQ(150, o.extras[99]);
+  std::string huge = "-q" + std::string(100000, '1');  // too large to be finite: the list stays
+  testing::internal::CaptureStderr();
+  o = Read({word.c_str(), huge.c_str()});
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(100u, o.extras.size());
   word = "-q7";
   for (int i = 0; i < 20000; i++) word += ",7";
   testing::internal::CaptureStderr();
-  opt(word.c_str());
+  o = Read({word.c_str()});
   EXPECT_EQ("Extra stations: only the first 100 are kept \n",
             testing::internal::GetCapturedStderr());
-  EXPECT_EQ(std::vector<double>{7},
-            std::vector<double>(run.StaExtra, run.StaExtra + run.iExtraCnt));
+  EXPECT_EQ(std::vector<double>{7}, o.extras);
 }
 
-// Runs the words through opt; returns what they printed, stdout then stderr.
-std::pair<std::string, std::string> Printed(std::vector<const char*> words) {
-  run = RunState{};
+// Reads the words, into *read when given; returns what they printed, stdout then stderr.
+std::pair<std::string, std::string> Printed(std::vector<const char*> words,
+                                            Options* read = nullptr) {
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
-  for (const char* word : words) opt(word);
+  Options o = Read(words);
+  if (read != nullptr) *read = o;
   std::string out = testing::internal::GetCapturedStdout();
   return {out, testing::internal::GetCapturedStderr()};
 }
@@ -321,11 +317,12 @@ const char kIllegal[] = "\n illegal Option.\n";
 
 TEST(OptionMessages, RefusedLettersAreReportedAndChangeNothing) {
   for (const char* word : {"-x", "-", "/", "--origin", "-z", "-9", "-?", "-\xE3", "--", "--mark",
-                           "--mark-gaps1", "--P"}) {
-    auto [out, err] = Printed({"-p100", word});
+                           "--mark-gaps1", "--mark-gaps=1", "--P"}) {
+    Options o;
+    auto [out, err] = Printed({"-p100", word}, &o);
     EXPECT_EQ("", out) << word;
     EXPECT_EQ(kIllegal, err) << word;
-    EXPECT_EQ(100.0, run.Period) << word;
+    EXPECT_EQ(100.0, o.pitch) << word;
   }
 }
 

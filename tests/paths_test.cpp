@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
+#include "options.h"
 #include "run_state.h"
 #include "support/written.h"
-#include "veldran.h"
+#include "usage.h"
+#include "writers.h"
 
 namespace {
 
@@ -157,6 +160,13 @@ struct Record {
   std::string text;  // a text record's text
 };
 
+// Returns the options that the count words give, read as the command line is.
+Options OptionsOf(const char* const* options, int count) {
+  std::vector<char*> argv = {const_cast<char*>("veldran")};
+  for (int i = 0; i < count; i++) argv.push_back(const_cast<char*>(options[i]));
+  return ReadOptions(static_cast<int>(argv.size()), argv.data());
+}
+
 // Feeds the pieces to path mode as the second pass would, in record order
 // (record number = index), and returns what it wrote.
 // With picked, the point an "hp1" record gave.
@@ -164,21 +174,20 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
                               const char* const* options, int count,
                               const double* picked = nullptr) {
   std::string bytes = Written([&] {
-    for (int i = 0; i < count; i++) opt(options[i]);
-    SettleOptions();
-    run.isPath = 1;
+    Options o = OptionsOf(options, count);
+    o.pathMode = 1;
     run.iPattern = 1;
     if (picked != nullptr) run.PX[1] = picked[0], run.PY[1] = picked[1], run.isHpSet[1] = true;
     for (size_t jd = 0; jd < records.size(); jd++) {
       const std::vector<double>& r = records[jd];
       if (r.size() == 4) {
-        run.ILINEx1 = r[0], run.ILINEy1 = r[1], run.ILINEx2 = r[2], run.ILINEy2 = r[3];
+        run.seg = Seg{r[0], r[1], r[2], r[3]};
         PathSegment(static_cast<unsigned>(jd));
       } else {
         PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));
       }
     }
-    PathMarks();
+    PathMarks(o);
   });
   std::vector<Record> out;
   std::istringstream lines(bytes);
@@ -440,7 +449,9 @@ TEST(PathOutcome, SaysWhyNothingWasMarked) {
     MarkPaths(c.records, options.data(), static_cast<int>(options.size()));
     EXPECT_EQ(c.marked, run.iPathMarked) << c.what;
     if (c.marked == 0) {
-      EXPECT_STREQ(c.reason, NoMarkReason()) << c.what;
+      EXPECT_STREQ(c.reason,
+                   NoMarkReason(OptionsOf(options.data(), static_cast<int>(options.size()))))
+          << c.what;
     }
   }
 }

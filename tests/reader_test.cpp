@@ -1,4 +1,6 @@
 // The record reader called in process on small exchange files.
+#include "reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,7 +9,6 @@
 
 #include "run_state.h"
 #include "support/files.h"
-#include "veldran.h"
 
 namespace {
 
@@ -18,19 +19,8 @@ struct Picked {
 };
 Picked PickedAfter(const std::string& records) {
   run = RunState{};
-  std::filesystem::path folder = ScratchFolder();
-  WriteFile(folder / "JWC_TEMP.TXT", records);
-  run.fp = fopen((folder / "JWC_TEMP.TXT").string().c_str(), "rb");
-  run.fpw = fopen((folder / "JWC_TEMP.$$$").string().c_str(), "wb");
+  ReadPass(records, 0, Options{});
   Picked got = {0, 0, 0};
-  if (run.fp == nullptr || run.fpw == nullptr) {
-    ADD_FAILURE() << "cannot open the files in " << folder.string();
-    return got;
-  }
-  JW_PATTERN(0, kRecordLimit);
-  fclose(run.fp);
-  fclose(run.fpw);
-  run.fp = run.fpw = nullptr;
   got.found = PickedPoint(&got.x, &got.y);
   return got;
 }

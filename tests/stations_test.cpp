@@ -15,10 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
+#include "options.h"
 #include "run_state.h"
 #include "support/files.h"
 #include "support/written.h"
-#include "veldran.h"
+#include "writers.h"
 
 namespace {
 
@@ -108,19 +110,19 @@ TEST(CurveLabel, PutsTheKindBeforeTheStation) {
 
 // The labels of distances along a path, from the start chainage, in drawing units of -k.
 TEST(LabelAt, CountsFromTheStartChainage) {
-  run = RunState{};
-  run.StaUnit = 1000, run.StaStart = 65, run.StaPitch = 20;
+  Options o;
+  o.labelUnit = 1000, o.startChainage = 65, o.stationPitch = 20;
   char text[kLabelBytes];
   const struct {
     double d;
     const char* want;
   } rows[] = {{0, "No.3+5.00"}, {15000, "No.4"}, {47340, "No.5+12.34"}, {34995, "No.5"}};
   for (const auto& row : rows) {
-    ASSERT_LT(0, LabelAt(text, sizeof text, row.d));
+    ASSERT_LT(0, LabelAt(o, text, sizeof text, row.d));
     EXPECT_STREQ(row.want, text) << row.d;
   }
-  run.StaUnit = 0, run.StaStart = 0, run.StaPitch = 150;  // no labels: drawing units
-  EXPECT_EQ(320.5, ChainageAt(320.5));
+  o.labelUnit = 0, o.startChainage = 0, o.stationPitch = 150;  // no labels: drawing units
+  EXPECT_EQ(320.5, ChainageAt(o, 320.5));
 }
 
 // Mode 1 with a start chainage divides first at the next whole station more than 0 past it.
@@ -138,20 +140,22 @@ TEST(FirstStation, IsTheNextWholeStationPastTheStart) {
       {7, 5, 0, 3},  // no labels: drawing units
   };
   for (const auto& row : rows) {
-    run = RunState{};
-    run.StaStart = row.S, run.StaPitch = row.pitch, run.StaUnit = row.unit;
-    EXPECT_NEAR(row.want, FirstStationDistance(), 1e-6) << row.S;
+    Options o;
+    o.startChainage = row.S, o.stationPitch = row.pitch, o.labelUnit = row.unit;
+    EXPECT_NEAR(row.want, FirstStationDistance(o), 1e-6) << row.S;
   }
-  run = RunState{};
-  run.StaPitch = 0;
-  EXPECT_EQ(HUGE_VAL, FirstStationDistance());
+  Options o;
+  o.stationPitch = 0;
+  EXPECT_EQ(HUGE_VAL, FirstStationDistance(o));
 }
 
 TEST(SummaryText, CountsTheDistanceToTheFirstStation) {
   EXPECT_EQ(
       "ch 1.000000 2.000000 3 0 \"\x90\xFC\x92\xB7(100.000000) = (15.000000) + (4 x 20.000000) + "
       "(5.000000)\n",
-      Written([] { MojiOutSummaryFrom(1, 2, 100, 15, 4, 20, 5); }));
+      Written([] {
+        SummaryText(1, 2, Summary{100, 15, 4, 20, 5});
+      }));
 }
 
 // A listed chainage lies on a path from the start chainage over its length, an end within
@@ -159,40 +163,38 @@ TEST(SummaryText, CountsTheDistanceToTheFirstStation) {
 // chainages the paths span, or only on a path too short to be marked.
 TEST(ExtraStations, LieOnThePathsThatReachThem) {
   run = RunState{};
-  run.StaUnit = 1000, run.StaStart = 65;
-  const double extras[] = {12.5, 65, 80, 110, 110 + 1e-11, 200};
-  run.iExtraCnt = 6;
-  std::copy(std::begin(extras), std::end(extras), run.StaExtra);
+  Options o;
+  o.labelUnit = 1000, o.startChainage = 65;
+  o.extras = {12.5, 65, 80, 110, 110 + 1e-11, 200};
   StationsBeginPath(1, 45000);
   const double onFirst[] = {-1, 0, 15000, 45000, 45000, -1};
   for (int q = 0; q < 6; q++) {
     double d = -1;
-    EXPECT_EQ(onFirst[q] >= 0, ExtraOnPath(q, &d)) << q;
+    EXPECT_EQ(onFirst[q] >= 0, ExtraOnPath(o, q, &d)) << q;
     if (onFirst[q] >= 0) {
       EXPECT_NEAR(onFirst[q], d, 1e-6) << q;
     }
   }
   double d;
   StationsBeginPath(2, 200000);
-  EXPECT_EQ(1, ExtraOnPath(5, &d));
+  EXPECT_EQ(1, ExtraOnPath(o, 5, &d));
   EXPECT_NEAR(135000, d, 1e-6);
-  EXPECT_EQ(0, ExtraOnPath(0, &d));
+  EXPECT_EQ(0, ExtraOnPath(o, 0, &d));
   run.LengLongest = 200000;
-  ExtrasOnShortPath(10000);  // from 65 to 75: none of them lies there
+  ExtrasOnShortPath(o, 10000);  // from 65 to 75: none of them lies there
   testing::internal::CaptureStderr();
-  NoteExtrasOffPaths();
+  NoteExtrasOffPaths(o);
   EXPECT_EQ(
       "Extra station skipped: chainage 12.5 lies on no path: the paths run from chainage 65 to "
       "265 at most \n",
       testing::internal::GetCapturedStderr());
 
   run = RunState{};
-  run.StaUnit = 1000, run.StaStart = 65;
-  run.StaExtra[0] = 70, run.iExtraCnt = 1;
-  ExtrasOnShortPath(10000);
+  o.extras = {70};
+  ExtrasOnShortPath(o, 10000);
   run.LengLongest = 10000;
   testing::internal::CaptureStderr();
-  NoteExtrasOffPaths();
+  NoteExtrasOffPaths(o);
   EXPECT_EQ(
       "Extra station skipped: chainage 70 lies only on paths shorter than the pitch, which get no "
       "marks \n",
@@ -209,8 +211,8 @@ class Table : public testing::Test {
     folder_ = ScratchFolder();
     fs::current_path(folder_);
     run = RunState{};
-    run.isPath = 1, run.isStaTable = 1;
-    run.StaUnit = 1000, run.StaStart = 65, run.StaPitch = 20;
+    o_.pathMode = 1, o_.stationTable = 1;
+    o_.labelUnit = 1000, o_.startChainage = 65, o_.stationPitch = 20;
   }
   void TearDown() override { fs::current_path(before_); }
   // Returns the names in the folder, in order, folders marked with a "/".
@@ -223,6 +225,7 @@ class Table : public testing::Test {
     return all;
   }
   fs::path before_, folder_;
+  Options o_;  // the options the table is written under
 };
 
 // The station table's header: route, station, chainage, span, X, Y, direction angle, drawing
@@ -242,7 +245,7 @@ const std::string kLeft = "\x8D\xB6", kRight = "\x89\x45";
 
 // Returns the bytes of the pt record's coordinates of (x, y): "X Y".
 std::string PointText(double x, double y) {
-  std::string line = Written([&] { Ten(x, y); });
+  std::string line = Written([&] { Point(x, y); });
   return line.substr(3, line.size() - 3 - 2);
 }
 
@@ -293,19 +296,19 @@ TEST(DirectionAngle, IsClockwiseFromNorth) {
 // from the centre point before; the drawing's coordinates as the pt record writes them; width
 // stakes named by their centre and side, without a span; the SIMA file one A01 a row.
 TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
-  run.isStaTable = 2;
-  ASSERT_EQ(0, StationTableOpen());
+  o_.stationTable = 2;
+  ASSERT_EQ(0, StationTableOpen(o_));
   StationsBeginPath(1, 45000);
-  StationRow("No.3+5.00", 0, 0, 0, 0);
-  StationRow("No.4", 15000, 15000, -1e-12, kPi / 2 + 1e-12);  // X just below 0: 0.000
-  StakeRow("No.4", kLeftSide, 15000, 15000, 3500, kPi / 2 + 1e-12);
-  StationRow("BC No.4+10.00", 25000, 1234.25, 7250, kPi / 2 + 2 * kPi);
-  StakeRow("", kRightSide, 25000, 1234.25, 3750, kPi / 2 + 2 * kPi);
+  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
+  StationRow(o_, "No.4", 15000, 15000, -1e-12, kPi / 2 + 1e-12);  // X just below 0: 0.000
+  StakeRow(o_, "No.4", kLeftSide, 15000, 15000, 3500, kPi / 2 + 1e-12);
+  StationRow(o_, "BC No.4+10.00", 25000, 1234.25, 7250, kPi / 2 + 2 * kPi);
+  StakeRow(o_, "", kRightSide, 25000, 1234.25, 3750, kPi / 2 + 2 * kPi);
   StationsBeginPath(2, 3000);
-  run.OriginN = 100, run.OriginE = -0.5;
-  StationRow("1", 3000, -2.5e7, 1e-13, -kPi / 2);
+  o_.originNorth = 100, o_.originEast = -0.5;
+  StationRow(o_, "1", 3000, -2.5e7, 1e-13, -kPi / 2);
   run.marks = 1;
-  ASSERT_EQ(0, StationTableCommit());
+  ASSERT_EQ(0, StationTableCommit(o_));
   StationTableDrop();
   std::string table = ReadFile("veldran_stations.csv");
   std::string north = Dms(0, 0, 0);
@@ -346,13 +349,13 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
 // R (sec(I/2) - 1) in label units and its three stations; a curve of 180 degrees or more has
 // no intersection point, and says so.
 TEST_F(Table, CurveRowsCarryTheCurveElements) {
-  run.isCurvePt = 1, run.StaStart = 0;
-  ASSERT_EQ(0, StationTableOpen());
+  o_.curvePoints = 1, o_.startChainage = 0;
+  ASSERT_EQ(0, StationTableOpen(o_));
   StationsBeginPath(1, 500000);
-  CurveTableRow(CurveRow{1, 150000, 40000, 40, 150000, 30000, 82360, 134720});
-  CurveTableRow(CurveRow{0, 0, 0, 270, 10000, 200000, 223561.9449, 247123.8898});
+  CurveTableRow(o_, CurveRow{1, 150000, 40000, 40, 150000, 30000, 82360, 134720});
+  CurveTableRow(o_, CurveRow{0, 0, 0, 270, 10000, 200000, 223561.9449, 247123.8898});
   run.marks = 1;
-  ASSERT_EQ(0, StationTableCommit());
+  ASSERT_EQ(0, StationTableCommit(o_));
   EXPECT_EQ(std::string("\x98\x48\x90\xFC,IP,X,Y,I,R,TL,CL,SL,BC,SP,EC\r\n") +
                 "1,IP.1,40.000,150.000," + Dms(40, 0, 0) +
                 ",150.000,54.596,104.720,9.627,No.1+10.00,No.4+2.36,No.6+14.72\r\n" +
@@ -364,11 +367,11 @@ TEST_F(Table, CurveRowsCarryTheCurveElements) {
 
 TEST_F(Table, ReplacesAnEarlierOneOnlyWhenMarksAreWritten) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
-  ASSERT_EQ(0, StationTableOpen());
+  ASSERT_EQ(0, StationTableOpen(o_));
   EXPECT_EQ("veldran_stations.$$$ ", Names());  // the earlier one is gone at once
   StationsBeginPath(1, 100);
-  StationRow("No.3+5.00", 0, 0, 0, 0);
-  ASSERT_EQ(0, StationTableCommit());  // no marks: no table
+  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
+  ASSERT_EQ(0, StationTableCommit(o_));  // no marks: no table
   EXPECT_EQ("", Names());
 }
 
@@ -376,17 +379,17 @@ TEST_F(Table, ReplacesAnEarlierOneOnlyWhenMarksAreWritten) {
 // result stays in the work file.
 TEST_F(Table, StaysUnderItsWorkingNameAtADiagnosticLevel) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
-  run.isTest = 3;
-  ASSERT_EQ(0, StationTableOpen());
+  o_.level = 3;
+  ASSERT_EQ(0, StationTableOpen(o_));
   run.marks = 1;
-  ASSERT_EQ(0, StationTableCommit());
+  ASSERT_EQ(0, StationTableCommit(o_));
   StationTableDrop();
   EXPECT_EQ("veldran_stations.$$$ veldran_stations.csv ", Names());
   EXPECT_EQ("earlier\r\n", ReadFile("veldran_stations.csv"));
   EXPECT_EQ(kHeader, ReadFile("veldran_stations.$$$"));
-  run.isStaTable = 2, run.isCurvePt = 1;  // every file beside the result alike
-  ASSERT_EQ(0, StationTableOpen());
-  ASSERT_EQ(0, StationTableCommit());
+  o_.stationTable = 2, o_.curvePoints = 1;  // every file beside the result alike
+  ASSERT_EQ(0, StationTableOpen(o_));
+  ASSERT_EQ(0, StationTableCommit(o_));
   StationTableDrop();
   EXPECT_EQ("veldran_curves.$$$ veldran_sima.$$$ veldran_stations.$$$ veldran_stations.csv ",
             Names());
@@ -397,18 +400,18 @@ TEST_F(Table, StaysUnderItsWorkingNameAtADiagnosticLevel) {
 TEST_F(Table, IsOnlyWrittenInPathModeWithF1) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
   for (int path : {0, 1}) {
-    run.isPath = path, run.isStaTable = 1 - path;
-    ASSERT_EQ(0, StationTableOpen());
+    o_.pathMode = path, o_.stationTable = 1 - path;
+    ASSERT_EQ(0, StationTableOpen(o_));
     run.marks = 1;
-    ASSERT_EQ(0, StationTableCommit());
+    ASSERT_EQ(0, StationTableCommit(o_));
     EXPECT_EQ("veldran_stations.csv ", Names());
   }
 }
 
 TEST_F(Table, ThatIsNotCommittedIsDropped) {
-  ASSERT_EQ(0, StationTableOpen());
+  ASSERT_EQ(0, StationTableOpen(o_));
   StationsBeginPath(1, 100);
-  StationRow("No.3+5.00", 0, 0, 0, 0);
+  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
   StationTableDrop();
   EXPECT_EQ("", Names());
 }
@@ -419,28 +422,28 @@ TEST_F(Table, ThatCannotBeWrittenIsReportedAndLeavesNothing) {
   for (const char* folder : {"veldran_stations.$$$", "veldran_stations.csv"}) {
     fs::create_directory(folder);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(1, StationTableOpen()) << folder;
+    EXPECT_EQ(1, StationTableOpen(o_)) << folder;
     StationTableDrop();
     EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr()) << folder;
     EXPECT_EQ(std::string(folder) + "/ ", Names());
     fs::remove(folder);
   }
   // A folder that takes the table's name while the run writes it: the rename fails.
-  ASSERT_EQ(0, StationTableOpen());
+  ASSERT_EQ(0, StationTableOpen(o_));
   fs::create_directories("veldran_stations.csv/inside");
   run.marks = 1;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, StationTableCommit());
+  EXPECT_EQ(1, StationTableCommit(o_));
   StationTableDrop();
   EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr());
   EXPECT_EQ("veldran_stations.csv/ ", Names());
   // All or none: a SIMA file that cannot take its name takes the table with it.
   fs::remove_all("veldran_stations.csv");
-  run.isStaTable = 2;
-  ASSERT_EQ(0, StationTableOpen());
+  o_.stationTable = 2;
+  ASSERT_EQ(0, StationTableOpen(o_));
   fs::create_directories("veldran_stations.sim/inside");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, StationTableCommit());
+  EXPECT_EQ(1, StationTableCommit(o_));
   StationTableDrop();
   EXPECT_EQ("Cannot write file: veldran_stations.sim \n", testing::internal::GetCapturedStderr());
   EXPECT_EQ("veldran_stations.sim/ ", Names());
@@ -515,6 +518,7 @@ TEST_F(Table, ListsEveryPointOfTheResultOnceInChainageOrder) {
     run = RunState{};
     testing::internal::CaptureStderr();  // extra stations that lie on no path are said
     int status = VeldranMain(static_cast<int>(argv.size()), argv.data());
+    double start = ReadOptions(static_cast<int>(argv.size()), argv.data()).startChainage;
     testing::internal::GetCapturedStderr();
     ASSERT_EQ(0, status) << shown;
     std::multiset<std::string> points;  // "X,Y" of every pt record
@@ -537,7 +541,7 @@ TEST_F(Table, ListsEveryPointOfTheResultOnceInChainageOrder) {
       double chainage = std::stod(f[2]);
       if (p != path) {
         EXPECT_GT(p, path) << shown << rows[i];
-        EXPECT_EQ(run.StaStart, chainage) << shown << rows[i];
+        EXPECT_EQ(start, chainage) << shown << rows[i];
         path = p, last = chainage;
         starts.push_back(f[7] + "," + f[8]);
         continue;

@@ -1,6 +1,7 @@
-// The survey deliverables of a road worked by hand from its intersection points: every value of
-// the station table, the SIMA file and the curve table against the hand calculation, with and
-// without reversing, a start chainage, an origin and width stakes.
+// The survey deliverables of roads worked by hand from their intersection points (one of two
+// IPs, and the manual's road): every value of the station table, the SIMA file and the curve
+// table against the hand calculation, with and without reversing, a start chainage, an origin
+// and width stakes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "driver.h"
 #include "run_state.h"
 #include "support/files.h"
-#include "veldran.h"
 
 namespace {
 
@@ -24,10 +25,19 @@ const double kDeg = kPi / 180;
 
 // ---------------------------------------------------------------- the road by hand
 
-// BP at (0,0) heading east; IP1 200 m on, 40 degrees left on R 150 m; IP2 250 m on from IP1, 55
-// degrees right on R 100 m; EP 180 m past IP2. Metres; the drawing is in millimetres.
-const double kTurn[2] = {40, -55}, kRadius[2] = {150, 100};
-const double kLegs[3] = {200, 250, 180};  // BP-IP1, IP1-IP2, IP2-EP
+// A road by its intersection points: from BP at (0,0) heading east, leg i to IP i, where the
+// road turns turn[i] degrees (left above 0) on a curve of radius[i]; the last leg to EP. Metres;
+// the drawing is in millimetres.
+struct Spec {
+  std::vector<double> turn, radius, legs;
+};
+
+// IP1 200 m on, 40 degrees left on R 150 m; IP2 250 m on, 55 degrees right on R 100 m; EP 180 m
+// past IP2.
+const Spec kTwoIps = {{40, -55}, {150, 100}, {200, 250, 180}};
+// The manual's road: 30 m of straight, R 40 m turning 45 degrees left, 20 m of straight.
+const double kManualTl = 40 * 0.41421356237309503;  // tan 22.5 degrees
+const Spec kManual = {{45}, {40}, {30 + kManualTl, kManualTl + 20}};
 
 // One element of the alignment: a straight, or a curve of radius r turning side (1 left, -1
 // right), from (x, y) heading h (radians counterclockwise from east) for length len.
@@ -36,34 +46,46 @@ struct Element {
   int side;
 };
 
+// A curve as the curve table gives it: its IP, turn, radius, tangent length, curve length,
+// external secant, and the chainages of BC, SP and EC from BP.
+struct Bend {
+  double ipX, ipY, turn, r, tl, cl, sl, bc, sp, ec;
+};
+
 struct Road {
   std::vector<Element> elements;
-  double ipX[2], ipY[2];       // the intersection points
-  double tl[2], cl[2], sl[2];  // tangent length, curve length, external secant
-  double bc[2], sp[2], ec[2];  // chainages along the road from BP
+  std::vector<Bend> bends;
   double length;
 };
 
-Road HandRoad() {
+Road HandRoad(const Spec& spec) {
   Road road{};
   double x = 0, y = 0, h = 0, c = 0, ipx = 0, ipy = 0;
-  for (int i = 0; i < 2; i++) {
-    ipx += kLegs[i] * std::cos(h), ipy += kLegs[i] * std::sin(h);
-    road.ipX[i] = ipx, road.ipY[i] = ipy;
-    double I = std::fabs(kTurn[i]) * kDeg, R = kRadius[i];
-    road.tl[i] = R * std::tan(I / 2), road.cl[i] = R * I,
-    road.sl[i] = R * (1 / std::cos(I / 2) - 1);
-    double bx = ipx - road.tl[i] * std::cos(h), by = ipy - road.tl[i] * std::sin(h);
+  for (size_t i = 0; i < spec.turn.size(); i++) {
+    ipx += spec.legs[i] * std::cos(h), ipy += spec.legs[i] * std::sin(h);
+    double I = std::fabs(spec.turn[i]) * kDeg, R = spec.radius[i];
+    Bend b{ipx,
+           ipy,
+           std::fabs(spec.turn[i]),
+           R,
+           R * std::tan(I / 2),
+           R * I,
+           R * (1 / std::cos(I / 2) - 1),
+           0,
+           0,
+           0};
+    double bx = ipx - b.tl * std::cos(h), by = ipy - b.tl * std::sin(h);
     double straight = std::hypot(bx - x, by - y);
     road.elements.push_back({x, y, h, straight, 0, 0});
-    road.bc[i] = c += straight;
-    road.sp[i] = c + road.cl[i] / 2;
-    road.elements.push_back({bx, by, h, road.cl[i], R, kTurn[i] > 0 ? 1 : -1});
-    road.ec[i] = c += road.cl[i];
-    h += kTurn[i] * kDeg;
-    x = ipx + road.tl[i] * std::cos(h), y = ipy + road.tl[i] * std::sin(h);
+    b.bc = c += straight;
+    b.sp = c + b.cl / 2;
+    road.elements.push_back({bx, by, h, b.cl, R, spec.turn[i] > 0 ? 1 : -1});
+    b.ec = c += b.cl;
+    h += spec.turn[i] * kDeg;
+    x = ipx + b.tl * std::cos(h), y = ipy + b.tl * std::sin(h);
+    road.bends.push_back(b);
   }
-  double last = kLegs[2] - road.tl[1];
+  double last = spec.legs.back() - road.bends.back().tl;
   road.elements.push_back({x, y, h, last, 0, 0});
   road.length = c + last;
   return road;
@@ -109,7 +131,7 @@ std::string Drawing(const Road& road) {
     records.push_back(line);
   }
   std::string text = "hq\nhp1 -500 300\n";
-  for (size_t i : {4, 1, 3, 0, 2}) text += records[i];
+  for (size_t i = records.size(); i-- > 0;) text += records[i];  // the far end first
   return text;
 }
 
@@ -164,8 +186,8 @@ std::vector<Want> Rows(const Road& road, const Setting& s) {
   };
   std::vector<Key> keys = {{0, "BP "}, {road.length, "EP "}};
   const char* kinds[2][3] = {{"BC ", "SP ", "EC "}, {"EC ", "SP ", "BC "}};
-  for (int i = 0; i < 2; i++) {
-    double at[3] = {road.bc[i], road.sp[i], road.ec[i]};
+  for (const Bend& b : road.bends) {
+    double at[3] = {b.bc, b.sp, b.ec};
     for (int j = 0; j < 3; j++)
       keys.push_back({s.reversed ? road.length - at[j] : at[j], kinds[s.reversed][j]});
   }
@@ -173,9 +195,17 @@ std::vector<Want> Rows(const Road& road, const Setting& s) {
   for (double c = (std::floor(s.start / 20) + 1) * 20; c < s.start + road.length; c += 20)
     keys.push_back({c - s.start, ""});
   std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.along < b.along; });
+  // A key point on a station is one point, named by the key point ("BC No.1").
+  std::vector<Key> merged;
+  for (const Key& k : keys) {
+    if (merged.empty() || k.along - merged.back().along > 1e-6)
+      merged.push_back(k);
+    else if (merged.back().prefix.empty())
+      merged.back().prefix = k.prefix;
+  }
   std::vector<Want> rows;
   double before = -1;
-  for (const Key& k : keys) {
+  for (const Key& k : merged) {
     Place p = PlaceAt(road, s.reversed ? road.length - k.along : k.along);
     if (s.reversed) p.h += kPi;
     std::string name = k.prefix + Label(s.start + k.along);
@@ -252,72 +282,93 @@ const Setting kSettings[] = {
     {{"-v1", "-y65", "--origin=500,-250", "-l3.5"}, true, 65, 500, -250, 3.5, 3.5},
 };
 
+// The two roads worked by hand, with a name for the messages.
+const struct {
+  const char* name;
+  const Spec* spec;
+} kRoads[] = {{"two IPs", &kTwoIps}, {"the manual's road", &kManual}};
+
+// Returns what a failure message names: the road and the options added.
+std::string Shown(const char* road, const Setting& s) {
+  std::string shown = std::string(road) + ":";
+  for (const std::string& w : s.words) shown += " " + w;
+  return shown;
+}
+
 // Every row of the station table is the hand calculation's: its name, chainage and span, X
 // north and Y east from the origin to 1 mm, the direction angle to 0.1", the drawing's point.
 TEST_F(Survey, StationTableIsTheHandCalculations) {
-  Road road = HandRoad();
-  for (const Setting& s : kSettings) {
-    std::vector<std::string> words = kBase;
-    words.insert(words.end(), s.words.begin(), s.words.end());
-    std::string shown = s.words.empty() ? "no more options" : s.words.front();
-    ASSERT_EQ(0, RunOn(road, words)) << shown;
-    std::vector<std::string> lines = CrLfLines(ReadFile("veldran_stations.csv"));
-    std::vector<Want> rows = Rows(road, s);
-    ASSERT_EQ(rows.size() + 1, lines.size()) << shown;
-    for (size_t i = 0; i < rows.size(); i++) {
-      const Want& w = rows[i];
-      std::vector<std::string> f = Split(lines[i + 1], ',');
-      std::string at = shown + ": " + lines[i + 1];
-      ASSERT_EQ(9u, f.size()) << at;
-      EXPECT_EQ("1", f[0]) << at;
-      EXPECT_EQ(w.name, f[1]) << at;
-      ExpectMetres(w.chainage, f[2], at);
-      if (w.span < 0)
-        EXPECT_EQ("", f[3]) << at;
-      else
-        ExpectMetres(w.span, f[3], at);
-      ExpectMetres(w.y + s.north, f[4], at);
-      ExpectMetres(w.x + s.east, f[5], at);
-      EXPECT_EQ(Angle(w.h), f[6]) << at;
-      EXPECT_NEAR(1000 * w.x, std::stod(f[7]), 1e-6) << at;
-      EXPECT_NEAR(1000 * w.y, std::stod(f[8]), 1e-6) << at;
+  for (const auto& r : kRoads) {
+    Road road = HandRoad(*r.spec);
+    for (const Setting& s : kSettings) {
+      std::vector<std::string> words = kBase;
+      words.insert(words.end(), s.words.begin(), s.words.end());
+      std::string shown = Shown(r.name, s);
+      ASSERT_EQ(0, RunOn(road, words)) << shown;
+      std::vector<std::string> lines = CrLfLines(ReadFile("veldran_stations.csv"));
+      std::vector<Want> rows = Rows(road, s);
+      ASSERT_EQ(rows.size() + 1, lines.size()) << shown;
+      for (size_t i = 0; i < rows.size(); i++) {
+        const Want& w = rows[i];
+        std::vector<std::string> f = Split(lines[i + 1], ',');
+        std::string at = shown + ": " + lines[i + 1];
+        ASSERT_EQ(9u, f.size()) << at;
+        EXPECT_EQ("1", f[0]) << at;
+        EXPECT_EQ(w.name, f[1]) << at;
+        ExpectMetres(w.chainage, f[2], at);
+        if (w.span < 0)
+          EXPECT_EQ("", f[3]) << at;
+        else
+          ExpectMetres(w.span, f[3], at);
+        ExpectMetres(w.y + s.north, f[4], at);
+        ExpectMetres(w.x + s.east, f[5], at);
+        EXPECT_EQ(Angle(w.h), f[6]) << at;
+        EXPECT_NEAR(1000 * w.x, std::stod(f[7]), 1e-6) << at;
+        EXPECT_NEAR(1000 * w.y, std::stod(f[8]), 1e-6) << at;
+      }
     }
   }
 }
 
 // The curve table: each IP in walking order, its coordinates to 1 mm, I, R, TL, CL, SL, and the
-// stations of BC, SP and EC to the hundredth; reversed, BC and EC swap and IP.1 is IP2.
+// stations of BC, SP and EC to the hundredth; reversed, BC and EC swap and the IPs count from
+// the other end.
 TEST_F(Survey, CurveTableIsTheHandCalculations) {
-  Road road = HandRoad();
-  for (const Setting& s : kSettings) {
-    std::vector<std::string> words = kBase;
-    words.insert(words.end(), s.words.begin(), s.words.end());
-    std::string shown = s.words.empty() ? "no more options" : s.words.front();
-    ASSERT_EQ(0, RunOn(road, words)) << shown;
-    std::vector<std::string> lines = CrLfLines(ReadFile("veldran_curves.csv"));
-    ASSERT_EQ(3u, lines.size()) << shown;
-    EXPECT_EQ("\x98\x48\x90\xFC,IP,X,Y,I,R,TL,CL,SL,BC,SP,EC", lines[0]);
-    for (int n = 0; n < 2; n++) {
-      int i = s.reversed ? 1 - n : n;
-      std::vector<std::string> f = Split(lines[n + 1], ',');
-      std::string at = shown + ": " + lines[n + 1];
-      ASSERT_EQ(12u, f.size()) << at;
-      EXPECT_EQ("1", f[0]) << at;
-      EXPECT_EQ("IP." + std::to_string(n + 1), f[1]) << at;
-      ExpectMetres(road.ipY[i] + s.north, f[2], at);
-      ExpectMetres(road.ipX[i] + s.east, f[3], at);
-      int turn = static_cast<int>(std::fabs(kTurn[i]));
-      EXPECT_EQ(std::to_string(turn) + "\x81\x8B" + "00\x81\x8C" + "00.0\x81\x8D", f[4]) << at;
-      ExpectMetres(kRadius[i], f[5], at);
-      ExpectMetres(road.tl[i], f[6], at);
-      ExpectMetres(road.cl[i], f[7], at);
-      ExpectMetres(road.sl[i], f[8], at);
-      double bc = s.reversed ? road.length - road.ec[i] : road.bc[i];
-      double ec = s.reversed ? road.length - road.bc[i] : road.ec[i];
-      double sp = s.reversed ? road.length - road.sp[i] : road.sp[i];
-      EXPECT_EQ(Label(s.start + bc), f[9]) << at;
-      EXPECT_EQ(Label(s.start + sp), f[10]) << at;
-      EXPECT_EQ(Label(s.start + ec), f[11]) << at;
+  for (const auto& r : kRoads) {
+    Road road = HandRoad(*r.spec);
+    size_t count = road.bends.size();
+    for (const Setting& s : kSettings) {
+      std::vector<std::string> words = kBase;
+      words.insert(words.end(), s.words.begin(), s.words.end());
+      std::string shown = Shown(r.name, s);
+      ASSERT_EQ(0, RunOn(road, words)) << shown;
+      std::vector<std::string> lines = CrLfLines(ReadFile("veldran_curves.csv"));
+      ASSERT_EQ(count + 1, lines.size()) << shown;
+      EXPECT_EQ("\x98\x48\x90\xFC,IP,X,Y,I,R,TL,CL,SL,BC,SP,EC", lines[0]);
+      for (size_t n = 0; n < count; n++) {
+        const Bend& b = road.bends[s.reversed ? count - 1 - n : n];
+        std::vector<std::string> f = Split(lines[n + 1], ',');
+        std::string at = shown + ": " + lines[n + 1];
+        ASSERT_EQ(12u, f.size()) << at;
+        EXPECT_EQ("1", f[0]) << at;
+        EXPECT_EQ("IP." + std::to_string(n + 1), f[1]) << at;
+        ExpectMetres(b.ipY + s.north, f[2], at);
+        ExpectMetres(b.ipX + s.east, f[3], at);
+        EXPECT_EQ(
+            std::to_string(static_cast<int>(b.turn)) + "\x81\x8B" + "00\x81\x8C" + "00.0\x81\x8D",
+            f[4])
+            << at;
+        ExpectMetres(b.r, f[5], at);
+        ExpectMetres(b.tl, f[6], at);
+        ExpectMetres(b.cl, f[7], at);
+        ExpectMetres(b.sl, f[8], at);
+        double bc = s.reversed ? road.length - b.ec : b.bc;
+        double ec = s.reversed ? road.length - b.bc : b.ec;
+        double sp = s.reversed ? road.length - b.sp : b.sp;
+        EXPECT_EQ(Label(s.start + bc), f[9]) << at;
+        EXPECT_EQ(Label(s.start + sp), f[10]) << at;
+        EXPECT_EQ(Label(s.start + ec), f[11]) << at;
+      }
     }
   }
 }
@@ -325,7 +376,7 @@ TEST_F(Survey, CurveTableIsTheHandCalculations) {
 // veldran_stations.sim read back as a survey program reads it: the header, then one A01 line a
 // table row, numbered from 1, with its name, X north and Y east and no height, and A99 last.
 TEST_F(Survey, SimaFileReadsBackAsTheTable) {
-  Road road = HandRoad();
+  Road road = HandRoad(kTwoIps);
   for (const Setting& s : {kSettings[0], kSettings[5]}) {
     std::vector<std::string> words = kBase;
     words.insert(words.end(), s.words.begin(), s.words.end());

@@ -1,4 +1,6 @@
 // The output records, byte for byte, and the output limit.
+#include "writers.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -6,23 +8,24 @@
 
 #include "run_state.h"
 #include "support/written.h"
-#include "veldran.h"
 
 namespace {
 
 TEST(Marks, HaveTheirExactFormats) {
-  EXPECT_EQ(" 0.000000000000 0.000000000000 1.500000000000 -2.000000000000 \n",
-            Written([] { Sen(0, 0, 1.5, -2); }));
-  EXPECT_EQ("pt 150.000000000000 -0.250000000000 \n", Written([] { Ten(150, -0.25); }));
-  EXPECT_EQ("ci 1.000000000000 2.000000000000 1.500000000000 \n", Written([] { Kci(1, 2, 1.5); }));
-  EXPECT_EQ("ch 10.000000 22.500000 3 0 \"7\n", Written([] { MojiOutD1(10, 22.5, 7); }));
+  EXPECT_EQ(" 0.000000000000 0.000000000000 1.500000000000 -2.000000000000 \n", Written([] {
+              Tick(0, 0, Across{0, 0, 1.5, -2});
+            }));
+  EXPECT_EQ("pt 150.000000000000 -0.250000000000 \n", Written([] { Point(150, -0.25); }));
+  EXPECT_EQ("ci 1.000000000000 2.000000000000 1.500000000000 \n",
+            Written([] { OriginCircle(1, 2, 1.0); }));
+  EXPECT_EQ("ch 10.000000 22.500000 3 0 \"7\n", Written([] { Number(10, 22.5, 7); }));
   EXPECT_EQ("ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7 ok\n",
-            Written([] { MojiOutS(0, 2, "\x90\xFC\x92\xB7 ok"); }));
-  EXPECT_EQ("cn1 \n", Written([] { Cnout(1); }));
+            Written([] { Text(0, 2, "\x90\xFC\x92\xB7 ok"); }));
+  EXPECT_EQ("cn1 \n", Written([] { TextType(1); }));
 }
 
 TEST(Marks, HugeCoordinatesAreWrittenWhole) {
-  std::string line = Written([] { Sen(-1e308, 1e308, 1e308, -1e308); });
+  std::string line = Written([] { Tick(0, 0, Across{-1e308, 1e308, 1e308, -1e308}); });
   const char* p = line.c_str();
   char* end;
   for (double want : {-1e308, 1e308, 1e308, -1e308}) {
@@ -58,7 +61,7 @@ class Restores : public testing::TestWithParam<Restore> {};
 TEST_P(Restores, SetTheFirstSeenAttributesBack) {
   EXPECT_EQ(GetParam().want, Written([] {
               GetParam().set();
-              IniZokusei();
+              RestoreRecords();
             }));
 }
 
@@ -68,14 +71,14 @@ INSTANTIATE_TEST_SUITE_P(FirstSeen, Restores, testing::ValuesIn(kRestores),
 TEST(OutputLimit, AWritePastTheLimitIsNotMadeAndStopsTheRun) {
   std::string bytes = Written([] {
     run.outLines = kRecordLimit - 3;
-    IniZokusei();  // four line ends: one too many
+    RestoreRecords();  // four line ends: one too many
     EXPECT_EQ(1, run.isStopped);
-    Cnout(1);  // nothing more once stopped
+    TextType(1);  // nothing more once stopped
   });
   EXPECT_EQ("", bytes);
   bytes = Written([] {
     run.outLines = kRecordLimit - 4;
-    IniZokusei();
+    RestoreRecords();
     EXPECT_EQ(0, run.isStopped);
   });
   EXPECT_EQ("lg14\nly14\nlt20\nlc20\n", bytes);

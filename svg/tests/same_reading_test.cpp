@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "reader.h"
 #include "run_state.h"
 #include "svg_preview.h"
 #include "test_files.h"
-#include "veldran.h"
 
 namespace veldran_svg {
 namespace {
@@ -30,21 +30,22 @@ std::optional<Seg> CommandReads(const std::string& dir, const std::string& line,
                                 const Seg& before) {
   std::string in = dir + "line.txt", out = dir + "out.txt";
   EXPECT_TRUE(test_files::WriteBytes(in, line));
+  // Read back as the command reads the exchange file: a text stream.
+  std::string text;
+  unsigned units = 0;
+  std::FILE* f = std::fopen(in.c_str(), "r");
+  EXPECT_TRUE(f != nullptr && ReadText(f, kRecordLimit, &text, &units) == 0) << dir;
+  if (f != nullptr) std::fclose(f);
   run = RunState{};
   run.iPattern = 2;  // past both passes: the segment goes to neither the finder nor the walk
-  run.ILINEx1 = before.x1;
-  run.ILINEy1 = before.y1;
-  run.ILINEx2 = before.x2;
-  run.ILINEy2 = before.y2;
-  run.fp = std::fopen(in.c_str(), "r");
+  run.seg = ::Seg{before.x1, before.y1, before.x2, before.y2};
   run.fpw = std::fopen(out.c_str(), "w");
-  EXPECT_TRUE(run.fp != nullptr && run.fpw != nullptr) << dir;
-  if (run.fp == nullptr || run.fpw == nullptr) return std::nullopt;
-  JW_PATTERN(1, kRecordLimit);
-  std::fclose(run.fp);
+  EXPECT_TRUE(run.fpw != nullptr) << dir;
+  if (run.fpw == nullptr) return std::nullopt;
+  ReadPass(text, units, Options{});
   std::fclose(run.fpw);
   if (run.iLine_cnt == 0) return std::nullopt;
-  return Seg{run.ILINEx1, run.ILINEy1, run.ILINEx2, run.ILINEy2};
+  return Seg{run.seg.x1, run.seg.y1, run.seg.x2, run.seg.y2};
 }
 
 // Returns `line` with its bytes outside printable ASCII shown as \xHH.
