@@ -152,9 +152,23 @@ function(run_batch name command stem case drawing)
   # No key is ever pressed: a pause reads the end of this empty file and goes on.
   file(WRITE "${WORK}/no_keys" "")
   if(EMULATOR OR CMAKE_HOST_WIN32)
-    execute_process(COMMAND ${EMULATOR} cmd /c "..\\..\\bin\\${name}" WORKING_DIRECTORY "${dir}"
-                    INPUT_FILE "${WORK}/no_keys" RESULT_VARIABLE status ERROR_VARIABLE cmd_err
-                    OUTPUT_VARIABLE out)
+    # Once under a busy Wine, cmd could not start veldran.exe at all (status 9009, "Can't
+    # recognize"), the folder left as it was: such a run is made once more. A batch file that
+    # names no command that is there fails both times.
+    foreach(try 1 2)
+      execute_process(COMMAND ${EMULATOR} cmd /c "..\\..\\bin\\${name}" WORKING_DIRECTORY "${dir}"
+                      INPUT_FILE "${WORK}/no_keys" RESULT_VARIABLE status ERROR_VARIABLE cmd_err
+                      OUTPUT_VARIABLE out)
+      set(said "")
+      if(EXISTS "${log}")
+        file(READ "${log}" said)
+      endif()
+      if(NOT (status EQUAL 49 OR status EQUAL 9009) OR NOT said MATCHES "^Can't recognize" OR
+         NOT EXISTS "${dir}/jwc_temp.txt")
+        break()
+      endif()
+      message(STATUS "${name} on the ${case}: cmd could not start veldran.exe; once more")
+    endforeach()
   else()
     separate_arguments(options UNIX_COMMAND "${options}")
     if(both)
