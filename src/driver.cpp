@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "chains.h"
 #include "files.h"
 #include "options.h"
 #include "paths.h"
@@ -226,13 +227,39 @@ static int Overflow() {
 
 // ---------------------------------------------------------------- the run
 
+// ---------------------------------------------------------------- the passes
+
+// How each pass takes a segment or a circle, on its own state.
+struct FinderState {
+  ChainFinder* finder;
+  int level;
+};
+static void FinderTakes(void* state, unsigned record, const Drawing& d) {
+  FinderState* s = static_cast<FinderState*>(state);
+  FileSegment(s->finder, record, s->level, d);
+}
+struct WalkState {
+  ChainWalk* walk;
+  const Options* o;
+};
+static void WalkTakes(void* state, unsigned record, const Drawing& d) {
+  WalkState* s = static_cast<WalkState*>(state);
+  WalkSegment(s->walk, record, *s->o, d);
+}
+static void PieceTakes(void*, unsigned record, const Drawing& d) {
+  PathSegment(record, d);
+}
+static void CircleTakes(void*, unsigned record, const double* v, int n, const Drawing& d) {
+  PathCircle(record, v, n, d);
+}
+
 // Prints the chain table as the first pass left it.
-static void SayChains(int level) {
+static void SayChains(const ChainFinder& f, int level) {
   if (level != 2) return;
-  Say("#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", run.chainCount);
+  Say("#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", f.count);
   for (int k = 0; k < 4; k++)
-    Say("#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k, static_cast<double>(run.chains[k].first),
-        run.chains[k].length);
+    Say("#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k, static_cast<double>(f.chains[k].first),
+        f.chains[k].length);
 }
 
 // Runs both passes over the exchange file's text, which holds `units` line
@@ -241,23 +268,27 @@ static void SayChains(int level) {
 static int Passes(const std::string& text, unsigned units, const Options& o) {
   // Path mode finds its paths after the second pass: the chain finder's pass
   // is made there only for the diagnostic lines it and the reader print.
-  if (o.pathMode && o.level <= 1) {
-    run.iPattern = 1;
-  } else {
-    ReadPass(text, units, o);
-    SayChains(o.level);
-    run.iLine_cnt = 0;
+  Drawing d;  // one for both passes: the attributes in force go on into the second
+  ChainFinder finder;
+  if (!o.pathMode || o.level > 1) {
+    FinderState found{&finder, o.level};
+    ReadPass(text, units, o, &d, SegmentPass{FinderTakes, nullptr, &found, false});
+    SayChains(finder, o.level);
+    d.segments = 0;
   }
   run.outLines = 0;
-  run.pitch = o.pitch;
-  run.parts = o.parts;
   TextType(1);
-  ReadPass(text, units, o);
-  if (o.pathMode) PathMarks(o);
+  ChainWalk walk;
+  walk.found = &finder, walk.pitch = o.pitch, walk.parts = o.parts;
+  WalkState walking{&walk, &o};
+  ReadPass(text, units, o, &d,
+           o.pathMode ? SegmentPass{PieceTakes, CircleTakes, nullptr, true}
+                      : SegmentPass{WalkTakes, nullptr, &walking, true});
+  if (o.pathMode) PathMarks(o, d);
   if (OutputStopped()) return 1;
   if (o.level == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), run.stepcnt, 0);
+    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), d.lastKind, 0);
   }
   if (o.level == 1) {
     static const char kClosing[] =
@@ -265,10 +296,10 @@ static int Passes(const std::string& text, unsigned units, const Options& o) {
     Out(kClosing, sizeof kClosing - 1);
     char line[64];
     int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(units),
-                   run.stepcnt);
+                   d.lastKind);
     Out(line, static_cast<size_t>(n));
   }
-  RestoreRecords();
+  RestoreRecords(d.first);
   return OutputStopped();
 }
 

@@ -43,6 +43,17 @@ struct OptionRow {
 
 static const double kAny = HUGE_VAL;
 
+// The usage lines of the options whose text takes two.
+static const char kPathModeHelp[] =
+    "  -rN  1 path mode: lines and arcs in any order, every path; 2 paths also\n"
+    "       go straight on through junctions; 0 chains [0]\n";
+static const char kKeyPointsHelp[] =
+    "  -iN  1 marks the key points BP, BC, SP, EC, EP and each curve's IP, and with\n"
+    "       -f the curve table veldran_curves.csv [0]\n";
+static const char kTableHelp[] =
+    "  -fN  1 writes the station table veldran_stations.csv (X north, Y east), 2 also\n"
+    "       the SIMA file veldran_stations.sim [0]\n";
+
 static const OptionRow kRows[] = {
     {'m', nullptr, kWholeOrAt, 1, INT_MAX, &Options::mode, nullptr, nullptr, nullptr, false,
      "  -mN  mode: 1 pitches from the start, 2 remainder first, 3 equal parts [1]\n"},
@@ -55,8 +66,7 @@ static const OptionRow kRows[] = {
     {'n', nullptr, kWholeIn, 0, 1, &Options::numbered, nullptr, nullptr, nullptr, false,
      "  -nN  1 numbers the divisions, 0 does not [0]\n"},
     {'r', nullptr, kPathSwitch, 0, 2, &Options::pathMode, nullptr, nullptr, nullptr, false,
-     "  -rN  1 path mode: lines and arcs in any order, every path; 2 paths also\n"
-     "       go straight on through junctions; 0 chains [0]\n"},
+     kPathModeHelp},
     {'j', nullptr, kRealFrom, 0, kAny, nullptr, &Options::joinDist, nullptr, nullptr, true,
      "  -jX  path mode: ends at most X apart join [1e-6 x the drawing's diagonal]\n"},
     {'k', nullptr, kRealOrBare, 0, kAny, nullptr, &Options::labelUnit, nullptr, nullptr, true,
@@ -66,13 +76,11 @@ static const OptionRow kRows[] = {
     {'q', nullptr, kRealList, -kAny, kAny, nullptr, nullptr, nullptr, nullptr, true,
      "  -qL  extra stations at the chainages L, comma-separated, in label units\n"},
     {'i', nullptr, kWholeIn, 0, 1, &Options::curvePoints, nullptr, nullptr, nullptr, true,
-     "  -iN  1 marks the key points BP, BC, SP, EC, EP and each curve's IP, and with\n"
-     "       -f the curve table veldran_curves.csv [0]\n"},
+     kKeyPointsHelp},
     {'v', nullptr, kWholeIn, 0, 1, &Options::reverse, nullptr, nullptr, nullptr, true,
      "  -vN  1 walks every path the other way [0]\n"},
     {'f', nullptr, kWholeIn, 0, 2, &Options::stationTable, nullptr, nullptr, nullptr, true,
-     "  -fN  1 writes the station table veldran_stations.csv (X north, Y east), 2 also\n"
-     "       the SIMA file veldran_stations.sim [0]\n"},
+     kTableHelp},
     {'l', nullptr, kRealPair, 0, 1, nullptr, &Options::widthLeft, &Options::widthRight, nullptr,
      true, "  -lL,R  width stakes L and R label units left and right of each point; -lW both\n"},
     {'\0', "origin", kRealPair, -kAny, 0, nullptr, &Options::originNorth, &Options::originEast,

@@ -145,20 +145,19 @@ static void Widen(double hx, double hy) {
 
 // Appends a piece of the kind for record jd_x, whose ends and length the
 // caller sets. Returns it, or nullptr when the table is full.
-static Piece* NewPiece(unsigned jd_x, PieceKind kind) {
+static Piece* NewPiece(unsigned jd_x, PieceKind kind, double s) {
   if (run.iPieceCnt >= kRecordLimit) return nullptr;
   int i = run.iPieceCnt++;
-  double s = GroupScale();
   if (run.iScaleCnt == 0 || gScale[run.iScaleCnt - 1].s != s) gScale[run.iScaleCnt++] = {i, s};
   Piece* p = &gPiece[i];
   *p = Piece{0, 0, 0, 0, 0, -1, static_cast<unsigned short>(jd_x), kind};
   return p;
 }
 
-void PathSegment(unsigned jd_x) {
-  double x1 = run.seg.x1, y1 = run.seg.y1, x2 = run.seg.x2, y2 = run.seg.y2;
+void PathSegment(unsigned jd_x, const Drawing& d) {
+  double x1 = d.seg.x1, y1 = d.seg.y1, x2 = d.seg.x2, y2 = d.seg.y2;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-  Piece* p = NewPiece(jd_x, kLine);
+  Piece* p = NewPiece(jd_x, kLine, GroupScale(d));
   if (p == nullptr) return;
   p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
   p->len = Distance(x1, y1, x2, y2);
@@ -167,12 +166,12 @@ void PathSegment(unsigned jd_x) {
   Widen(x2 / 2, y2 / 2);
 }
 
-void PathCircle(unsigned jd_x, const double* v, int n) {
+void PathCircle(unsigned jd_x, const double* v, int n, const Drawing& d) {
   Curve c;
   CurveKind kind = CurveOf(v, n, &c);
-  if (kind == kEllipticalArc) run.iEllipticalCnt++, EllipseEnds(v, GroupScale());
+  if (kind == kEllipticalArc) run.iEllipticalCnt++, EllipseEnds(v, GroupScale(d));
   if (kind != kOpenArc && kind != kFullCircle) return;
-  Piece* p = NewPiece(jd_x, kind == kFullCircle ? kCircle : kArc);
+  Piece* p = NewPiece(jd_x, kind == kFullCircle ? kCircle : kArc, GroupScale(d));
   if (p == nullptr) return;
   int i = static_cast<int>(p - gPiece);
   p->arc = run.iArcCnt++;

@@ -130,10 +130,10 @@ static int FarEnd(int e) {
 // Returns the free end, back or on, at which an open path starts: the one
 // nearer the picked point, or without one (or at the same distance) the
 // end on whichever end piece comes first in the file; with -v1 the other.
-static int OpenStart(const Options& opts, int back, int on) {
+static int OpenStart(const Drawing& d, const Options& opts, int back, int on) {
   int start = PieceOf(on) < PieceOf(back) ? on : back, other = start == on ? back : on;
   double x, y;
-  if (PickedPoint(&x, &y) &&
+  if (PickedPoint(d, &x, &y) &&
       Apart(SpotOn(opts, other, 0), x, y) < Apart(SpotOn(opts, start, 0), x, y))
     std::swap(start, other);
   return opts.reverse == 1 ? other : start;
@@ -142,12 +142,12 @@ static int OpenStart(const Options& opts, int back, int on) {
 // Appends the path through piece i, the earliest of its pieces, to the
 // entries from *entries on. Returns 1 when the path is closed.
 // A closed path starts at i's first end and runs i's way.
-static int Walk(const Options& opts, Routes* pw, int i, int* entries) {
+static int Walk(const Drawing& d, const Options& opts, Routes* pw, int i, int* entries) {
   Routes& w = *pw;
   int start = 2 * i;
   int closed =
       gPiece[i].kind == kCircle || (gLink[2 * i + 1] != kNoEnd && FarEnd(2 * i + 1) == 2 * i + 1);
-  if (!closed) start = OpenStart(opts, FarEnd(2 * i), FarEnd(2 * i + 1));
+  if (!closed) start = OpenStart(d, opts, FarEnd(2 * i), FarEnd(2 * i + 1));
   for (int e = start;;) {
     w.entry[(*entries)++] = e;
     w.walked[PieceOf(e)] = true;
@@ -196,15 +196,15 @@ static double TurnRound(Routes* pw, int first, int end, double cut) {
 
 // Finds every path, in the order of its earliest record, and the distances
 // along it. Returns the number of paths.
-static int Paths(Routes* pw, const Options& opts) {
+static int Paths(const Drawing& d, Routes* pw, const Options& opts) {
   Routes& w = *pw;
   int paths = 0, entries = 0;
   double x, y;
-  int picked = PickedPoint(&x, &y);
+  int picked = PickedPoint(d, &x, &y);
   for (int i = 0; i < run.iPieceCnt; i++) {
     if (gPiece[i].kind == kGone || w.walked[i]) continue;
     int first = w.pathAt[paths] = entries;
-    w.closed[paths] = Walk(opts, pw, i, &entries);
+    w.closed[paths] = Walk(d, opts, pw, i, &entries);
     w.cut[paths] = 0;
     if (w.closed[paths] && picked) w.cut[paths] = StartNear(opts, pw, first, &entries, x, y);
     if (w.closed[paths] && opts.reverse == 1)
@@ -570,7 +570,7 @@ static int MarkPath(const Options& opts, const Routes& w, int k, double L) {
 // Joins the pieces of the second pass into paths and writes their marks,
 // after one more text-type record: a text type that the drawing echoed must
 // not set the type of the marks' texts.
-void PathMarks(const Options& opts) {
+void PathMarks(const Options& opts, const Drawing& d) {
   if (OutputStopped()) return;
   TextType(1);
   run.iPathCnt = run.iPathMarked = 0;
@@ -583,7 +583,7 @@ void PathMarks(const Options& opts) {
   }
   int merged = 0, repeats = JoinPieces(opts, &merged);
   Routes w(run.iPieceCnt);
-  run.iPathCnt = Paths(&w, opts);
+  run.iPathCnt = Paths(d, &w, opts);
   SayPaths(opts, &w, run.iPathCnt, repeats, merged);
   if (!SettingsCanMark(opts)) return;  // the settings are the reason
   int shorter = 0;

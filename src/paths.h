@@ -10,9 +10,10 @@
 
 // ---------------------------------------------------------------- entry
 
-void PathSegment(unsigned record);                         // the current segment as a piece
-void PathCircle(unsigned record, const double* v, int n);  // a "ci" record's n values
-void PathMarks(const Options& o);  // after the marking pass: every path's marks
+void PathSegment(unsigned record, const Drawing& d);  // the current segment as a piece
+void PathCircle(unsigned record, const double* v, int n,
+                const Drawing& d);                   // a "ci" record's n values
+void PathMarks(const Options& o, const Drawing& d);  // after the marking pass: every path's marks
 
 // ---------------------------------------------------------------- pieces
 

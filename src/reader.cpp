@@ -5,12 +5,11 @@
 #include "reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "chains.h"
-#include "paths.h"
 #include "record_text.h"
 #include "report.h"
 #include "run_state.h"
@@ -68,138 +67,135 @@ static void FirstSeen(int* first, int value) {
 // Hands a segment with distinct ends to the pass in force: the chain
 // finder's, the chain walk's or path mode's. A value that does not read
 // keeps the one the segment before had.
-static void Segment(const char* buf, unsigned record, const Options& o) {
+static void Segment(const char* buf, unsigned record, Drawing* d, const SegmentPass& pass) {
   const char* p = buf + 1;
-  Seg& s = run.seg;
+  Seg& s = d->seg;
   ScanReal(&p, &s.x1) && ScanReal(&p, &s.y1) && ScanReal(&p, &s.x2) && ScanReal(&p, &s.y2);
   if (s.x1 == s.x2 && s.y1 == s.y2) return;
-  run.iLine_cnt++;
-  run.stepcnt = 3;
-  if (run.iPattern == 0)
-    FileSegment(record, o.level);
-  else if (run.iPattern == 1 && o.pathMode)
-    PathSegment(record);
-  else if (run.iPattern == 1)
-    WalkSegment(record, o);
+  d->segments++;
+  d->lastKind = 3;
+  pass.segment(pass.state, record, *d);
 }
 
-static void TextTypeRecord(const char* buf) {
+static void TextTypeRecord(const char* buf, Drawing* d) {
   if (buf[2] == '"') return;
   if (buf[2] != '0') {
     const char* p = buf + 2;
-    ScanInt(&p, &run.MOJIS);
-    FirstSeen(&run.MOJISi, run.MOJIS);
+    ScanInt(&p, &d->textType);
+    FirstSeen(&d->first.textType, d->textType);
     return;
   }
-  run.MOJIS = 0;
+  d->textType = 0;
   const char* p = buf + 3;
-  ScanReal(&p, &run.MOJI_W[0]) && ScanReal(&p, &run.MOJI_H[0]) && ScanReal(&p, &run.MOJI_D[0]) &&
-      ScanInt(&p, &run.MOJI_C[0]);
-  if (run.MOJISi != kUnmet) return;
-  run.MOJISi = 0;
-  run.MOJIWi = run.MOJI_W[0];
-  run.MOJIHi = run.MOJI_H[0];
-  run.MOJIDi = run.MOJI_D[0];
-  run.MOJICi = run.MOJI_C[0];
+  ScanReal(&p, &d->textWidth[0]) && ScanReal(&p, &d->textHeight[0]) &&
+      ScanReal(&p, &d->textSpacing[0]) && ScanInt(&p, &d->textColour[0]);
+  if (d->first.textType != kUnmet) return;
+  d->first.textType = 0;
+  d->first.textWidth = d->textWidth[0];
+  d->first.textHeight = d->textHeight[0];
+  d->first.textSpacing = d->textSpacing[0];
+  d->first.textColour = d->textColour[0];
 }
 
 // An "hp" point: index at position 3, kind at position 4, point after it.
 // "hpNln" marks the header's end and carries nothing the run uses.
-static void HpPoint(const char* buf, int level) {
+static void HpPoint(const char* buf, int level, Drawing* d) {
   const char* p = buf + 2;
   int index;
   char kind = buf[3];
   if (kind == 'l') {
-    if (buf[4] == 'n') run.stepcnt = 2;
+    if (buf[4] == 'n') d->lastKind = 2;
     return;
   }
   if (kind != ' ' && kind != '+' && kind != '-' && kind != '/') return;
   if (!ScanInt(&p, &index) || index < 0 || index > kHpMax) return;
   p = buf + (kind == ' ' ? 3 : 4);
-  if (ScanReal(&p, &run.PX[index])) {
-    run.isHpSet[index] = true;
-    ScanReal(&p, &run.PY[index]);
+  if (ScanReal(&p, &d->pickX[index])) {
+    d->picked[index] = true;
+    ScanReal(&p, &d->pickY[index]);
   }
   if (level != 3 || kind == '+') return;
   const char* form = kind == ' '   ? "##  hp%d   %.6f %.6f \n"
                      : kind == '-' ? "##  hp%d-  %.6f %.6f \n"
                                    : "##  hp%d/  %.6f %.6f \n";
-  Say(form, index, run.PX[index], run.PY[index]);
+  Say(form, index, d->pickX[index], d->pickY[index]);
 }
 
 // Header records: "hq", "hp", the scale table and the text-size tables.
-static void Header(const char* buf, RecordKind kind, int level) {
+static void Header(const char* buf, RecordKind kind, int level, Drawing* d) {
   switch (kind) {
     case kHqRecord:
-      run.stepcnt = 1;
+      d->lastKind = 1;
       return;
     case kHpRecord:
-      HpPoint(buf, level);
+      HpPoint(buf, level, d);
       return;
     case kScaleRecord:
-      ScanReals(buf + 3, run.G_SCALE, kGroups);
+      ScanReals(buf + 3, d->scale, kGroups);
       return;
     case kTextWidthsRecord:
-      ScanReals(buf + 4, run.MOJI_W + 1, 10);
+      ScanReals(buf + 4, d->textWidth + 1, 10);
       return;
     case kTextHeightsRecord:
-      ScanReals(buf + 4, run.MOJI_H + 1, 10);
+      ScanReals(buf + 4, d->textHeight + 1, 10);
       return;
     case kTextSpacingsRecord:
-      ScanReals(buf + 4, run.MOJI_D + 1, 10);
+      ScanReals(buf + 4, d->textSpacing + 1, 10);
       return;
     case kTextColoursRecord:
     default:
-      ScanInts(buf + 4, run.MOJI_C + 1, 10);
+      ScanInts(buf + 4, d->textColour + 1, 10);
       return;
   }
 }
 
 // The line attributes and "pn", each kept as it is first met.
-static void Attribute(const char* buf, RecordKind kind) {
+static void Attribute(const char* buf, RecordKind kind, Drawing* d) {
   const char* p = buf + 2;
   switch (kind) {
     case kGroupRecord:
-      ScanHex(&p, &run.GROUP);
-      FirstSeen(&run.GROUPi, run.GROUP);
+      ScanHex(&p, &d->group);
+      FirstSeen(&d->first.group, d->group);
       return;
     case kLayerRecord:
-      ScanHex(&p, &run.LAYER);
-      FirstSeen(&run.LAYERi, run.LAYER);
+      ScanHex(&p, &d->layer);
+      FirstSeen(&d->first.layer, d->layer);
       return;
     case kLineTypeRecord:
-      ScanInt(&p, &run.TYPE);
-      FirstSeen(&run.TYPEi, run.TYPE);
+      ScanInt(&p, &d->lineType);
+      FirstSeen(&d->first.lineType, d->lineType);
       return;
     case kLineColourRecord:
-      ScanInt(&p, &run.COLOR);
-      FirstSeen(&run.COLORi, run.COLOR);
+      ScanInt(&p, &d->lineColour);
+      FirstSeen(&d->first.lineColour, d->lineColour);
       return;
     case kPnRecord:
     default:
-      ScanHex(&p, &run.TENS);
-      FirstSeen(&run.TENSi, run.TENS);
+      ScanHex(&p, &d->pen);
+      FirstSeen(&d->first.pen, d->pen);
       return;
   }
 }
 
 // A circle record, which path mode takes in its marking pass. An eighth
 // value tells a circle record that is neither a circle nor an arc.
-static void CircleRecord(const char* buf, unsigned record, int pathMode) {
+static void CircleRecord(const char* buf, unsigned record, const Drawing& d,
+                         const SegmentPass& pass) {
   double v[8];
   int got = ScanReals(buf + 2, v, 8);
-  if (pathMode && run.iPattern == 1) PathCircle(record, v, got);
+  if (pass.circle != nullptr) pass.circle(pass.state, record, v, got, d);
 }
 
 // Handles one record of the given kind; the kinds whose values nothing uses
 // are passed over.
-static void Dispatch(const char* buf, RecordKind kind, unsigned record, const Options& o) {
+static void Dispatch(const char* buf, RecordKind kind, unsigned record, int level, Drawing* d,
+                     const SegmentPass& pass) {
   switch (kind) {
     case kSegmentRecord:
-      Segment(buf, record, o);
+      Segment(buf, record, d, pass);
       return;
     case kTextTypeRecord:
-      TextTypeRecord(buf);
+      TextTypeRecord(buf, d);
       return;
     case kHqRecord:
     case kHpRecord:
@@ -208,30 +204,39 @@ static void Dispatch(const char* buf, RecordKind kind, unsigned record, const Op
     case kTextHeightsRecord:
     case kTextSpacingsRecord:
     case kTextColoursRecord:
-      Header(buf, kind, o.level);
+      Header(buf, kind, level, d);
       return;
     case kGroupRecord:
     case kLayerRecord:
     case kLineTypeRecord:
     case kLineColourRecord:
     case kPnRecord:
-      Attribute(buf, kind);
+      Attribute(buf, kind, d);
       return;
     case kCircleRecord:
-      CircleRecord(buf, record, o.pathMode);
+      CircleRecord(buf, record, *d, pass);
       return;
     default:
       return;
   }
 }
 
+// ---------------------------------------------------------------- the drawing
+
+double GroupScale(const Drawing& d) {
+  if (d.group < 0 || d.group >= kGroups) return 1.0;
+  double s = d.scale[d.group];
+  // A scale that is no size at all would draw marks of no size, or nan.
+  return std::isfinite(s) && s > 0 ? s : 1.0;
+}
+
 // ---------------------------------------------------------------- the pass
 
-int PickedPoint(double* x, double* y) {
+int PickedPoint(const Drawing& d, double* x, double* y) {
   for (int k = 0; k <= kHpMax; k++) {
-    if (!run.isHpSet[k]) continue;
-    *x = run.PX[k];
-    *y = run.PY[k];
+    if (!d.picked[k]) continue;
+    *x = d.pickX[k];
+    *y = d.pickY[k];
     return 1;
   }
   return 0;
@@ -240,13 +245,13 @@ int PickedPoint(double* x, double* y) {
 // The tail of a long physical line, what follows its first line unit, is
 // never a record of its own: it follows its record into the output, or is
 // dropped with it.
-void ReadPass(const std::string& text, unsigned units, const Options& o) {
+void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing* d,
+              const SegmentPass& pass) {
   LineReader lines = {text.data(), text.data() + text.size()};
   // NUL bytes follow each line unit, so that a record handler reading at a
   // fixed place past the end of a short record finds nothing there.
   char buf[kLineBytes + kPastEnd];
-  bool echoing = run.iPattern != 0;  // the chain finder's pass writes nothing
-  run.isLineOpen = false;
+  d->lineOpen = false;
   for (unsigned record = 0;; record++) {
     size_t n = ReadLine(&lines, buf);
     if (n == 0) break;
@@ -257,19 +262,18 @@ void ReadPass(const std::string& text, unsigned units, const Options& o) {
           static_cast<unsigned>(kRecordLimit));
       Say("##  buf=(%s)\n", buf);
     }
-    if (run.isLineOpen) {
-      if (run.isLineKept) Out(buf, n);  // a tail goes where its record goes
+    if (d->lineOpen) {
+      if (d->lineKept) Out(buf, n);  // a tail goes where its record goes
     } else {
       RecordKind kind = KindOf(buf);
-      run.isLineKept = echoing && IsKept(kind);
-      if (run.isLineKept) Out(buf, n);
-      Dispatch(buf, kind, record, o);
+      d->lineKept = pass.echoes && IsKept(kind);
+      if (d->lineKept) Out(buf, n);
+      Dispatch(buf, kind, record, o.level, d, pass);
     }
-    run.isLineOpen = buf[n - 1] != '\n';
+    d->lineOpen = buf[n - 1] != '\n';
     if (OutputStopped()) break;
   }
   // A kept record that ends the file without its line end still gets one,
   // so that the records after it stay records of their own.
-  if (run.isLineOpen && run.isLineKept) Out("\n", 1);
-  run.iPattern++;
+  if (d->lineOpen && d->lineKept) Out("\n", 1);
 }

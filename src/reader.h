@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "drawing.h"
 #include "options.h"
 
 const size_t kPastEnd = 8;  // NUL bytes after a line unit that record handlers may look into
@@ -28,13 +29,20 @@ struct LineReader {
 // NUL. Returns its length, 0 at the end of the text. NUL bytes are kept.
 size_t ReadLine(LineReader* r, char* buf);
 
-// Makes one pass over the records of text, which holds `units` line units:
-// echoes the records that survive into the output and hands each segment to
-// the pass in force.
-void ReadPass(const std::string& text, unsigned units, const Options& o);
+// What one pass over the records does: with each segment of distinct ends,
+// and with each circle record's values (n of them in v), when it takes
+// circles; state is the pass's own. A pass that echoes writes the records
+// that survive into the output.
+struct SegmentPass {
+  void (*segment)(void* state, unsigned record, const Drawing& d);
+  void (*circle)(void* state, unsigned record, const double* v, int n, const Drawing& d);
+  void* state;
+  bool echoes;
+};
 
-// Returns 1 and sets *x and *y to the point the user picked, in the lowest
-// "hp" slot that a point record stored into; returns 0 when there is none.
-int PickedPoint(double* x, double* y);
+// Makes one pass over the records of text, which holds `units` line units,
+// into the drawing *d, handing each segment and circle to the pass.
+void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing* d,
+              const SegmentPass& pass);
 
 #endif

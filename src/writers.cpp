@@ -123,15 +123,16 @@ static int RestoreText(char* line, size_t size, int k, int v) {
   return Format(line, size, "%s%d\n", r.key, v);
 }
 
-void RestoreRecords() {
-  if (run.MOJISi == 0)
-    OutFormat("cn0 %.6f, %.6f, %.6f, %d\n", run.MOJIWi, run.MOJIHi, run.MOJIDi, run.MOJICi);
-  if (run.MOJISi != 0 && run.MOJISi <= 10) OutFormat("cn%d\n", run.MOJISi);
+void RestoreRecords(const FirstSeen& first) {
+  if (first.textType == 0)
+    OutFormat("cn0 %.6f, %.6f, %.6f, %d\n", first.textWidth, first.textHeight, first.textSpacing,
+              first.textColour);
+  if (first.textType != 0 && first.textType <= 10) OutFormat("cn%d\n", first.textType);
   // The four line attributes go out in one write: all of them or none.
-  const int values[5] = {run.GROUPi, run.LAYERi, run.TYPEi, run.COLORi, run.TENSi};
+  const int values[5] = {first.group, first.layer, first.lineType, first.lineColour, first.pen};
   char line[128];
   int n = 0;
   for (int k = 0; k < 4; k++) n += RestoreText(line + n, sizeof line - n, k, values[k]);
   Out(line, static_cast<size_t>(n));
-  if (run.TENSi <= 9) Out(line, static_cast<size_t>(RestoreText(line, sizeof line, 4, run.TENSi)));
+  if (first.pen <= 9) Out(line, static_cast<size_t>(RestoreText(line, sizeof line, 4, first.pen)));
 }

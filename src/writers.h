@@ -59,6 +59,7 @@ extern const RestoreKey kRestoreKeys[5];
 
 // Writes the restore records: the text type, line attributes and pn value
 // that the drawing carried first.
-void RestoreRecords();
+struct FirstSeen;
+void RestoreRecords(const FirstSeen& first);
 
 #endif

@@ -19,12 +19,16 @@ TEST(SummaryText, IsComposedWholeForTheLargestLength) {
   std::string text = Written([] {
     Options o;
     o.mode = 2;
-    o.pitch = run.pitch = DBL_MAX;
-    run.chainCount = 1;
-    run.chains[1].first = 7;
-    run.chains[1].length = DBL_MAX;
-    run.seg.x2 = 1;
-    EXPECT_EQ(0, WalkSegment(7, o));
+    o.pitch = DBL_MAX;
+    ChainFinder found;
+    found.count = 1;
+    found.chains[1].first = 7;
+    found.chains[1].length = DBL_MAX;
+    ChainWalk walk;
+    walk.found = &found, walk.pitch = DBL_MAX;
+    Drawing d;
+    d.seg.x2 = 1;
+    EXPECT_EQ(0, WalkSegment(&walk, 7, o, d));
   });
   std::string head = "ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7(";
   ASSERT_EQ(head, text.substr(0, head.size()));

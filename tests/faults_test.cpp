@@ -74,6 +74,12 @@ const Outcome kOutcomes[] = {
      "Cannot write file: veldran_stations.csv \n", false, false},
     {"station_table_close", "veldran_stations.$$$", "inject=close:error=EIO", "-r1 -f1", 1,
      "Cannot write file: veldran_stations.csv \n", false, false},
+    // A drawing that cannot be read is no drawing to mark.
+    {"drawing_unreadable", "JWC_TEMP.TXT", "inject=read:error=EIO", "", 1,
+     "Cannot read file: JWC_TEMP.TXT \n", false, false},
+    // A work file that cannot be made leaves the drawing as it came.
+    {"work_file_cannot_be_made", "JWC_TEMP.$$$", "inject=openat:error=EACCES", "", 255,
+     "Cannot open file: JWC_TEMP.$$$ \n", false, false},
     // One lost write leaves the table short even when the writes after it succeed.
     {"station_table_one_write", "veldran_stations.$$$", "inject=write,writev:error=ENOSPC:when=1",
      "-r1 -f1", 1, "Cannot write file: veldran_stations.csv \n", false, false},

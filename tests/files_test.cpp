@@ -257,6 +257,39 @@ TEST(TwoStarts, TheSecondLeavesTheFirstsResultAsItIs) {
   EXPECT_EQ(1u, Listing(dir).size()) << "only the result is left";
 }
 
+// ---------------------------------------------------------------- brief holds
+
+#ifdef _WIN32
+
+// A scanner or an indexer holds a file it saw written for a moment: the run
+// waits for it rather than fail. The host's file is held first without any
+// sharing, then sharing all but deleting, which refuse a renaming in
+// different words.
+TEST(BriefHolds, ARunWaitsForAFileAnotherProgramHoldsForAMoment) {
+  for (DWORD share : {DWORD{0}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    fs::path dir = Folder("brief_hold_" + std::to_string(share));
+    WriteFile(dir / "jwc_temp.txt", "hq\n 0 0 200 0\n 200 0 200 175\n");
+    HANDLE held = CreateFileW((dir / "jwc_temp.txt").c_str(), GENERIC_READ, share, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    Child child = Start(dir, dir.string() + ".stderr");
+    // Let go a moment after the run has locked the folder, about to rename the file.
+    while (Running(child) && !fs::exists(dir / "JWC_LOCK.$$$")) Sleep(1);
+    Sleep(200);
+    CloseHandle(held);
+    EXPECT_EQ(0, Wait(child)) << share << ": " << ReadFile(dir.string() + ".stderr");
+    EXPECT_NE(std::string::npos, ReadFile(dir / "JWC_TEMP.TXT").find("pt 150.")) << share;
+  }
+}
+
+#else
+
+TEST(BriefHolds, ARunWaitsForAFileAnotherProgramHoldsForAMoment) {
+  GTEST_SKIP() << "a POSIX program's open file never keeps it from being renamed";
+}
+
+#endif
+
 #ifndef _WIN32
 
 // ---------------------------------------------------------------- trace

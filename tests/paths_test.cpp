@@ -176,18 +176,18 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
   std::string bytes = Written([&] {
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
-    run.iPattern = 1;
-    if (picked != nullptr) run.PX[1] = picked[0], run.PY[1] = picked[1], run.isHpSet[1] = true;
+    Drawing d;
+    if (picked != nullptr) d.pickX[1] = picked[0], d.pickY[1] = picked[1], d.picked[1] = true;
     for (size_t jd = 0; jd < records.size(); jd++) {
       const std::vector<double>& r = records[jd];
       if (r.size() == 4) {
-        run.seg = Seg{r[0], r[1], r[2], r[3]};
-        PathSegment(static_cast<unsigned>(jd));
+        d.seg = Seg{r[0], r[1], r[2], r[3]};
+        PathSegment(static_cast<unsigned>(jd), d);
       } else {
-        PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()));
+        PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(o);
+    PathMarks(o, d);
   });
   std::vector<Record> out;
   std::istringstream lines(bytes);

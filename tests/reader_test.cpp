@@ -19,9 +19,11 @@ struct Picked {
 };
 Picked PickedAfter(const std::string& records) {
   run = RunState{};
-  ReadPass(records, 0, Options{});
+  Drawing d;
+  ReadPass(records, 0, Options{}, &d,
+           SegmentPass{[](void*, unsigned, const Drawing&) {}, nullptr, nullptr, false});
   Picked got = {0, 0, 0};
-  got.found = PickedPoint(&got.x, &got.y);
+  got.found = PickedPoint(d, &got.x, &got.y);
   return got;
 }
 

@@ -37,31 +37,36 @@ TEST(Marks, HugeCoordinatesAreWrittenWhole) {
 
 struct Restore {
   const char* name;  // the test's name
-  void (*set)();
+  void (*set)(FirstSeen* f);
   const char* want;
 };
 
 const Restore kRestores[] = {
-    {"NothingMet", [] {}, "lg14\nly14\nlt20\nlc20\n"},
+    {"NothingMet", [](FirstSeen*) {}, "lg14\nly14\nlt20\nlc20\n"},
     {"TextTypeZeroWithSizes",
-     [] { run.MOJISi = 0, run.MOJIWi = 2.5, run.MOJIHi = 2.5, run.MOJIDi = 0, run.MOJICi = 1; },
+     [](FirstSeen* f) {
+       f->textType = 0, f->textWidth = 2.5, f->textHeight = 2.5, f->textSpacing = 0,
+       f->textColour = 1;
+     },
      "cn0 2.500000, 2.500000, 0.000000, 1\nlg14\nly14\nlt20\nlc20\n"},
-    {"TextType10", [] { run.MOJISi = 10; }, "cn10\nlg14\nly14\nlt20\nlc20\n"},
-    {"TextType11Dropped", [] { run.MOJISi = 11; }, "lg14\nly14\nlt20\nlc20\n"},
-    {"TextTypeNegative", [] { run.MOJISi = -3; }, "cn-3\nlg14\nly14\nlt20\nlc20\n"},
-    {"Pn9", [] { run.TENSi = 9; }, "lg14\nly14\nlt20\nlc20\npn9\n"},
-    {"Pn10Dropped", [] { run.TENSi = 10; }, "lg14\nly14\nlt20\nlc20\n"},
-    {"GroupAndLayerInHex", [] { run.GROUPi = 10, run.LAYERi = 15, run.TYPEi = 2, run.COLORi = 7; },
+    {"TextType10", [](FirstSeen* f) { f->textType = 10; }, "cn10\nlg14\nly14\nlt20\nlc20\n"},
+    {"TextType11Dropped", [](FirstSeen* f) { f->textType = 11; }, "lg14\nly14\nlt20\nlc20\n"},
+    {"TextTypeNegative", [](FirstSeen* f) { f->textType = -3; }, "cn-3\nlg14\nly14\nlt20\nlc20\n"},
+    {"Pn9", [](FirstSeen* f) { f->pen = 9; }, "lg14\nly14\nlt20\nlc20\npn9\n"},
+    {"Pn10Dropped", [](FirstSeen* f) { f->pen = 10; }, "lg14\nly14\nlt20\nlc20\n"},
+    {"GroupAndLayerInHex",
+     [](FirstSeen* f) { f->group = 10, f->layer = 15, f->lineType = 2, f->lineColour = 7; },
      "lga\nlyf\nlt2\nlc7\n"},
-    {"NegativeGroup", [] { run.GROUPi = -1; }, "lgffffffff\nly14\nlt20\nlc20\n"},
+    {"NegativeGroup", [](FirstSeen* f) { f->group = -1; }, "lgffffffff\nly14\nlt20\nlc20\n"},
 };
 
 class Restores : public testing::TestWithParam<Restore> {};
 
 TEST_P(Restores, SetTheFirstSeenAttributesBack) {
   EXPECT_EQ(GetParam().want, Written([] {
-              GetParam().set();
-              RestoreRecords();
+              FirstSeen first;
+              GetParam().set(&first);
+              RestoreRecords(first);
             }));
 }
 
@@ -71,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(FirstSeen, Restores, testing::ValuesIn(kRestores),
 TEST(OutputLimit, AWritePastTheLimitIsNotMadeAndStopsTheRun) {
   std::string bytes = Written([] {
     run.outLines = kRecordLimit - 3;
-    RestoreRecords();  // four line ends: one too many
+    RestoreRecords(FirstSeen{});  // four line ends: one too many
     EXPECT_EQ(1, run.isStopped);
     TextType(1);  // nothing more once stopped
   });
   EXPECT_EQ("", bytes);
   bytes = Written([] {
     run.outLines = kRecordLimit - 4;
-    RestoreRecords();
+    RestoreRecords(FirstSeen{});
     EXPECT_EQ(0, run.isStopped);
   });
   EXPECT_EQ("lg14\nly14\nlt20\nlc20\n", bytes);

@@ -37,15 +37,17 @@ std::optional<Seg> CommandReads(const std::string& dir, const std::string& line,
   EXPECT_TRUE(f != nullptr && ReadText(f, kRecordLimit, &text, &units) == 0) << dir;
   if (f != nullptr) std::fclose(f);
   run = RunState{};
-  run.iPattern = 2;  // past both passes: the segment goes to neither the finder nor the walk
-  run.seg = ::Seg{before.x1, before.y1, before.x2, before.y2};
+  Drawing d;
+  d.seg = ::Seg{before.x1, before.y1, before.x2, before.y2};
   run.fpw = std::fopen(out.c_str(), "w");
   EXPECT_TRUE(run.fpw != nullptr) << dir;
   if (run.fpw == nullptr) return std::nullopt;
-  ReadPass(text, units, Options{});
+  // A pass that takes the segments to nothing: only the reading is looked at.
+  ReadPass(text, units, Options{}, &d,
+           SegmentPass{[](void*, unsigned, const Drawing&) {}, nullptr, nullptr, true});
   std::fclose(run.fpw);
-  if (run.iLine_cnt == 0) return std::nullopt;
-  return Seg{run.seg.x1, run.seg.y1, run.seg.x2, run.seg.y2};
+  if (d.segments == 0) return std::nullopt;
+  return Seg{d.seg.x1, d.seg.y1, d.seg.x2, d.seg.y2};
 }
 
 // Returns `line` with its bytes outside printable ASCII shown as \xHH.

@@ -30,10 +30,13 @@ fresh() {
   cd "$dir" || exit 1
 }
 
-# Runs the command under Wine in the current folder with the arguments given;
-# its status goes into $status, its standard error into $err (as od shows it).
+# Runs the command under Wine in the current folder with the arguments given,
+# the command's own from $options; its status goes into $status, its standard
+# error into $err (as od shows it).
+options=
 run() {
-  "$@" "$exe" <"$nul" >../out.txt 2>../err.txt
+  # shellcheck disable=SC2086 # the options are words
+  "$@" "$exe" $options <"$nul" >../out.txt 2>../err.txt
   status=$?
   err=$(od -An -c ../err.txt | tr -s ' \n' ' ')
 }
@@ -56,9 +59,10 @@ listing() {
 # ---------------------------------------------------------------- links
 
 # Each row: name, what is planted (links, and names that Wine alone could not
-# make side by side; $outside is the folder beside), the status, the message.
+# make side by side; $outside is the folder beside), the status, the message,
+# and the command's options, if any.
 links() {
-  while IFS='|' read -r name plant want message; do
+  while IFS='|' read -r name plant want message options; do
     fresh "link_$name"
     eval "$plant"
     before=$(listing)
@@ -77,7 +81,9 @@ exchange_to_outside|ln -s "$outside"/o.txt JWC_TEMP.TXT|1|Not a plain file: JWC_
 host_folder_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; mkdir jwc_temp.txt|1|Not a plain file: jwc_temp.txt
 host_folder_link_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; ln -s "$outside"/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
 intermediate_to_outside|printf "$drawing" >jwc_temp.txt; ln -s "$outside"/o.txt 'JWC_x2x2.$$'|1|Cannot rename file: jwc_temp.txt
+station_table_to_outside|printf "$drawing" >JWC_TEMP.TXT; ln -s "$outside"/o.txt veldran_stations.csv|1|Cannot write file: veldran_stations.csv|-r1 -f1
 ROWS
+  options=
 }
 
 # ---------------------------------------------------------------- closed streams

@@ -4,20 +4,22 @@
 A fault list holds one fault a paragraph (blank lines between; lines from "#" on are notes):
 
     src/stations.cpp
-    -  if (divides && r < 0) r = 0;
-    +  if (divides && r < 0) r = r;
+    -   if (divides && r < 0) r = 0;
+    +   if (divides && r < 0) r = r;
 
-the file, the line as it is (the whole line, found exactly once), and the line the fault puts in
-its place. A paragraph may end with "= REASON" to mark a fault that no input can tell from the
-code: it is not run, and the report lists it with its reason.
+the file; after "- " the line as it is (the whole line, found exactly once); after "+ " the line
+the fault puts in its place. A paragraph may end with "= REASON" to mark a fault that no input
+can tell from the code: it is not run, and the report lists it with its reason.
 
-Each worker copies the tree once into its own folder, builds it there with the chosen preset, then
-for each fault writes the faulty file, builds incrementally, runs ctest (without the browser and
-benchmark tests, which never see the command's faults) and puts the file back. A fault is killed
-when the build or a test fails, survived when every test passes. One line a fault goes to the
-report: killed/survived, the file, the faulty line, the failing tests' names.
+Each worker copies the tree into its own folder (over the copy of an earlier run), builds it
+there with the chosen preset, then for each fault writes the faulty file, builds incrementally,
+runs ctest (without the browser, benchmark and fuzzing tests, slow and blind to one-line
+faults) and puts the file back. A fault is killed when a test fails (the run stops at the first), survived
+when every test passes; one that does not build is reported apart. One line a fault goes to the
+report: the outcome, the file, the faulty line, the failing test.
 
-    tests/mutants/run.py FAULTS... [--workers 3] [--preset default|windows] [--out report.txt]
+    tests/mutants/run.py FAULTS... [--workers 3] [--jobs 1] [--preset default|windows]
+                         [--tests REGEX] [--out report.txt] [--check]
 """
 import argparse
 import os
@@ -88,27 +90,51 @@ def failed_tests(output):
     names = []
     for line in output.split("\n"):
         line = line.strip()
-        if "- " in line and line[:1].isdigit() and "(" in line:
+        if ("- " in line and line[:1].isdigit() and "(" in line and
+                not line.endswith(("(Skipped)", "(Disabled)", "(Not Run)"))):
             names.append(line.split(" - ", 1)[1].split(" (")[0])
     return names
+
+
+def sync_tree(home):
+    """Makes home's copy of the tree hold the tree's files as they are now, without its build
+    folders. A file that differs is written anew, so that the next build sees it changed even
+    where a stopped run left a fault in it."""
+    for folder, dirs, files in os.walk(ROOT):
+        dirs[:] = [d for d in dirs if d not in SKIP and not (folder == ROOT and d.startswith("build"))]
+        there = os.path.join(home, os.path.relpath(folder, ROOT))
+        os.makedirs(there, exist_ok=True)
+        for name in [f for f in files if f not in SKIP]:
+            source, copy = os.path.join(folder, name), os.path.join(there, name)
+            if os.path.islink(source):
+                continue  # the tree keeps no links the build needs
+            with open(source, "rb") as f:
+                data = f.read()
+            if os.path.isfile(copy):
+                with open(copy, "rb") as f:
+                    if f.read() == data:
+                        continue
+            with open(copy, "wb") as f:
+                f.write(data)
+            shutil.copymode(source, copy)
 
 
 def worker(number, args, todo, results):
     """Builds a copy of the tree, then takes faults off todo until it is empty."""
     home = os.path.join(args.work, "w%d" % number)
-    if not os.path.isdir(home):
-        shutil.copytree(ROOT, home, symlinks=True,
-                        ignore=lambda d, names: [n for n in names if n in SKIP or
-                                                 (d == ROOT and n.startswith("build"))])
+    sync_tree(home)
+    # One job a worker: the presets' own counts are for a machine of one's own.
     env = dict(os.environ, CMAKE_BUILD_PARALLEL_LEVEL="1", CTEST_PARALLEL_LEVEL="1")
-    build = ["cmake", "--build", "--preset", args.preset]
+    build = ["cmake", "--build", "--preset", args.preset, "-j", "1"]
     status, out = run(["cmake", "--preset", args.preset], home, env)
     if status == 0:
         status, out = run(build, home, env)
     if status != 0:
         sys.exit("worker %d cannot build the tree as it is:\n%s" % (number, out[-3000:]))
-    test = ["ctest", "--preset", args.preset, "-E", "Browser|peak_memory|fuzz_|svg",
-            "--timeout", "120"]
+    test = ["ctest", "--preset", args.preset, "-E", "Browser|peak_memory|fuzz_",
+            "--timeout", "120", "-j", str(args.jobs), "--stop-on-failure"]
+    if args.tests:
+        test += ["-R", args.tests]
     while True:
         try:
             index, fault = todo.get_nowait()
@@ -123,7 +149,7 @@ def worker(number, args, todo, results):
             f.write("\n".join(lines))
         status, out = run(build, home, env)
         if status != 0:
-            outcome, names = "killed", ["(build)"]
+            outcome, names = "stillborn", []  # no program to test: no fault of the suite's to see
         else:
             status, out = run(test, home, env, timeout=1800)
             outcome = "killed" if status != 0 else "survived"
@@ -142,9 +168,15 @@ def main():
     parser.add_argument("--preset", default="default")
     parser.add_argument("--work", default=os.path.join(ROOT, "build-mutants"))
     parser.add_argument("--out", default=None)
+    parser.add_argument("--check", action="store_true", help="only check that every line is found")
+    parser.add_argument("--jobs", type=int, default=1, help="tests a worker runs at once")
+    parser.add_argument("--tests", default=None, help="only the tests this ctest -R selects")
     args = parser.parse_args()
     faults = read_faults(args.faults)
     check_faults(faults)
+    if args.check:
+        print("%d faults, each line found once" % len(faults))
+        return
     todo = queue.Queue()
     for index, fault in enumerate(faults):
         if fault["reason"] is None:
@@ -166,9 +198,12 @@ def main():
         report.append("%s %s %s: %s [%s]" % (outcome, fault["where"], fault["file"],
                                              fault["new"].strip(), ", ".join(names[:5])))
     killed = sum(1 for o, _ in results.values() if o == "killed")
-    report.append("killed %d of %d run (%.1f %%), %d excluded"
-                  % (killed, len(results), 100.0 * killed / max(1, len(results)),
-                     sum(1 for f in faults if f["reason"] is not None)))
+    tested = sum(1 for o, _ in results.values() if o in ("killed", "survived"))
+    report.append("killed %d of %d tested (%.1f %%); %d excluded as no input tells them, "
+                  "%d that do not build"
+                  % (killed, tested, 100.0 * killed / max(1, tested),
+                     sum(1 for f in faults if f["reason"] is not None),
+                     sum(1 for o, _ in results.values() if o == "stillborn")))
     text = "\n".join(report) + "\n"
     if args.out:
         with open(args.out, "w", encoding="utf-8") as f:
