@@ -38,15 +38,12 @@ static int NotPlain(const char* name) {
   return 1;
 }
 
-// Gives the host's new file, of the kind host, its upper-case name through
-// two intermediate names, each renaming replacing what an earlier run left.
+// Gives the host's new file, a plain file, its upper-case name through two
+// intermediate names, each renaming replacing what an earlier run left.
 // Returns 0, or 1 after saying where the host's records are: moved back to
-// the host's name, or left there when the host's name holds no plain file.
-static int RenameExchange(const Entry& host) {
+// the host's name, or left under the intermediate name the message gives.
+static int RenameExchange() {
   static const char* const kNames[] = {kHostName, kStep1Name, kStep2Name, kExchange};
-  // Whatever is no file of its own (a link, FIFO, device, folder) would take
-  // the drawing's place on its way: it is not moved at all.
-  if (host.kind == kOtherEntry) return NotPlain(kHostName);
   int moved = MoveOver(kHostName, kStep1Name);
   if (moved == kMoveMissing) return 0;  // gone meanwhile: JWC_TEMP.TXT is worked on
   if (moved != 0) return CannotFile("rename", kHostName, 1);
@@ -133,51 +130,161 @@ static int IsOwnResult(const char* name) {
   return !unread && IsOwnText(text);
 }
 
-// ---------------------------------------------------------------- the drawing
+// ---------------------------------------------------------------- companions
+// The files written beside the result (stations.h): each stays under its
+// working name until the result is in place and is then renamed after it,
+// so that no table ever stands beside a drawing without its marks. A run
+// that marks removes the earlier ones before its drawing takes the name
+// JWC_TEMP.TXT.
 
-// Takes back the drawing that a run stopped between its renamings left under
-// an intermediate name: the newest plain file of those becomes JWC_TEMP.TXT,
-// unless JWC_TEMP.TXT is newer still. At the same time the intermediate name
-// wins, the later step of a host's file. Returns 0, or 1 after saying that it
-// could not be renamed.
-static int TakeBack() {
-  static const char* const kSteps[] = {kStep1Name, kStep2Name};
-  const char* newest = nullptr;
-  long long stamp = 0;
-  for (const char* name : kSteps) {
-    Entry e = EntryOf(name);
-    if (e.kind == kPlainFile && (newest == nullptr || e.stamp >= stamp)) {
-      newest = name;
-      stamp = e.stamp;
-    }
-  }
-  Entry drawing = EntryOf(kExchange);
-  if (newest == nullptr || drawing.kind == kOtherEntry) return 0;
-  if (drawing.kind == kPlainFile && drawing.stamp > stamp) return 0;
-  return MoveOver(newest, kExchange) == 0 ? 0 : CannotFile("rename", newest, 1);
+// Says that name cannot be written, and why where another program holds it.
+// Returns the exit status 1.
+static int CannotWrite(const char* name, int held) {
+  if (!held) return CannotFile("write", name, 1);
+  Tell("Cannot write file: %s (open in another program? close it and run again) \n", name);
+  return 1;
 }
 
-// Finds the drawing of this run and gives it the name JWC_TEMP.TXT: the host's
-// new jwc_temp.txt; or else the newest of a drawing that a stopped run left
-// under an intermediate name and JWC_TEMP.TXT. Returns 1 when the run goes on
-// with it; 0 when the run ends here with *status, having said why: the
-// drawing is no plain file or cannot be renamed, or there is nothing new to
-// mark.
-static int TakeDrawing(int* status) {
+// Removes what earlier runs left under the companions' names, before the
+// drawing of a run that marks takes its name. A folder or link there is no
+// earlier file, and stays unless this run must write the name. Returns 0, or
+// 1 after saying which name cannot be cleared; nothing is moved then.
+static int ClearCompanions(const Options& o) {
+  for (int f = 0; f < kStaFiles; f++) {
+    for (const char* name : {BesideName(f), BesideWork(f)}) {
+      Entry e = EntryOf(name);
+      int removed = e.kind == kNoEntry ? 0 : RemoveFile(name);
+      if (removed == 0 || (e.kind != kPlainFile && !BesideWanted(o, f))) continue;
+      return CannotWrite(BesideName(f), removed == kRemoveHeld);
+    }
+  }
+  return 0;
+}
+
+// Renames every companion this run left under its working name, once the
+// result is in place. Returns 0, or 1 after saying which could not be
+// renamed: it stays under its working name, for the next start to complete.
+static int PlaceCompanions() {
+  int failed = 0, moved = 0;
+  for (int f = 0; f < kStaFiles; f++) {
+    if (EntryOf(BesideWork(f)).kind != kPlainFile) continue;
+    int how = MoveOver(BesideWork(f), BesideName(f));
+    if (how == 0) moved = 1;
+    if (how != 0) failed = CannotWrite(BesideName(f), EntryOf(BesideName(f)).kind == kPlainFile);
+  }
+  if (moved) SyncFolder();
+  return failed;
+}
+
+// Puts in place each companion that a run stopped after renaming its result
+// left under its working name, beside that result and belonging to it by its
+// content. Returns 0, or 1 after saying which could not be renamed.
+static int CompleteCompanions() {
+  int failed = 0, moved = 0;
+  for (int f = 0; f < kStaFiles; f++) {
+    const char *name = BesideName(f), *work = BesideWork(f);
+    if (EntryOf(name).kind != kNoEntry || EntryOf(work).kind != kPlainFile ||
+        !BesideOfResult(f, kExchange))
+      continue;
+    if (MoveOver(work, name) != 0) {
+      failed = CannotWrite(name, 0);
+      continue;
+    }
+    moved = 1;
+    Tell("Note: %s put in place beside the result, from the %s a stopped run left \n", name, work);
+  }
+  if (moved) SyncFolder();
+  return failed;
+}
+
+// ---------------------------------------------------------------- the drawing
+
+// Where this run's drawing is, found before anything is moved.
+enum {
+  kNoDrawing,   // no file under any of its names
+  kHostFile,    // the host's new jwc_temp.txt
+  kInPlace,     // a JWC_TEMP.TXT that is no result of this command: the host wrote it there
+  kLeftFirst,   // none of those: a stopped run's drawing under JWC_x2x2.$$
+  kLeftSecond,  // under JWC_x2x2.$$$ (a later run's first renaming replaces $$, so $$ is newer)
+  kOwnResult    // nothing new: JWC_TEMP.TXT holds a result of this command
+};
+
+// Returns where this run's drawing is, by the files' kinds and contents,
+// whatever their times; -1 after saying that the host's name, or in its
+// absence JWC_TEMP.TXT, holds no plain file.
+static int FindDrawing() {
   // Where the two names are one, a file listed as JWC_TEMP.TXT is no new one.
   Entry host = EntryOf(kHostName);
   if (host.kind != kNoEntry && !ListedAs(kHostName, kExchange)) {
-    *status = RenameExchange(host);
-    return *status == 0;
+    // Whatever is no file of its own (a link, FIFO, device, folder) would
+    // take the drawing's place on its way: it is not moved at all.
+    if (host.kind == kPlainFile) return kHostFile;
+    NotPlain(kHostName);
+    return -1;
   }
-  *status = TakeBack();
-  if (*status != 0) return 0;
   Entry drawing = EntryOf(kExchange);
-  *status = drawing.kind == kOtherEntry ? NotPlain(kExchange) : 0;
-  if (drawing.kind == kOtherEntry) return 0;
-  if (drawing.kind == kNoEntry || !IsOwnResult(kExchange)) return 1;
-  Tell("Nothing marked: JWC_TEMP.TXT already holds a result and no new %s came \n", kHostName);
+  if (drawing.kind == kOtherEntry) {
+    NotPlain(kExchange);
+    return -1;
+  }
+  if (drawing.kind == kPlainFile && !IsOwnResult(kExchange)) return kInPlace;
+  if (EntryOf(kStep1Name).kind == kPlainFile) return kLeftFirst;
+  if (EntryOf(kStep2Name).kind == kPlainFile) return kLeftSecond;
+  return drawing.kind == kPlainFile ? kOwnResult : kNoDrawing;
+}
+
+// Removes the leftover name, an earlier drawing than the one marked, which
+// a later start would otherwise take for a stopped run's. Returns 0, or 1
+// after saying it cannot be removed.
+static int DropStale(const char* name) {
+  if (EntryOf(name).kind != kPlainFile) return 0;
+  if (RemoveFile(name) != 0) return CannotFile("remove", name, 1);
+  Tell("Note: %s removed: an earlier drawing a stopped run left \n", name);
   return 0;
+}
+
+// Gives the drawing found at from the name JWC_TEMP.TXT; at diagnostic level
+// 0 the leftovers it supersedes go first. Returns 0, or 1 after saying what
+// could not be renamed or removed.
+static int TakeDrawing(int from, int level) {
+  bool marking = level == 0;
+  switch (from) {
+    case kHostFile:
+      return RenameExchange();
+    case kInPlace:
+      return marking && (DropStale(kStep1Name) != 0 || DropStale(kStep2Name) != 0);
+    case kLeftFirst:
+      if (marking && DropStale(kStep2Name) != 0) return 1;
+      break;
+    case kLeftSecond:
+      break;
+    default:
+      return 0;
+  }
+  const char* left = from == kLeftFirst ? kStep1Name : kStep2Name;
+  if (MoveOver(left, kExchange) != 0) return CannotFile("rename", left, 1);
+  Tell("Note: marking the drawing a stopped run left in %s \n", left);
+  return 0;
+}
+
+// Finds the drawing of this run and gives it the name JWC_TEMP.TXT, the
+// companions of an earlier result removed first at diagnostic level 0.
+// Returns 1 when the run goes on with it (or with no file at all, which the
+// count reports); 0 when the run ends here with *status, having said why:
+// a name holds no plain file, a file cannot be renamed or removed, or there
+// is nothing new to mark.
+static int TakeNewDrawing(const Options& o, int* status) {
+  int from = FindDrawing();
+  *status = 1;
+  if (from < 0) return 0;
+  if (from == kOwnResult) {
+    *status = o.level == 0 ? CompleteCompanions() : 0;
+    Tell("Nothing marked: JWC_TEMP.TXT already holds a result and no new %s came \n", kHostName);
+    return 0;
+  }
+  if (from != kNoDrawing && o.level == 0 && ClearCompanions(o) != 0) return 0;
+  *status = TakeDrawing(from, o.level);
+  return *status == 0;
 }
 
 // ---------------------------------------------------------------- closing
@@ -329,7 +436,7 @@ static int ReadExchange(std::string* text, unsigned* units) {
 // the exit status: 0 after a complete run, 1 or -1 after a failure.
 static int RunInFolder(const Options& o) {
   int status = 0;
-  if (!TakeDrawing(&status)) return status;
+  if (!TakeNewDrawing(o, &status)) return status;
   std::string text;
   unsigned units = 0;
   status = ReadExchange(&text, &units);
@@ -342,16 +449,16 @@ static int RunInFolder(const Options& o) {
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
   if (CloseWork(o.level == 0)) return WriteFailed(kWork);
-  if (StationTableCommit(o) != 0) return Broken();  // the table comes first: no result without it
+  if (StationTableCommit(o) != 0) return Broken();
   if (o.level == 0) {
-    if (MoveOver(kWork, kExchange) != 0) {
-      StationTableWithdraw(o);  // a table of marks the drawing does not get
-      return CannotFile("write", kExchange, 1);
-    }
+    // The result first, then the files beside it: a stop between leaves the
+    // result with them still under their working names.
+    if (MoveOver(kWork, kExchange) != 0) return CannotFile("write", kExchange, 1);
     SyncFolder();
+    status = PlaceCompanions();
   }
   NoteNothingMarked(o);
-  return 0;
+  return status;
 }
 
 // Returns status, or 1 when the diagnostic lines could not all be written.
@@ -364,7 +471,8 @@ static int StdoutChecked(int status) {
 // Runs the command on the exchange file in the working directory. Returns the
 // exit status: 0 after a complete run, 1 or -1 after a failure.
 int VeldranMain(int argc, char** argv) {
-  if (!StdStreamsValid()) return 1;
+  // Said on whatever standard error the run has: never a status without a word.
+  if (!StdStreamsValid()) return CannotFile("open", kNullDevice, 1);
   clearerr(stdout);
   if (AnswerRequest(argc, argv)) return StdoutChecked(0);  // --help, --version: no file touched
   const Options o = ReadOptions(argc, argv);

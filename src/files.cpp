@@ -66,8 +66,10 @@ static const wchar_t* FolderPath() {
 }
 
 // Returns 1 when the open file h is a plain file standing under name in the
-// working folder itself. A link is refused by its attributes; Wine shows a
-// POSIX link to a file as that file, which only its final path gives away.
+// working folder itself, as the folder lists that entry, case included. A
+// link is refused by its attributes; Wine shows a POSIX link to a file as
+// that file, which only its final path gives away: a link to another name,
+// even to the same name in other letters, is never the entry it stands in.
 static int HereAsNamed(HANDLE h, const char* name) {
   FILE_ATTRIBUTE_TAG_INFO tag;
   if (GetFileType(h) != FILE_TYPE_DISK ||
@@ -75,28 +77,34 @@ static int HereAsNamed(HANDLE h, const char* name) {
       (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
     return 0;
   const size_t kRoom = 1024;
-  wchar_t file[kRoom], named[kRoom + 64];
+  wchar_t file[kRoom], named[kRoom + MAX_PATH];
   FinalPath(h, file, kRoom);
   const wchar_t* folder = FolderPath();
   if (file[0] == L'\0' || folder[0] == L'\0') return 1;  // no way to tell: the attributes hold
-  // The folder's path and the name, as the file's path must read.
+  // The name as the folder lists it: the host's file may be JWC_TEMP.TXT.
+  WIN32_FIND_DATAA found;
+  HANDLE listing = FindFirstFileA(name, &found);
+  if (listing == INVALID_HANDLE_VALUE) return 0;  // gone meanwhile
+  FindClose(listing);
   size_t at = wcslen(folder);
   wmemcpy(named, folder, at);
   if (at > 0 && named[at - 1] != L'\\') named[at++] = L'\\';
-  for (const char* c = name; *c != '\0' && at < kRoom + 63; c++)
-    named[at++] = static_cast<wchar_t>(*c);
-  named[at] = L'\0';
-  return CompareStringOrdinal(file, -1, named, -1, TRUE) == CSTR_EQUAL;
+  size_t end = at;
+  for (const char* c = found.cFileName; *c != '\0'; c++) named[end++] = static_cast<wchar_t>(*c);
+  named[end] = L'\0';
+  // The folder's path as the system spells it; the entry's name exactly.
+  return wcslen(file) == end && CompareStringOrdinal(file, at, named, at, TRUE) == CSTR_EQUAL &&
+         wcscmp(file + at, named + at) == 0;
 }
 
 // Puts the standard stream k, started without a usable handle, on the null
 // device. Returns 1, or 0 when it cannot.
 static int NullStream(int k, FILE* stream) {
   const char* mode = k == 0 ? "r" : "w";
-  if (freopen("NUL", mode, stream) != nullptr) return 1;
+  if (freopen(kNullDevice, mode, stream) != nullptr) return 1;
   // Some runtimes will not reopen a stream they started without a handle:
   // its descriptor gets the null device, and the stream that descriptor.
-  int fd = _open("NUL", k == 0 ? _O_RDONLY : _O_WRONLY);
+  int fd = _open(kNullDevice, k == 0 ? _O_RDONLY : _O_WRONLY);
   if (fd < 0) return 0;
   int moved = fd == k || _dup2(fd, k) == 0;
   if (fd != k) _close(fd);
@@ -176,36 +184,49 @@ int StdStreamsValid() {
   return 1;
 }
 
+// Opens the lock file under its name for this run alone, made where it is
+// missing and deleted when the run ends. Returns its handle, or
+// INVALID_HANDLE_VALUE with *error the system's reason: ERROR_NOT_SAME_DEVICE
+// where what opened is no plain file of the folder's own (left as it is).
+static HANDLE OpenLock(DWORD* error) {
+  HANDLE h = CreateFileA(
+      kLockName, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
+      FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  *error = GetLastError();
+  if (h == INVALID_HANDLE_VALUE || HereAsNamed(h, kLockName)) return h;
+  // Put there since it was looked at: keep it, whatever it is.
+  FILE_DISPOSITION_INFO keep = {FALSE};
+  SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep);
+  CloseHandle(h);
+  *error = ERROR_NOT_SAME_DEVICE;
+  return INVALID_HANDLE_VALUE;
+}
+
 // The lock file, opened without sharing, keeps a second run out; the system
 // deletes it when the run ends, however it ends. A link planted under its
-// name is refused before the open that would delete what it leads to.
+// name is refused before the open that would delete what it leads to. A run
+// letting go leaves its file for a moment deleted but listed, or gone between
+// two looks: whatever looks amiss is looked at again for about a second, and
+// only what stays so is refused.
 int LockFolder(FolderLock* lock) {
   for (int waited = 0;; waited += kRetryMs) {
-    if (EntryOf(kLockName).kind == kOtherEntry) return kLockRefused;
-    HANDLE h = CreateFileA(
-        kLockName, GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
-        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (h != INVALID_HANDLE_VALUE && HereAsNamed(h, kLockName)) {
+    bool last = waited >= kRetryLimitMs;
+    DWORD error = ERROR_NOT_SAME_DEVICE;
+    HANDLE h = EntryOf(kLockName).kind == kOtherEntry ? INVALID_HANDLE_VALUE : OpenLock(&error);
+    if (h != INVALID_HANDLE_VALUE) {
       lock->handle = reinterpret_cast<intptr_t>(h);
       return kLocked;
     }
-    if (h != INVALID_HANDLE_VALUE) {
-      // Put there since it was looked at: keep it, whatever it is.
-      FILE_DISPOSITION_INFO keep = {FALSE};
-      SetFileInformationByHandle(h, FileDispositionInfo, &keep, sizeof keep);
-      CloseHandle(h);
-      return kLockRefused;
-    }
-    DWORD error = GetLastError();
     if (error == ERROR_SHARING_VIOLATION) return kLockBusy;
     DWORD attributes = GetFileAttributesA(kLockName);
+    bool none = attributes == INVALID_FILE_ATTRIBUTES;
+    bool amiss = error == ERROR_NOT_SAME_DEVICE;  // no plain file of the folder's own
+    bool passing = amiss || error == ERROR_ACCESS_DENIED || error == ERROR_FILE_NOT_FOUND;
     // No lock file, and none can be made: no other run can lock here either.
-    if (attributes == INVALID_FILE_ATTRIBUTES) return kLockNone;
-    // One that a run just let go of is gone in a moment; a read-only one,
-    // or one of another user, stays.
-    if (error != ERROR_ACCESS_DENIED || (attributes & FILE_ATTRIBUTE_READONLY) ||
-        waited >= kRetryLimitMs)
-      return kLockRefused;
+    // A read-only one stays; so does one of another user, or a link, once
+    // looked at long enough.
+    if (!passing || last || (!none && (attributes & FILE_ATTRIBUTE_READONLY)))
+      return none && !amiss ? kLockNone : kLockRefused;
     Sleep(kRetryMs);
   }
 }
@@ -283,19 +304,31 @@ int CloseSynced(FILE* f, const char* /*replaced*/) {
   return failed | CloseFile(f);
 }
 
-// Windows puts a folder's entries on the disk itself.
-void SyncFolder() {}
+// MoveFileEx writes a renaming through where the system honours it; the
+// folder's handle flushed puts its entries on the disk also where it does
+// not (Wine on a POSIX file system syncs the folder for it).
+void SyncFolder() {
+  HANDLE here = CreateFileW(L".", GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (here == INVALID_HANDLE_VALUE) return;
+  FlushFileBuffers(here);
+  CloseHandle(here);
+}
 
 int RemoveFile(const char* name) {
   Entry entry = EntryOf(name);
   if (entry.kind == kNoEntry) return 0;
   // A folder stays, and a link too: deleting one could delete what it leads to.
-  if (entry.kind == kOtherEntry) return 1;
+  if (entry.kind == kOtherEntry) return kRemoveFailed;
   for (int waited = 0;; waited += kRetryMs) {
-    if (DeleteFileA(name)) return 0;
+    // A file another program holds, sharing its deletion, keeps its name
+    // until that program lets go.
+    if (DeleteFileA(name)) return EntryOf(name).kind == kNoEntry ? 0 : kRemoveHeld;
     DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return 0;
-    if (!Transient(error) || waited >= kRetryLimitMs) return 1;
+    if (!Transient(error)) return kRemoveFailed;
+    if (waited >= kRetryLimitMs) return kRemoveHeld;
     Sleep(kRetryMs);
   }
 }
@@ -321,7 +354,7 @@ int StdStreamsValid() {
   for (int fd = 0; fd < 3; fd++) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free descriptor: this one, as the ones below it are open.
-    int got = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    int got = open(kNullDevice, fd == 0 ? O_RDONLY : O_WRONLY);
     if (got != fd) {
       if (got >= 0) close(got);
       return 0;
@@ -451,7 +484,7 @@ FILE* OpenFreshBinary(const char* name) {
 }
 
 int RemoveFile(const char* name) {
-  return unlink(name) == 0 || errno == ENOENT ? 0 : 1;
+  return unlink(name) == 0 || errno == ENOENT ? 0 : kRemoveFailed;
 }
 
 #endif

@@ -13,6 +13,16 @@ const int kMoveFailed = 2;   // MoveOver could not move it
 // The lock file: where it stands, one run holds it at a time.
 const char kLockName[] = "JWC_LOCK.$$$";
 
+const int kRemoveFailed = 1;  // RemoveFile left the file
+const int kRemoveHeld = 2;    // RemoveFile left it: another program holds it open
+
+// The null device, where a standard stream the command starts without goes.
+#ifdef _WIN32
+const char kNullDevice[] = "NUL";
+#else
+const char kNullDevice[] = "/dev/null";
+#endif
+
 // What LockFolder found.
 enum {
   kLocked,       // this run holds the folder's lock
@@ -80,7 +90,8 @@ FILE* OpenFresh(const char* name);
 FILE* OpenFreshBinary(const char* name);
 
 // Removes the file name; a folder stays. Returns 0 when no file of that name
-// is left, 1 when it could not be removed.
+// is left, kRemoveHeld when another program holds it open (Windows), else
+// kRemoveFailed when it could not be removed.
 int RemoveFile(const char* name);
 
 // Closes f. Returns 0, or 1 when its last writes or the close failed.

@@ -65,16 +65,14 @@ static int MarkGap(const Options& o, double x, double y, double s, const char* t
   return 1;
 }
 
-void MarkGaps(const Options& o) {
+void MarkGaps(const Options& o, const std::vector<NearMiss>& misses) {
   if (o.markGaps != 1) return;
   unsigned marks = run.marks;
   int circles = 0;
-  for (int m = 0; m < run.iNearMissCnt && !OutputStopped(); m++) {
-    int a, b;
-    double gap;
-    NearMissOf(m, &a, &b, &gap);
+  for (size_t m = 0; m < misses.size() && !OutputStopped(); m++) {
+    int a = misses[m].a, b = misses[m].b;
     char text[kJoinsBytes + 2] = "-j";
-    JoinsAt(gap, text + 2, sizeof text - 2);
+    JoinsAt(misses[m].gap, text + 2, sizeof text - 2);
     circles +=
         MarkGap(o, EndX(a) / 2 + EndX(b) / 2, EndY(a) / 2 + EndY(b) / 2, ScaleOf(PieceOf(a)), text);
   }

@@ -1,7 +1,9 @@
 // Path mode, joining: the lines and circular arcs of the second pass become
 // pieces; repeats are dropped and overlaps merged; ends of different pieces
 // at most the joining distance apart are joined, nearest first, into points;
-// and at each point the ends through which a path goes on are linked.
+// and at each point the ends through which a path goes on are linked. Every
+// search goes by hashed cells sized by the distance it looks within, so
+// that what it costs follows what it finds, not the drawing's extent.
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,11 +11,13 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "arcs.h"
 #include "chains.h"
 #include "geometry.h"
 #include "paths.h"
+#include "point_grid.h"
 #include "record_text.h"
 #include "report.h"
 #include "run_state.h"
@@ -34,40 +38,15 @@ struct EndPair {
   int a, b;
 };
 
-// A near miss: two free ends that are each other's nearest and not joined.
-struct NearMiss {
-  int a, b;    // the ends, a on the earlier piece
-  double gap;  // their distance
-};
-
-const int kEnds = 2 * kRecordLimit;
-const int kPairLimit = 4 * kEnds;  // candidate pairs kept; a crowd of ends past this joins fewer
-
-Piece gPiece[kRecordLimit];
-ArcOf gArc[kRecordLimit];
-int gLink[kEnds];
+std::vector<Piece> gPiece;
+std::vector<ArcOf> gArc;
+std::vector<int> gLink;
 double gJoinDist = 0;
 
-static ScaleFrom gScale[kRecordLimit];
-static Key gEndByCell[kEnds];         // the ends of lines and arcs, by grid cell
-static Key gSortSpare[kEnds];         // the second buffer of every radix sort
-static Key gByCarrier[kRecordLimit];  // the pieces by the line or circle they lie on
-static int gTouch[kEnds];             // touching: parent of each end; at a root, minus its ends
-static bool gCrowded[kEnds];          // per touching group's root: it holds both ends of a piece
-static int gPoint[kEnds];  // joining: parent of each crowded group's end, towards its point's root
-static int gReach[kEnds];  // joining: parent, through joins and pieces shorter than the gap
-static int gPointNext[kEnds];      // joining: the next end of the same point, round in a ring
-static int gPointSize[kEnds];      // joining: per point's root, its number of ends
-static int gShort[kRecordLimit];   // joining: the pieces inside crowded groups, shortest first
-static EndPair gPair[kPairLimit];  // candidate pairs of ends
-static Key gAtJunction[kEnds];     // linking: the ends at junctions, by point
-static Key gFreeByX[kEnds];        // near misses: the free ends, by x
-static int gNearest[kEnds];        // near misses: per free end, the place of its nearest
-static NearMiss gNearMiss[kEnds];  // near misses: found, in the order of the earlier record
+static std::vector<ScaleFrom> gScale;  // the pieces' scales, grown with the drawing
 
 static double gHalfMinX, gHalfMinY;  // corner of the box of the drawing, in halves
 static double gHalfMaxX, gHalfMaxY;  // the opposite corner, in halves
-static int gPairCnt;                 // candidate pairs in gPair
 
 // ---------------------------------------------------------------- geometry
 
@@ -85,6 +64,12 @@ static int HasEnds(int i) {
 
 static double Gap(int a, int b) {
   return Distance(EndX(a), EndY(a), EndX(b), EndY(b));
+}
+
+// Returns r widened by what rounding may take off a distance of r: a
+// search within it misses nothing.
+static double Widened(double r) {
+  return r * (1 + 0x1p-30) + std::numeric_limits<double>::denorm_min();
 }
 
 // Sets *s and *c to the sine and cosine of x, at most a quarter of pi
@@ -118,8 +103,8 @@ void CosSinDeg(double deg, double* c, double* s) {
 }
 
 double ScaleOf(int piece) {
-  const ScaleFrom* after = std::upper_bound(gScale, gScale + run.iScaleCnt, piece,
-                                            [](int i, const ScaleFrom& f) { return i < f.piece; });
+  auto after = std::upper_bound(gScale.begin(), gScale.begin() + run.iScaleCnt, piece,
+                                [](int i, const ScaleFrom& f) { return i < f.piece; });
   return after[-1].s;
 }
 
@@ -148,7 +133,11 @@ static void Widen(double hx, double hy) {
 static Piece* NewPiece(unsigned jd_x, PieceKind kind, double s) {
   if (run.iPieceCnt >= kRecordLimit) return nullptr;
   int i = run.iPieceCnt++;
-  if (run.iScaleCnt == 0 || gScale[run.iScaleCnt - 1].s != s) gScale[run.iScaleCnt++] = {i, s};
+  if (gPiece.size() < static_cast<size_t>(run.iPieceCnt)) gPiece.resize(run.iPieceCnt);
+  if (run.iScaleCnt == 0 || gScale[run.iScaleCnt - 1].s != s) {
+    if (gScale.size() <= static_cast<size_t>(run.iScaleCnt)) gScale.resize(run.iScaleCnt + 1);
+    gScale[run.iScaleCnt++] = {i, s};
+  }
   Piece* p = &gPiece[i];
   *p = Piece{0, 0, 0, 0, 0, -1, static_cast<unsigned short>(jd_x), kind};
   return p;
@@ -161,7 +150,7 @@ void PathSegment(unsigned jd_x, const Drawing& d) {
   if (p == nullptr) return;
   p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
   p->len = Distance(x1, y1, x2, y2);
-  if (p == gPiece) gHalfMinX = gHalfMaxX = x1 / 2, gHalfMinY = gHalfMaxY = y1 / 2;
+  if (p == &gPiece[0]) gHalfMinX = gHalfMaxX = x1 / 2, gHalfMinY = gHalfMaxY = y1 / 2;
   Widen(x1 / 2, y1 / 2);
   Widen(x2 / 2, y2 / 2);
 }
@@ -173,8 +162,9 @@ void PathCircle(unsigned jd_x, const double* v, int n, const Drawing& d) {
   if (kind != kOpenArc && kind != kFullCircle) return;
   Piece* p = NewPiece(jd_x, kind == kFullCircle ? kCircle : kArc, GroupScale(d));
   if (p == nullptr) return;
-  int i = static_cast<int>(p - gPiece);
+  int i = static_cast<int>(p - &gPiece[0]);
   p->arc = run.iArcCnt++;
+  if (gArc.size() < static_cast<size_t>(run.iArcCnt)) gArc.resize(run.iArcCnt);
   gArc[p->arc] = ArcOf{c.cx, c.cy, c.r, c.start, c.sweep};
   ArcEnds(i);
   if (!std::isfinite(p->x1) || !std::isfinite(p->y1) || !std::isfinite(p->x2) ||
@@ -192,15 +182,17 @@ void PathCircle(unsigned jd_x, const double* v, int n, const Drawing& d) {
   }
 }
 
-// Returns the diagonal of the drawing's box, in halves.
-static double HalfDiagonal() {
-  return Distance(gHalfMinX, gHalfMinY, gHalfMaxX, gHalfMaxY);
+// Returns the diagonal of the drawing's box, in quarters: finite for any
+// finite box, where in halves a box from -1.5e308 to 1.5e308 overflows.
+static double QuarterDiagonal() {
+  return Distance(gHalfMinX / 2, gHalfMinY / 2, gHalfMaxX / 2, gHalfMaxY / 2);
 }
 
 // Sets the joining distance: the one given with -j, or 1e-6 of the
-// diagonal of the drawing's box.
+// diagonal of the drawing's box (to the last bit as twice 1e-6 of the
+// half diagonal).
 static void SetJoinDistance(double given) {
-  gJoinDist = given >= 0 ? given : 2 * (1e-6 * HalfDiagonal());
+  gJoinDist = given >= 0 ? given : 4 * (1e-6 * QuarterDiagonal());
 }
 
 // ---------------------------------------------------------------- sorting
@@ -235,48 +227,6 @@ void RadixSort(Key* keys, int n, int low, int high, Key* spare) {
 }
 
 // ---------------------------------------------------------------- repeats
-
-// A piece's key by carrier: a hash of the line or circle it lies on, in
-// bins of kCarrierBins joining distances, above the piece's number.
-constexpr int kPieceBits = 16;
-constexpr int kCarrierHashBits = 22;  // sorted by; pieces whose hashes meet are compared
-static_assert(kRecordLimit <= 1 << kPieceBits, "a piece's number fits below its carrier");
-static_assert(kPieceBits + kCarrierHashBits <= 64, "a carrier key fits 64 bits");
-constexpr double kCarrierBins = 8;
-
-// Returns h with v stirred into it: the product's upper bits, those the key
-// keeps, hang on all the bits of both.
-static Key Mix(Key h, Key v) {
-  return (h ^ v) * 0x9e3779b97f4a7c15ULL;
-}
-
-// Returns the bin of a length given in halves, perBin being bins a half.
-static long long Bin(double half, double perBin) {
-  double q = half * perBin;
-  if (std::isnan(q)) return 0;  // a piece of no finite extent lies on no carrier of its own
-  q = std::min(std::max(q, -4e18), 4e18);
-  long long bin = static_cast<long long>(q);
-  return bin - (q < static_cast<double>(bin));  // rounded down, also below 0
-}
-
-// Returns the key of piece i by carrier: a line by its direction and its
-// offset from the box's corner, an arc or circle by its centre and radius.
-static Key CarrierKey(int i, double perBin) {
-  const Piece& p = gPiece[i];
-  Key h;
-  if (p.kind == kLine) {
-    double ux = (p.x2 / 2 - p.x1 / 2) / (p.len / 2), uy = (p.y2 / 2 - p.y1 / 2) / (p.len / 2);
-    if (uy < 0 || (uy == 0 && ux < 0)) ux = -ux, uy = -uy;  // one direction for either way
-    double offset = (p.x1 / 2 - gHalfMinX) * uy - (p.y1 / 2 - gHalfMinY) * ux;
-    h = Mix(Mix(1, static_cast<Key>(Bin(ux + 1, 1 << 20))), static_cast<Key>(Bin(offset, perBin)));
-  } else {
-    const ArcOf& a = gArc[p.arc];
-    h = Mix(Mix(Mix(2, static_cast<Key>(Bin(a.cx / 2 - gHalfMinX, perBin))),
-                static_cast<Key>(Bin(a.cy / 2 - gHalfMinY, perBin))),
-            static_cast<Key>(Bin(a.r / 2, perBin)));
-  }
-  return (h >> (64 - kCarrierHashBits)) << kPieceBits | static_cast<Key>(i);
-}
 
 // Returns 1 when the arcs or circles of pieces k and q lie on one circle.
 static int OnOneCircle(const Piece& k, const Piece& q) {
@@ -370,13 +320,360 @@ static void Merge(int k, int q) {
   ArcEnds(k);
 }
 
-// Drops or merges q into the first of the kept pieces kept[0..*n) it
-// repeats or overlaps, and a kept piece that then overlaps a merged one
-// too; or keeps q. Counts in *repeats and *merged.
-static void Compare(int q, int* kept, int* n, int* repeats, int* merged) {
-  const int kKept = 16;  // distinct pieces of one carrier compared with the next
-  for (int m = 0; m < *n; m++) {
-    int k = kept[m];
+// ---------------------------------------------------------------- the sieve
+
+// The kept pieces, filed three ways so that a piece meets every earlier one
+// it may repeat or overlap: lines by both their ends and by their middles,
+// arcs and circles by their circles. Each way files in levels: a
+// level's cells are a power of two wide, so wide against the distance
+// looked within that a search looks into few cells. A piece merged into
+// another is filed again where it now lies; what it was filed as before
+// only brings it up once more, to be checked as it is, and a piece gone is
+// dropped from a cell when the cell is next looked into.
+struct Sieve {
+  Buckets byEnds, byMiddle, byCircle;
+  std::vector<int> endLevels, middleLevels, circleLevels;  // the levels in use, each once
+  std::vector<std::vector<int>> middleItems;            // per level of middles, what is filed there
+  std::vector<CellHash> endsKey, middleKey, circleKey;  // per piece, where it was filed last
+  std::vector<int> seen;   // per piece, the search that last brought it up
+  std::vector<int> found;  // what the search in hand brought up
+  int search = 0;          // the search in hand
+  int hand = 0;            // the piece it is for
+  bool growing = false;    // which is a kept piece that grew
+  explicit Sieve(int n)
+      : byEnds(n),
+        byMiddle(n),
+        byCircle(n),
+        endsKey(n, 0),
+        middleKey(n, 0),
+        circleKey(n, 0),
+        seen(n, -1) {}
+};
+
+// Returns the level whose cells are more than `wide` across, and more than
+// 2^-50 of the largest of the n coordinates v: so wide that no cell's
+// number runs past what a long long holds.
+static int LevelOf(double wide, const double* v, int n) {
+  double most = std::numeric_limits<double>::min();
+  for (int k = 0; k < n; k++) most = std::max(most, std::fabs(v[k]) * 0x1p-50);
+  return std::ilogb(std::min(std::max(wide, most), 0x1p1000)) + 1;
+}
+
+static double SideOf(int level) {
+  return std::ldexp(1.0, level);
+}
+
+// Returns the place of level in *levels, noting it there first if need be.
+static size_t UseLevel(std::vector<int>* levels, int level) {
+  size_t at = std::find(levels->begin(), levels->end(), level) - levels->begin();
+  if (at == levels->size()) levels->push_back(level);
+  return at;
+}
+
+// Returns 1 when piece p is long enough to share more than the joining
+// distance with another, as far as rounding can tell. A line longer than
+// 2^1000 is looked for as a repeat only: its cells would not fit the range
+// of reals.
+static int MayOverlap(const Piece& p) {
+  return p.len < 0x1p1000 && p.len * (1 + 0x1p-40) > gJoinDist;
+}
+
+// Notes kept piece k, unless the search in hand has looked at it, when the
+// piece in hand repeats or overlaps it (or, growing, overlaps it).
+static void Note(Sieve* s, int k) {
+  if (s->seen[k] == s->search) return;
+  s->seen[k] = s->search;
+  const Piece &kept = gPiece[k], &hand = gPiece[s->hand];
+  bool longer = MayOverlap(kept) && MayOverlap(hand);
+  if (s->growing ? longer && Overlaps(hand, kept)
+                 : Repeats(kept, hand) || (longer && Overlaps(kept, hand)))
+    s->found.push_back(k);
+}
+
+// Returns the sieve's cell of coordinate v for cells of the given side:
+// counted from a point off the round numbers, so that a drawing on a grid
+// of round numbers does not lie on the cells' edges, each end looking into
+// two cells each way. What is filed and what is looked for go through this
+// one rounding, which never gives a greater value a lower cell.
+static long long Cell(double v, double side) {
+  return CellIndex(v - side * 0.3819660112501051, side);
+}
+
+// Returns the hash of the cell of the n coordinates v at the given level,
+// in the given bin of directions (0 where there are none).
+static CellHash CellOf(int level, long long bin, const double* v, int n) {
+  long long index[6] = {level, bin};
+  for (int k = 0; k < n; k++) index[k + 2] = Cell(v[k], SideOf(level));
+  return HashCell(index, n + 2);
+}
+
+// Files item i in b under hash h unless it was filed there last under h
+// (*last, or 0 when it has not been filed). Returns 1 when it filed it.
+static int File(Buckets* b, CellHash h, CellHash* last, int i) {
+  if (h == 0) h = 1;  // 0 stands for none
+  if (*last == h) return 0;
+  b->Add(h, i);
+  *last = h;
+  return 1;
+}
+
+// Notes the kept pieces filed in b at the given level under a cell that
+// holds a point within r of v (n coordinates) along each axis.
+static void Look(Sieve* s, Buckets* b, int level, long long bin, const double* v, int n, double r) {
+  long long lo[4], hi[4], index[6] = {level, bin};
+  double side = SideOf(level);
+  for (int k = 0; k < n; k++) {
+    double w = Widened(r);
+    lo[k] = Cell(v[k] - w, side), hi[k] = Cell(v[k] + w, side);
+  }
+  for (int k = 0; k < n; k++) index[k + 2] = lo[k];
+  for (;;) {
+    CellHash h = HashCell(index, n + 2);
+    b->ForEach(
+        h == 0 ? 1 : h, [](int k) { return gPiece[k].kind != kGone; }, [s](int k) { Note(s, k); });
+    int k = 0;
+    while (k < n && index[k + 2] == hi[k]) index[k + 2] = lo[k], k++;
+    if (k == n) return;
+    index[k + 2]++;
+  }
+}
+
+// Returns the direction of line p, in radians from 0 up to pi: the same
+// for either way round.
+static double DirectionOf(const Piece& p) {
+  double a = std::atan2(p.y2 - p.y1, p.x2 - p.x1);
+  if (a < 0) a += kPi;
+  return a >= kPi || !(a >= 0) ? 0.0 : a;
+}
+
+// Returns the least length of a line filed by its middle at the given
+// level (more than the joining distance), and sets *width to the width of
+// the level's bins of directions: so wide that two lines that share more
+// than the joining distance lie at most an eighth of a bin apart in direction.
+static double LeastAt(int level, double* width) {
+  double least = std::max(gJoinDist, SideOf(level) / 4.04 - 2 * gJoinDist) * (1 - 1e-9);
+  *width = std::min(std::max(16 * gJoinDist / least, 1e-9), 4.0);
+  return least;
+}
+
+// Returns the number of bins of directions of the given width.
+static long long BinsOf(double width) {
+  return static_cast<long long>(std::ceil(kPi / width));
+}
+
+// Returns the bin of direction a for bins of the given width.
+static long long BinOf(double a, double width) {
+  return std::min(static_cast<long long>(a / width), BinsOf(width) - 1);
+}
+
+// Returns the distance within which a piece's ends repeat those of another:
+// the joining distance, or less than half its length.
+static double RepeatReach(const Piece& p) {
+  return std::min(gJoinDist, p.len / 2);
+}
+
+// Returns the least side of the cells that line p is filed in by its ends:
+// 16 times the distance within which its ends repeat another's where that
+// is the joining distance, 4 times where it is half its length, so that
+// short lines side by side crowd no cell.
+static double RepeatCell(const Piece& p) {
+  double r = RepeatReach(p);
+  return r < gJoinDist ? 4 * r : 16 * r;
+}
+
+// Returns the half width of the strip around line p's middle that holds
+// every point within the joining distance of it.
+static double StripOf(const Piece& p) {
+  return (p.len / 2 + gJoinDist) * 1.01;
+}
+
+// Sets (*c, *s) to the middle direction of a bin of directions of the
+// given width: the axis along which its lines are filed.
+static void FrameOf(long long bin, double width, double* c, double* s) {
+  double a = (static_cast<double>(bin) + 0.5) * width;
+  *c = std::cos(a), *s = std::sin(a);
+}
+
+// Returns how far across its bin's direction the middle of a line filed at
+// the given level may lie from a point of a line sharing more than the
+// joining distance with it, the shorter of the two at least `shorter` long.
+static double AcrossReach(int level, double width, double shorter) {
+  double turn = std::asin(std::min(1.0, 2.02 * gJoinDist / shorter));
+  return (gJoinDist + SideOf(level) / 4 * (width + turn)) * 1.01;
+}
+
+// Returns the side of the cells across the lines of a level.
+static double AcrossSide(int level, double width, double least) {
+  return PowerOfTwoAbove(std::max(4 * AcrossReach(level, width, least), 0x1p-1000));
+}
+
+// Returns the hash of the cell of the point v at the given level, in the
+// given bin of directions, along and across the bin's direction.
+static CellHash MiddleCell(int level, long long bin, const double* v, double width, double least) {
+  double c, s;
+  FrameOf(bin, width, &c, &s);
+  const long long index[4] = {level, bin, Cell(v[0] * c + v[1] * s, 2 * SideOf(level)),
+                              Cell(v[1] * c - v[0] * s, AcrossSide(level, width, least))};
+  CellHash h = HashCell(index, 4);
+  return h == 0 ? 1 : h;
+}
+
+// Notes the kept lines filed at the given level and bin of directions under
+// a cell within `along` of point v along the bin's direction and within
+// `across` across it.
+static void LookMiddles(Sieve* s, int level, long long bin, const double* v, double along,
+                        double across, double width, double least) {
+  double c, sn, slack = (std::fabs(v[0]) + std::fabs(v[1])) * 0x1p-48;
+  FrameOf(bin, width, &c, &sn);
+  double a = v[0] * c + v[1] * sn, b = v[1] * c - v[0] * sn;
+  double ra = Widened(along) + slack, rb = Widened(across) + slack;
+  double sideA = 2 * SideOf(level), sideB = AcrossSide(level, width, least);
+  long long a1 = Cell(a + ra, sideA), b0 = Cell(b - rb, sideB), b1 = Cell(b + rb, sideB);
+  for (long long i = Cell(a - ra, sideA); i <= a1; i++)
+    for (long long j = b0; j <= b1; j++) {
+      const long long index[4] = {level, bin, i, j};
+      CellHash h = HashCell(index, 4);
+      s->byMiddle.ForEach(
+          h == 0 ? 1 : h, [](int k) { return gPiece[k].kind != kGone; },
+          [s](int k) { Note(s, k); });
+    }
+}
+
+// Sets ends to line p's ends, the one of lower x first (of lower y where
+// their x is the same): the way round it is filed in. A line repeating it
+// either way round has its ends the same way round unless their x lie
+// within twice the distance that its ends may be off.
+static void InOrder(const Piece& p, double* ends) {
+  bool back = p.x2 < p.x1 || (p.x2 == p.x1 && p.y2 < p.y1);
+  ends[0] = back ? p.x2 : p.x1, ends[1] = back ? p.y2 : p.y1;
+  ends[2] = back ? p.x1 : p.x2, ends[3] = back ? p.y1 : p.y2;
+}
+
+// Files kept piece i as it now is: lines by their ends and middles, arcs and
+// circles by their circles.
+static void FileKept(Sieve* s, int i) {
+  const Piece& p = gPiece[i];
+  if (p.kind != kLine) {
+    const ArcOf& a = gArc[p.arc];
+    const double circle[3] = {a.cx, a.cy, a.r};
+    int level = LevelOf(16 * gJoinDist, circle, 3);
+    File(&s->byCircle, CellOf(level, 0, circle, 3), &s->circleKey[i], i);
+    UseLevel(&s->circleLevels, level);
+    return;
+  }
+  double ends[4];
+  InOrder(p, ends);
+  int level = LevelOf(RepeatCell(p), ends, 4);
+  File(&s->byEnds, CellOf(level, 0, ends, 4), &s->endsKey[i], i);
+  UseLevel(&s->endLevels, level);
+  if (!MayOverlap(p)) return;
+  const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
+  level = LevelOf(4 * StripOf(p), middle, 2);
+  double width, least = LeastAt(level, &width);
+  long long bin = BinOf(DirectionOf(p), width);
+  if (!File(&s->byMiddle, MiddleCell(level, bin, middle, width, least), &s->middleKey[i], i))
+    return;
+  size_t at = UseLevel(&s->middleLevels, level);
+  if (at == s->middleItems.size()) s->middleItems.emplace_back();
+  s->middleItems[at].push_back(i);
+}
+
+// Notes the kept lines that may share more than the joining distance with
+// line p: an end of the shorter lies within it of the longer, so the
+// middle of each such line lies near p's middle, or near a point of p
+// taken every half cell; their directions lie within the angle that the
+// joining distance subtends along the shorter, and across their bin's
+// direction their middles lie within a few joining distances of p. Where
+// that would look into more cells than a level holds lines, the level is
+// read whole.
+static void LookAlong(Sieve* s, const Piece& p) {
+  for (size_t at = 0; at < s->middleLevels.size(); at++) {
+    int level = s->middleLevels[at];
+    double side = SideOf(level), quarter = side / 4, width, least = LeastAt(level, &width);
+    double shorter = std::min(p.len, least), across = AcrossReach(level, width, shorter);
+    double turn = std::asin(std::min(1.0, 2.02 * gJoinDist / shorter));
+    double a = DirectionOf(p), from = std::floor((a - turn - 1e-9) / width);
+    long long bins = std::min(
+        static_cast<long long>(std::floor((a + turn + 1e-9) / width) - from) + 1, BinsOf(width));
+    double steps = p.len <= 2 * quarter ? 0 : std::ceil(p.len / (2 * quarter));
+    double cells = 3 * (2 * across / AcrossSide(level, width, least) + 2);
+    if (!((steps + 1) * cells * static_cast<double>(bins) <=
+          static_cast<double>(s->middleItems[at].size()))) {
+      for (int k : s->middleItems[at])
+        if (gPiece[k].kind != kGone) Note(s, k);
+      continue;
+    }
+    for (long long b = 0; b < bins; b++) {
+      long long bin =
+          ((static_cast<long long>(from) + b) % BinsOf(width) + BinsOf(width)) % BinsOf(width);
+      if (steps == 0) {
+        const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
+        LookMiddles(s, level, bin, middle, p.len / 2 + quarter, across, width, least);
+        continue;
+      }
+      for (int j = 0; j <= steps; j++) {
+        double t = j / steps;
+        const double on[2] = {j == steps ? p.x2 : p.x1 + (p.x2 - p.x1) * t,
+                              j == steps ? p.y2 : p.y1 + (p.y2 - p.y1) * t};
+        LookMiddles(s, level, bin, on, 2 * quarter, across, width, least);
+      }
+    }
+  }
+}
+
+// Lists in s->found, by record, the kept pieces that piece `self` repeats or
+// overlaps; when it is a kept piece that grew, those that it overlaps.
+static void Candidates(Sieve* s, int self, bool growing) {
+  const Piece& p = gPiece[self];
+  s->found.clear();
+  s->search++;
+  s->hand = self, s->growing = growing;
+  s->seen[self] = s->search;
+  if (p.kind == kLine) {
+    for (int level : s->endLevels) {
+      double r = std::min(RepeatReach(p), SideOf(level) / 4), ends[4];
+      InOrder(p, ends);
+      Look(s, &s->byEnds, level, 0, ends, 4, r);
+      if (!(std::fabs(ends[2] - ends[0]) > 2 * Widened(r))) {  // either way round may be filed
+        const double back[4] = {ends[2], ends[3], ends[0], ends[1]};
+        Look(s, &s->byEnds, level, 0, back, 4, r);
+      }
+    }
+    if (MayOverlap(p)) LookAlong(s, p);
+  } else {
+    const ArcOf& a = gArc[p.arc];
+    const double circle[3] = {a.cx, a.cy, a.r};
+    for (int level : s->circleLevels) Look(s, &s->byCircle, level, 0, circle, 3, gJoinDist);
+  }
+  std::sort(s->found.begin(), s->found.end());
+}
+
+// Merges into k the kept pieces after it, in record order, that overlap it
+// as it grows; a piece checked before k grew over it stays. Counts in
+// *merged.
+static void MergeLater(Sieve* s, int k, int* merged) {
+  for (int last = k, grew = 1; grew;) {
+    grew = 0;
+    Candidates(s, k, true);
+    for (int j : s->found) {
+      if (j <= last) continue;
+      last = j;
+      if (!Overlaps(gPiece[k], gPiece[j])) continue;
+      Merge(k, j);
+      gPiece[j].kind = kGone, ++*merged;
+      FileKept(s, k);
+      grew = 1;
+      break;
+    }
+  }
+}
+
+// Drops q when it repeats the first kept piece it repeats or overlaps, or
+// merges it into that one and then the later kept pieces that overlap the
+// grown one; else keeps q. Counts in *repeats and *merged.
+static void Sift(Sieve* s, int q, int* repeats, int* merged) {
+  Candidates(s, q, false);
+  for (int k : s->found) {
     if (Repeats(gPiece[k], gPiece[q])) {
       gPiece[q].kind = kGone, ++*repeats;
       return;
@@ -384,241 +681,263 @@ static void Compare(int q, int* kept, int* n, int* repeats, int* merged) {
     if (!Overlaps(gPiece[k], gPiece[q])) continue;
     Merge(k, q);
     gPiece[q].kind = kGone, ++*merged;
-    for (int later = m + 1; later < *n; later++) {
-      if (!Overlaps(gPiece[k], gPiece[kept[later]])) continue;
-      Merge(k, kept[later]);
-      gPiece[kept[later]].kind = kGone, ++*merged;
-      std::copy(kept + later + 1, kept + *n, kept + later), --*n, --later;
-    }
+    FileKept(s, k);
+    MergeLater(s, k, merged);
     return;
   }
-  if (*n < kKept) kept[(*n)++] = q;
+  FileKept(s, q);
 }
 
 // Drops the pieces recorded again and merges the overlapping ones, each
-// into the earliest record of its carrier. Returns the repeats; *merged is
-// set to the pieces merged.
+// into the earliest kept piece it meets, in record order. Returns the
+// repeats; *merged is set to the pieces merged.
 static int DropRepeats(int* merged) {
-  double halfBin = kCarrierBins * std::max(gJoinDist, 1e-9 * 2 * HalfDiagonal()) / 2;
-  if (!(halfBin > 0)) halfBin = 1;
   int n = run.iPieceCnt, repeats = 0;
   *merged = 0;
-  for (int i = 0; i < n; i++) gByCarrier[i] = CarrierKey(i, 1 / halfBin);
-  RadixSort(gByCarrier, n, kPieceBits, kPieceBits + kCarrierHashBits, gSortSpare);
-  for (int a = 0, b; a < n; a = b) {
-    Key carrier = gByCarrier[a] >> kPieceBits;
-    for (b = a + 1; b < n && gByCarrier[b] >> kPieceBits == carrier; b++) {
-    }
-    int kept[16], k = 0;
-    for (int m = a; b - a > 1 && m < b; m++)
-      Compare(static_cast<int>(gByCarrier[m] & ((Key{1} << kPieceBits) - 1)), kept, &k, &repeats,
-              merged);
-  }
+  Sieve s(n);
+  for (int q = 0; q < n; q++) Sift(&s, q, &repeats, merged);
   return repeats;
-}
-
-// ---------------------------------------------------------------- the grid
-
-// An end's key by grid cell: its cell's column and row above the end's
-// number, so that a sort by key lists the ends column by column, each
-// column's cells by row.
-constexpr int kEndBits = 17;
-constexpr int kRowBits = 21;
-constexpr int kColumnBits = 21;
-constexpr Key kCells = Key{1} << kRowBits;  // cells along each side, at most
-static_assert(kEnds <= 1 << kEndBits, "an end's number fits below its cell");
-static_assert(kEndBits + kRowBits + kColumnBits <= 64, "a cell key and an end fit 64 bits");
-static_assert(kColumnBits == kRowBits, "the grid has as many columns as rows");
-
-static Key CellKey(Key column, Key row) {
-  return column << kRowBits | row;
-}
-static Key ColumnOf(Key cell) {
-  return cell >> kRowBits;
-}
-static Key RowOf(Key cell) {
-  return cell & (kCells - 1);
-}
-static Key CellAt(int n) {
-  return gEndByCell[n] >> kEndBits;
-}
-static int EndAt(int n) {
-  return static_cast<int>(gEndByCell[n] & ((Key{1} << kEndBits) - 1));
-}
-
-// The cells that may hold an end touching one in the cell at (column, row)
-// and come after it by key: the two above it, and five in each of the two
-// columns to its right. Cells are at least half the joining distance wide.
-struct CellRange {
-  int column, fromRow, toRow;  // offsets from the cell
-};
-static const CellRange kAfter[] = {{0, 1, 2}, {1, -2, 2}, {2, -2, 2}};
-
-static double gPerHalf;   // cells across a half unit
-static bool gCellsTouch;  // cells are so small that any two ends in one touch
-
-// Sets the grid's cell: a little under the joining distance over the square
-// root of 2, so that ends in one cell touch, unless the grid would then have
-// more cells along a side than a key holds.
-static void SetCells() {
-  double side = std::max(gHalfMaxX - gHalfMinX, gHalfMaxY - gHalfMinY);
-  double halfCell = gJoinDist / 2 / std::sqrt(2.0) * (1 - 1e-9);
-  double fewest = side / static_cast<double>(kCells - 8);
-  gCellsTouch = halfCell >= fewest && halfCell > 0;
-  if (!gCellsTouch) halfCell = fewest > 0 ? fewest : 1;
-  gPerHalf = 1 / halfCell;
-}
-
-// Returns the cell of the point (x, y).
-static Key CellOf(double x, double y) {
-  double u = (x / 2 - gHalfMinX) * gPerHalf, v = (y / 2 - gHalfMinY) * gPerHalf;
-  double last = static_cast<double>(kCells - 1);
-  Key column = static_cast<Key>(std::min(std::max(u, 0.0), last));
-  Key row = static_cast<Key>(std::min(std::max(v, 0.0), last));
-  return CellKey(column, row);
-}
-
-// Lists the ends of all lines and arcs by cell. Returns their number.
-static int EndsByCell() {
-  int ends = 0;
-  for (int i = 0; i < run.iPieceCnt; i++) {
-    const Piece& p = gPiece[i];
-    if (!HasEnds(i)) continue;
-    gEndByCell[ends++] = CellOf(p.x1, p.y1) << kEndBits | static_cast<Key>(2 * i);
-    gEndByCell[ends++] = CellOf(p.x2, p.y2) << kEndBits | static_cast<Key>(2 * i + 1);
-  }
-  RadixSort(gEndByCell, ends, kEndBits, kEndBits + kRowBits + kColumnBits, gSortSpare);
-  return ends;
-}
-
-// Returns the entry after the run of entries in the cell of entry n.
-static int CellEnd(int n, int ends) {
-  Key cell = CellAt(n);
-  while (++n < ends && CellAt(n) == cell) {
-  }
-  return n;
-}
-
-// Calls within(a, aEnd) for the run of entries of each cell, and
-// across(a, aEnd, b, bEnd) for each later cell near enough to hold an end
-// that touches one of it. The ranges' cursors only move on: their cells'
-// keys grow with the cell in hand's.
-static void ForEachCell(int ends, void (*within)(int, int), void (*across)(int, int, int, int)) {
-  int cursor[3] = {};
-  for (int a = 0, aEnd; a < ends; a = aEnd) {
-    aEnd = CellEnd(a, ends);
-    within(a, aEnd);
-    Key cell = CellAt(a), column = ColumnOf(cell), row = RowOf(cell);
-    if (aEnd == ends || CellAt(aEnd) > CellKey(column + 2, row + 2)) continue;  // none near
-    for (int k = 0; k < 3; k++) {
-      const CellRange& r = kAfter[k];
-      long long low = static_cast<long long>(row) + r.fromRow;
-      Key from = CellKey(column + r.column, low < 0 ? 0 : static_cast<Key>(low));
-      Key to = CellKey(column + r.column, std::min(row + r.toRow, kCells - 1));
-      int& n = cursor[k];
-      n = std::max(n, aEnd);
-      while (n < ends && CellAt(n) < from) n++;
-      for (int b = n, bEnd; b < ends && CellAt(b) <= to; b = bEnd) {
-        bEnd = CellEnd(b, ends);
-        across(a, aEnd, b, bEnd);
-      }
-    }
-  }
 }
 
 // ---------------------------------------------------------------- touching
 
-// Touching groups: ends joined, directly or through others, by gaps no
-// longer than the joining distance. A group is known by its lowest end, its
-// root. Where a group holds no two ends of one piece, all its ends are one
-// point, whatever the order of joining.
-const int kAlone = -1;  // gTouch of an end in a group of its own: one end
+// What joining works on: the ends of lines and arcs, the touching groups
+// they make (ends linked, directly or through others, by gaps no longer
+// than the joining distance; a group known by its lowest end, its root) and
+// the points that the ends of crowded groups are joined into. A group is
+// crowded when it holds both ends of a piece: there the order of joining
+// matters. Elsewhere all of a group's ends are one point, whatever the
+// order.
+struct Joining {
+  std::vector<int> ends;      // the ends of lines and arcs, in order
+  std::vector<int> touch;     // per end, its parent in its group; at a root, minus its ends
+  std::vector<char> crowded;  // per group's root: it is crowded
+  std::vector<int> point;     // crowded groups: per end, its parent towards its point's root
+  std::vector<int>
+      reach;  // crowded groups: parent, through joins and pieces no longer than the gap
+  std::vector<int> pointNext;  // crowded groups: the next end of the same point, round in a ring
+  std::vector<int> pointSize;  // crowded groups: per point's root, its ends
+  std::vector<int> reachLeft;  // per crowded group's root, the parts its ends reach in
+};
 
-static int FindTouch(int e) {
-  while (gTouch[e] >= 0) {
-    int up = gTouch[e];
-    if (gTouch[up] >= 0) up = gTouch[e] = gTouch[up];  // a step skipped for the next look
+const int kAlone = -1;  // touch of an end in a group of its own: one end
+
+static int FindTouch(Joining* j, int e) {
+  std::vector<int>& t = j->touch;
+  while (t[e] >= 0) {
+    int up = t[e];
+    if (t[up] >= 0) up = t[e] = t[up];  // a step skipped for the next look
     e = up;
   }
   return e;
 }
 
-static void JoinTouch(int a, int b) {
-  a = FindTouch(a), b = FindTouch(b);
+static void JoinTouch(Joining* j, int a, int b) {
+  a = FindTouch(j, a), b = FindTouch(j, b);
   if (a == b) return;
   if (a > b) std::swap(a, b);
-  gTouch[a] += gTouch[b];  // the ends of both, counted at the lower root
-  gTouch[b] = a;
+  j->touch[a] += j->touch[b];  // the ends of both, counted at the lower root
+  j->touch[b] = a;
 }
 
-// Joins the ends of one cell that touch.
-static void TouchWithin(int a, int aEnd) {
-  for (int n = a + 1; n < aEnd; n++) {
-    if (gCellsTouch) {
-      JoinTouch(EndAt(a), EndAt(n));
-      continue;
-    }
-    for (int m = a; m < n; m++)
-      if (Gap(EndAt(m), EndAt(n)) <= gJoinDist) JoinTouch(EndAt(m), EndAt(n));
-  }
+// Lists the coordinates of the ends given, for a grid of them.
+static void Coordinates(const std::vector<int>& ends, std::vector<double>* x,
+                        std::vector<double>* y) {
+  x->resize(ends.size()), y->resize(ends.size());
+  for (size_t k = 0; k < ends.size(); k++) (*x)[k] = EndX(ends[k]), (*y)[k] = EndY(ends[k]);
 }
 
-// The box of the ends of a crowded cell, kept for the next neighbours that
-// look at it: a cell lies near up to 24 others.
-struct CellBox {
-  int a;                  // the cell's first entry, or -1
-  double x0, y0, x1, y1;  // the box's corners
+// The box of some ends.
+struct Box {
+  double x0, y0, x1, y1;
 };
-static CellBox gBoxes[64];
 
-// Returns 1 when end e lies within the joining distance of the box of the
-// ends of entries a to aEnd.
-static int NearBox(int e, int a, int aEnd) {
-  CellBox& box = gBoxes[a % 64];
-  if (box.a != a) {
-    box = CellBox{a, EndX(EndAt(a)), EndY(EndAt(a)), EndX(EndAt(a)), EndY(EndAt(a))};
-    for (int n = a + 1; n < aEnd; n++) {
-      box.x0 = std::min(box.x0, EndX(EndAt(n))), box.x1 = std::max(box.x1, EndX(EndAt(n)));
-      box.y0 = std::min(box.y0, EndY(EndAt(n))), box.y1 = std::max(box.y1, EndY(EndAt(n)));
-    }
+static Box BoxOf(const int* e, int n) {
+  Box b{EndX(e[0]), EndY(e[0]), EndX(e[0]), EndY(e[0])};
+  for (int k = 1; k < n; k++) {
+    b.x0 = std::min(b.x0, EndX(e[k])), b.x1 = std::max(b.x1, EndX(e[k]));
+    b.y0 = std::min(b.y0, EndY(e[k])), b.y1 = std::max(b.y1, EndY(e[k]));
   }
-  double x = std::clamp(EndX(e), box.x0, box.x1), y = std::clamp(EndY(e), box.y0, box.y1);
-  return Distance(EndX(e), EndY(e), x, y) <= gJoinDist;
+  return b;
 }
 
-// Joins two neighbouring cells' groups when an end of one touches an end
-// of the other. A crowded cell is first looked at as a box, so that a crowd
-// of ends beside a few is not compared end by end. Where the cells are so
-// small that each is one group, two crowds that do not touch are given up
-// after kLooks comparisons: a crowd so spread lies mostly farther apart.
-static void TouchAcross(int a, int aEnd, int b, int bEnd) {
-  const int kLooks = 4096;
-  if (aEnd - a < bEnd - b) std::swap(a, b), std::swap(aEnd, bEnd);
-  for (int j = b, looks = 0; j < bEnd && (!gCellsTouch || looks < kLooks); j++) {
-    int f = EndAt(j);
-    if (gCellsTouch && FindTouch(f) == FindTouch(EndAt(a))) return;
-    if (aEnd - a > 8 && !NearBox(f, a, aEnd)) continue;
-    for (int i = a; i < aEnd; i++, looks++)
-      if (Gap(EndAt(i), f) <= gJoinDist) {
-        JoinTouch(EndAt(i), f);
-        if (gCellsTouch) return;
+// Returns 1 when some end of a[0..na) touches some end of b[0..nb), and
+// sets *u and *v to two that do. Boxes that lie farther apart than the
+// joining distance touch nowhere, boxes whose farthest corners lie within
+// it touch everywhere; between, the larger list is halved across its box.
+static int AnyTouch(int* a, int na, int* b, int nb, int* u, int* v) {
+  if (na < nb) return AnyTouch(b, nb, a, na, v, u);
+  if (static_cast<long long>(na) * nb <= 64) {
+    for (int i = 0; i < na; i++)
+      for (int k = 0; k < nb; k++)
+        if (Gap(a[i], b[k]) <= gJoinDist) return *u = a[i], *v = b[k], 1;
+    return 0;
+  }
+  Box p = BoxOf(a, na), q = BoxOf(b, nb);
+  if (p.x0 == p.x1 && p.y0 == p.y1 && q.x0 == q.x1 && q.y0 == q.y1)  // two places: one gap
+    return Gap(a[0], b[0]) <= gJoinDist ? (*u = a[0], *v = b[0], 1) : 0;
+  double gx = std::max({0.0, q.x0 - p.x1, p.x0 - q.x1}),
+         gy = std::max({0.0, q.y0 - p.y1, p.y0 - q.y1});
+  double near = Distance(0, 0, gx, gy), far = Distance(0, 0, std::max(p.x1 - q.x0, q.x1 - p.x0),
+                                                       std::max(p.y1 - q.y0, q.y1 - p.y0));
+  if (near > Widened(gJoinDist)) return 0;
+  if (far < gJoinDist * (1 - 0x1p-20)) return *u = a[0], *v = b[0], 1;
+  bool wide = p.x1 - p.x0 >= p.y1 - p.y0;
+  std::nth_element(a, a + na / 2, a + na,
+                   [wide](int s, int t) { return wide ? EndX(s) < EndX(t) : EndY(s) < EndY(t); });
+  return AnyTouch(a, na / 2, b, nb, u, v) || AnyTouch(a + na / 2, na - na / 2, b, nb, u, v);
+}
+
+// Joins the ends of cell c of grid g that touch: all of them where the
+// cells are so small that any two ends in one touch; else the ends at one
+// place at once, then every two places.
+static void TouchWithin(Joining* j, const PointGrid& g, int c, bool cellsTouch) {
+  int a = g.start[c], n = g.start[c + 1] - a;
+  const int* e = &g.items[a];
+  if (cellsTouch) {
+    for (int k = 1; k < n; k++) JoinTouch(j, e[0], e[k]);
+    return;
+  }
+  std::vector<int> at(e, e + n);
+  std::sort(at.begin(), at.end(), [](int s, int t) {
+    return EndX(s) != EndX(t) ? EndX(s) < EndX(t) : EndY(s) < EndY(t);
+  });
+  std::vector<int> places;
+  for (int k = 0; k < n; k++) {
+    if (k > 0 && EndX(at[k]) == EndX(at[k - 1]) && EndY(at[k]) == EndY(at[k - 1]))
+      JoinTouch(j, at[k - 1], at[k]);
+    else
+      places.push_back(at[k]);
+  }
+  for (size_t s = 1; s < places.size(); s++)
+    for (size_t t = 0; t < s; t++)
+      if (FindTouch(j, places[s]) != FindTouch(j, places[t]) &&
+          Gap(places[s], places[t]) <= gJoinDist)
+        JoinTouch(j, places[s], places[t]);
+}
+
+// Joins the groups of cells c and d of grid g where an end of one touches
+// an end of the other.
+static void TouchAcross(Joining* j, const PointGrid& g, int c, int d, bool cellsTouch) {
+  const int *e = &g.items[g.start[c]], *f = &g.items[g.start[d]];
+  int ne = g.start[c + 1] - g.start[c], nf = g.start[d + 1] - g.start[d];
+  if (!cellsTouch) {
+    for (int s = 0; s < ne; s++)
+      for (int t = 0; t < nf; t++)
+        if (FindTouch(j, e[s]) != FindTouch(j, f[t]) && Gap(e[s], f[t]) <= gJoinDist)
+          JoinTouch(j, e[s], f[t]);
+    return;
+  }
+  if (FindTouch(j, e[0]) == FindTouch(j, f[0])) return;
+  std::vector<int> a(e, e + ne), b(f, f + nf);
+  int u, v;
+  if (AnyTouch(a.data(), ne, b.data(), nf, &u, &v)) JoinTouch(j, u, v);
+}
+
+// Returns 1 when cells di columns and dj rows apart, of the given side, may
+// hold two ends that touch: the cells' nearest points lie within the
+// joining distance.
+static int CellsMayTouch(int di, int dj, double side) {
+  double gx = std::max(std::abs(di) - 1, 0) * side, gy = std::max(std::abs(dj) - 1, 0) * side;
+  return gx * gx + gy * gy <= gJoinDist * gJoinDist * (1 + 0x1p-20);
+}
+
+// Returns 1 when the box of the ends of cell c of grid g lies within the
+// joining distance of the cell di columns and dj rows on (along an axis
+// where c is a coordinate of its own, only the cell itself is near).
+static int BoxReaches(const PointGrid& g, int c, const Box& box, int di, int dj) {
+  double gx = 0, gy = 0, s = g.side;
+  if (!(g.exact[c] & 1) && di != 0)
+    gx = di > 0 ? static_cast<double>(g.cx[c] + di) * s - box.x1
+                : box.x0 - static_cast<double>(g.cx[c] + di + 1) * s;
+  if (!(g.exact[c] & 2) && dj != 0)
+    gy = dj > 0 ? static_cast<double>(g.cy[c] + dj) * s - box.y1
+                : box.y0 - static_cast<double>(g.cy[c] + dj + 1) * s;
+  gx = std::max(gx, 0.0), gy = std::max(gy, 0.0);
+  return Distance(0, 0, gx, gy) <= Widened(gJoinDist);
+}
+
+// Groups the given ends that touch, through a grid whose cells are the
+// greatest power of two under the joining distance over the square root of
+// 2, so that any two ends in one touch and two that touch lie at most three
+// cells apart each way.
+static void TouchFinely(Joining* j, const std::vector<int>& ends) {
+  std::vector<double> x, y;
+  Coordinates(ends, &x, &y);
+  PointGrid g;
+  g.Build(x, y, ends, PowerOfTwoAtMost(gJoinDist / std::sqrt(2.0) / (1 + 0x1p-20)));
+  std::vector<std::pair<int, int>> near;  // the offsets of the later cells that may touch
+  for (int di = 0; di <= 3; di++)
+    for (int dj = -3; dj <= 3; dj++)
+      if ((di > 0 || dj > 0) && CellsMayTouch(di, dj, g.side)) near.emplace_back(di, dj);
+  for (size_t c = 0; c < g.cx.size(); c++) {
+    TouchWithin(j, g, static_cast<int>(c), true);
+    Box box = BoxOf(&g.items[g.start[c]], g.start[c + 1] - g.start[c]);
+    for (const auto& [di, dj] : near) {
+      int d = BoxReaches(g, static_cast<int>(c), box, di, dj) ? g.Near(static_cast<int>(c), di, dj)
+                                                              : -1;
+      if (d >= 0) TouchAcross(j, g, static_cast<int>(c), d, true);
+    }
+  }
+}
+
+// Joins every two of the ends e[0..n) and f[0..m) that touch, one by one.
+static void TouchPairs(Joining* j, const int* e, int n, const int* f, int m) {
+  for (int s = 0; s < n; s++)
+    for (int t = 0; t < m; t++)
+      if (e[s] != f[t] && FindTouch(j, e[s]) != FindTouch(j, f[t]) && Gap(e[s], f[t]) <= gJoinDist)
+        JoinTouch(j, e[s], f[t]);
+}
+
+// Groups the ends that touch, through a grid whose cells are the least power
+// of two over the joining distance, so that two ends that touch lie in one
+// cell or two next to each other; the ends of a cell, or of two cells next
+// to each other, are compared one by one where they are few, and go through
+// a finer grid where they are many. Then marks the crowded groups. Returns
+// their number.
+static int TouchingGroups(Joining* j) {
+  const int kFew = 16;  // ends of a cell compared one by one
+  int pieces = run.iPieceCnt;
+  j->touch.assign(2 * pieces, kAlone), j->crowded.assign(2 * pieces, 0);
+  std::vector<double> x, y;
+  Coordinates(j->ends, &x, &y);
+  PointGrid g;
+  bool any = gJoinDist > 0;  // else only ends at one place touch
+  g.Build(x, y, j->ends, any ? PowerOfTwoAbove(gJoinDist * (1 + 0x1p-20)) : 1.0);
+  for (size_t c = 0; c < g.cx.size(); c++) {
+    int n = g.start[c + 1] - g.start[c];
+    const int* e = &g.items[g.start[c]];
+    if (n <= kFew && any)
+      TouchPairs(j, e, n, e, n);
+    else if (!any)
+      TouchWithin(j, g, static_cast<int>(c), false);
+    else
+      TouchFinely(j, std::vector<int>(e, e + n));
+    Box box = BoxOf(e, n);
+    for (int di = 0; any && di <= 1; di++)
+      for (int dj = -1; dj <= 1; dj++) {
+        bool later = di > 0 || dj > 0;
+        int d = later && BoxReaches(g, static_cast<int>(c), box, di, dj)
+                    ? g.Near(static_cast<int>(c), di, dj)
+                    : -1;
+        if (d < 0) continue;
+        int m = g.start[d + 1] - g.start[d];
+        const int* f = &g.items[g.start[d]];
+        if (static_cast<long long>(n) * m <= kFew * kFew) {
+          TouchPairs(j, e, n, f, m);
+          continue;
+        }
+        std::vector<int> both(e, e + n);
+        both.insert(both.end(), f, f + m);
+        TouchFinely(j, both);
       }
   }
-}
-
-// Groups the ends that touch, then marks the crowded groups: those that
-// hold both ends of a piece, where the order of joining matters. Returns
-// the number of crowded groups.
-static int TouchingGroups(int ends) {
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gTouch[e] = kAlone, gCrowded[e] = false;
-  for (CellBox& box : gBoxes) box.a = -1;
-  ForEachCell(ends, TouchWithin, TouchAcross);
   int crowded = 0;
-  for (int i = 0; i < run.iPieceCnt; i++) {
+  for (int i = 0; i < pieces; i++) {
     if (!HasEnds(i)) continue;
-    int root = FindTouch(2 * i);
-    if (root != FindTouch(2 * i + 1) || gCrowded[root]) continue;
-    gCrowded[root] = true;
+    int root = FindTouch(j, 2 * i);
+    if (root != FindTouch(j, 2 * i + 1) || j->crowded[root]) continue;
+    j->crowded[root] = 1;
     crowded++;
   }
   return crowded;
@@ -626,109 +945,225 @@ static int TouchingGroups(int ends) {
 
 // ---------------------------------------------------------------- joining
 
-// Points: ends joined nearest first. In a crowded group a pair is skipped
-// where joining it would put both ends of one piece into one point, or
-// join two points that pieces no longer than its gap already connect (so a
-// run of pieces shorter than the joining distance stays a run).
-static int FindPoint(int e) {
-  while (gPoint[e] != e) e = gPoint[e] = gPoint[gPoint[e]];
+// Points: ends joined nearest first, ties by the earlier record. In a
+// crowded group a pair is skipped where joining it would put both ends of
+// one piece into one point, or join two points that pieces no longer than
+// its gap already connect (so a run of pieces shorter than the joining
+// distance stays a run).
+static int FindPoint(Joining* j, int e) {
+  std::vector<int>& p = j->point;
+  while (p[e] != e) e = p[e] = p[p[e]];
   return e;
 }
 
 // Returns the end by which the point of end e is known, and sets *count,
 // when given, to the point's number of ends: a group that is not crowded
 // is one point, known by its root.
-static int PointOf(int e, int* count = nullptr) {
-  int group = FindTouch(e), at = gCrowded[group] ? FindPoint(e) : group;
-  if (count != nullptr) *count = gCrowded[group] ? gPointSize[at] : -gTouch[group];
+static int PointOf(Joining* j, int e, int* count = nullptr) {
+  int group = FindTouch(j, e), at = j->crowded[group] ? FindPoint(j, e) : group;
+  if (count != nullptr) *count = j->crowded[group] ? j->pointSize[at] : -j->touch[group];
   return at;
 }
 
-static int FindReach(int e) {
-  while (gReach[e] != e) e = gReach[e] = gReach[gReach[e]];
+static int FindReach(Joining* j, int e) {
+  std::vector<int>& r = j->reach;
+  while (r[e] != e) e = r[e] = r[r[e]];
   return e;
 }
 
-static void JoinReach(int a, int b) {
-  a = FindReach(a), b = FindReach(b);
-  if (a != b) gReach[std::max(a, b)] = std::min(a, b);
-}
-
-// Adds ends e and f as a candidate pair when they lie in one crowded group,
-// on different pieces, at most the joining distance apart.
-static void AddPair(int e, int f) {
-  if (PieceOf(e) == PieceOf(f) || gPairCnt >= kPairLimit) return;
-  int group = FindTouch(e);
-  if (!gCrowded[group] || group != FindTouch(f)) return;
-  double gap = Gap(e, f);
-  if (gap <= gJoinDist) gPair[gPairCnt++] = e < f ? EndPair{gap, e, f} : EndPair{gap, f, e};
-}
-
-static void PairsWithin(int a, int aEnd) {
-  for (int n = a + 1; n < aEnd; n++)
-    for (int m = a; m < n; m++) AddPair(EndAt(m), EndAt(n));
-}
-
-static void PairsAcross(int a, int aEnd, int b, int bEnd) {
-  if (gCellsTouch && (FindTouch(EndAt(a)) != FindTouch(EndAt(b)) || !gCrowded[FindTouch(EndAt(a))]))
-    return;
-  for (int i = a; i < aEnd; i++)
-    for (int j = b; j < bEnd; j++) AddPair(EndAt(i), EndAt(j));
+// Links the reach of ends a and b; one part fewer is left in their group.
+static void JoinReach(Joining* j, int a, int b) {
+  a = FindReach(j, a), b = FindReach(j, b);
+  if (a == b) return;
+  j->reach[std::max(a, b)] = std::min(a, b);
+  j->reachLeft[FindTouch(j, a)]--;
 }
 
 // Returns 1 when a piece has one end at point p and the other at point q;
 // the ends of the smaller point are looked at.
-static int BothEndsOfAPiece(int p, int q) {
-  if (gPointSize[p] > gPointSize[q]) std::swap(p, q);
+static int BothEndsOfAPiece(Joining* j, int p, int q) {
+  if (j->pointSize[p] > j->pointSize[q]) std::swap(p, q);
   int e = p;
   do {
-    if (PointOf(OtherEnd(e)) == q) return 1;
-    e = gPointNext[e];
+    if (PointOf(j, OtherEnd(e)) == q) return 1;
+    e = j->pointNext[e];
   } while (e != p);
   return 0;
 }
 
-// Joins the points of ends a and b, unless that is to be skipped.
-static void TryJoin(int a, int b) {
-  int p = FindPoint(a), q = FindPoint(b);
-  if (p == q || FindReach(a) == FindReach(b) || BothEndsOfAPiece(p, q)) return;
-  if (gPointSize[p] < gPointSize[q]) std::swap(p, q);
-  gPoint[q] = p;
-  gPointSize[p] += gPointSize[q];
-  std::swap(gPointNext[p], gPointNext[q]);  // the two rings become one
-  JoinReach(a, b);
+// Puts the points of ends a and b into one.
+static void MergePoints(Joining* j, int a, int b) {
+  int p = FindPoint(j, a), q = FindPoint(j, b);
+  if (j->pointSize[p] < j->pointSize[q]) std::swap(p, q);
+  j->point[q] = p;
+  j->pointSize[p] += j->pointSize[q];
+  std::swap(j->pointNext[p], j->pointNext[q]);  // the two rings become one
+  JoinReach(j, a, b);
 }
 
-// Sorts the candidate pairs nearest first, ties by the earlier record.
-static void SortPairs() {
-  std::sort(gPair, gPair + gPairCnt, [](const EndPair& u, const EndPair& v) {
+// Joins the points of ends a and b, unless that is to be skipped.
+static void TryJoin(Joining* j, int a, int b) {
+  int p = FindPoint(j, a), q = FindPoint(j, b);
+  if (p == q || FindReach(j, a) == FindReach(j, b) || BothEndsOfAPiece(j, p, q)) return;
+  MergePoints(j, a, b);
+}
+
+// Sorts pairs nearest first (or least turn first), ties by the earlier
+// record.
+static void SortPairs(std::vector<EndPair>* pairs) {
+  std::sort(pairs->begin(), pairs->end(), [](const EndPair& u, const EndPair& v) {
     if (u.by != v.by) return u.by < v.by;
     return u.a != v.a ? u.a < v.a : u.b < v.b;
   });
 }
 
-// Makes the points: each touching group that is not crowded is one point;
-// the crowded ones are joined pair by pair, nearest first.
-static void JoinPoints(int ends) {
-  int shorts = 0;
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) {
-    int group = FindTouch(e);
-    if (!gCrowded[group]) continue;
-    gPoint[e] = gReach[e] = gPointNext[e] = e;  // only crowded groups' ends are joined pair by pair
-    gPointSize[e] = 1;
-    if ((e & 1) && group == FindTouch(OtherEnd(e))) gShort[shorts++] = PieceOf(e);
-  }
-  if (shorts == 0) return;
-  std::sort(gShort, gShort + shorts, [](int i, int j) {
-    return gPiece[i].len != gPiece[j].len ? gPiece[i].len < gPiece[j].len : i < j;
+// The places of the crowded groups: ends at one place, the same
+// coordinates, are one point before anything else is joined (their gap, 0,
+// comes first, and nothing can keep them apart), unless a piece has both
+// ends there: such ends are places of their own. Each place is known by its
+// lowest end and lists its ends lowest first.
+struct Places {
+  std::vector<int> first;  // per place, its first entry in `ends`; one more at the end
+  std::vector<int> ends;   // the ends, place by place
+  std::vector<int> of;     // per end, its place
+};
+
+// Sets up the points of the crowded groups' ends and joins the ends at
+// each place into one. Returns the places.
+static Places PlacesOf(Joining* j) {
+  Places pl;
+  for (int e : j->ends)
+    if (j->crowded[FindTouch(j, e)]) pl.ends.push_back(e);
+  std::sort(pl.ends.begin(), pl.ends.end(), [](int s, int t) {
+    if (EndX(s) != EndX(t)) return EndX(s) < EndX(t);
+    return EndY(s) != EndY(t) ? EndY(s) < EndY(t) : s < t;
   });
-  gPairCnt = 0;
-  ForEachCell(ends, PairsWithin, PairsAcross);
-  SortPairs();
-  for (int n = 0, s = 0; n < gPairCnt; n++) {
-    for (; s < shorts && gPiece[gShort[s]].len <= gPair[n].by; s++)
-      JoinReach(2 * gShort[s], 2 * gShort[s] + 1);
-    TryJoin(gPair[n].a, gPair[n].b);
+  for (int e : pl.ends) {
+    j->point[e] = j->reach[e] = j->pointNext[e] = e, j->pointSize[e] = 1;
+    j->reachLeft[FindTouch(j, e)]++;
+  }
+  pl.of.assign(j->touch.size(), -1);
+  for (size_t a = 0, b; a < pl.ends.size(); a = b) {
+    int e = pl.ends[a];
+    bool whole = true;  // no piece has both ends here
+    for (b = a + 1;
+         b < pl.ends.size() && EndX(pl.ends[b]) == EndX(e) && EndY(pl.ends[b]) == EndY(e); b++)
+      whole = whole && pl.ends[b] != (pl.ends[b - 1] | 1);
+    for (size_t k = a; k < b; k++) {
+      if (k == a || !whole)
+        pl.first.push_back(static_cast<int>(k));
+      else
+        MergePoints(j, pl.ends[k - 1], pl.ends[k]);
+      pl.of[pl.ends[k]] = static_cast<int>(pl.first.size()) - 1;
+    }
+  }
+  pl.first.push_back(static_cast<int>(pl.ends.size()));
+  return pl;
+}
+
+// Returns in *pair the first pair, by record, of ends of different pieces
+// at places s and t: the pair that comes first among all theirs, which the
+// others, at the same gap between the same two points, would only follow.
+// Returns 0 when there is none (the two ends of one piece).
+// Only the two lowest ends of each place can make it.
+static int FirstPair(const Places& pl, int s, int t, EndPair* pair) {
+  int found = 0;
+  for (int i = pl.first[s]; i < pl.first[s + 1] && i < pl.first[s] + 2; i++)
+    for (int k = pl.first[t]; k < pl.first[t + 1] && k < pl.first[t] + 2; k++) {
+      int a = std::min(pl.ends[i], pl.ends[k]), b = std::max(pl.ends[i], pl.ends[k]);
+      if (PieceOf(a) == PieceOf(b) || (found && (a > pair->a || (a == pair->a && b > pair->b))))
+        continue;
+      pair->a = a, pair->b = b, found = 1;
+    }
+  return found;
+}
+
+// Adds to *pairs the pair of places s and t when their gap lies in (lo, hi]
+// and their ends do not reach each other yet.
+static void PairPlaces(Joining* j, const Places& pl, int s, int t, double lo, double hi,
+                       std::vector<EndPair>* pairs) {
+  int a = pl.ends[pl.first[s]], b = pl.ends[pl.first[t]];
+  if (FindReach(j, a) == FindReach(j, b)) return;
+  double gap = Gap(a, b);
+  EndPair pair{gap, 0, 0};
+  if (gap > lo && gap <= hi && FirstPair(pl, s, t, &pair)) pairs->push_back(pair);
+}
+
+// Lists in *pairs the pairs of places of crowded groups still in parts
+// whose gap lies in (lo, hi], through a grid of cells a little over hi wide.
+// Each cell's places are sorted by the part of their group they reach, so
+// that only the pairs of places in different parts are looked at.
+static void PairsWithin(Joining* j, const Places& pl, double lo, double hi,
+                        std::vector<EndPair>* pairs) {
+  std::vector<int> open, part(pl.first.size(), 0);  // part: per place, the root of its reach
+  for (size_t s = 0; s + 1 < pl.first.size(); s++)
+    if (j->reachLeft[FindTouch(j, pl.ends[pl.first[s]])] > 1) open.push_back(static_cast<int>(s));
+  std::vector<int> firsts(open.size());
+  for (size_t k = 0; k < open.size(); k++) {
+    firsts[k] = pl.ends[pl.first[open[k]]];
+    part[open[k]] = FindReach(j, firsts[k]);
+  }
+  std::vector<double> x, y;
+  Coordinates(firsts, &x, &y);
+  PointGrid g;
+  g.Build(x, y, open, hi > 0 ? PowerOfTwoAbove(hi * (1 + 0x1p-20)) : 1.0);
+  auto byPart = [&part](int s, int t) { return part[s] < part[t]; };
+  for (size_t c = 0; c < g.cx.size(); c++)
+    std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1], byPart);
+  pairs->clear();
+  for (size_t c = 0; c < g.cx.size(); c++) {
+    const int *a = &g.items[g.start[c]], *aEnd = a + (g.start[c + 1] - g.start[c]);
+    for (const int* u = a; u < aEnd; u++)
+      for (const int* v = std::upper_bound(u, aEnd, *u, byPart); v < aEnd; v++)
+        PairPlaces(j, pl, *u, *v, lo, hi, pairs);
+    for (int di = 0; di <= 1; di++)
+      for (int dj = -1; dj <= 1; dj++) {
+        int d = di == 0 && dj <= 0 ? -1 : g.Near(static_cast<int>(c), di, dj);
+        if (d < 0) continue;
+        const int *b = &g.items[g.start[d]], *bEnd = b + (g.start[d + 1] - g.start[d]);
+        for (const int* u = a; u < aEnd; u++) {
+          auto same = std::equal_range(b, bEnd, *u, byPart);
+          for (const int* v = b; v < same.first; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
+          for (const int* v = same.second; v < bEnd; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
+        }
+      }
+  }
+  SortPairs(pairs);
+}
+
+// Makes the points of the crowded groups: the pairs of ends within the
+// joining distance are taken nearest first, in rounds of gaps each sixteen
+// times the last, up to the joining distance, so that only the pairs of
+// points not yet reached from each other are listed; a group all of whose
+// ends reach each other is done.
+static void JoinPoints(Joining* j) {
+  int pieces = run.iPieceCnt;
+  j->point.assign(2 * pieces, 0), j->reach.assign(2 * pieces, 0);
+  j->pointNext.assign(2 * pieces, 0), j->pointSize.assign(2 * pieces, 0);
+  j->reachLeft.assign(2 * pieces, 0);
+  Places pl = PlacesOf(j);
+  std::vector<int> shorts;  // the pieces inside crowded groups, shortest first
+  for (int i = 0; i < pieces; i++)
+    if (HasEnds(i) && j->crowded[FindTouch(j, 2 * i)] &&
+        FindTouch(j, 2 * i) == FindTouch(j, 2 * i + 1))
+      shorts.push_back(i);
+  std::sort(shorts.begin(), shorts.end(), [](int s, int t) {
+    return gPiece[s].len != gPiece[t].len ? gPiece[s].len < gPiece[t].len : s < t;
+  });
+  const int kRounds = 8;
+  std::vector<EndPair> pairs;
+  size_t s = 0;
+  for (int round = kRounds - 1; round >= 0; round--) {
+    double hi = std::ldexp(gJoinDist, -4 * round), lo = round == kRounds - 1 ? -1.0 : hi / 16;
+    for (; s < shorts.size() && gPiece[shorts[s]].len <= lo; s++)
+      JoinReach(j, 2 * shorts[s], 2 * shorts[s] + 1);
+    PairsWithin(j, pl, lo, hi, &pairs);
+    for (const EndPair& pair : pairs) {
+      for (; s < shorts.size() && gPiece[shorts[s]].len <= pair.by; s++)
+        JoinReach(j, 2 * shorts[s], 2 * shorts[s] + 1);
+      TryJoin(j, pair.a, pair.b);
+    }
+    if (gJoinDist == 0) break;  // one round: only ends at one place join
   }
 }
 
@@ -753,7 +1188,9 @@ static double Turn(int a, int b) {
 
 // A junction's end's key: its point, then the direction it leaves in as a
 // part of a turn, above the end's number.
+constexpr int kEndBits = 17;
 constexpr int kTurnBits = 20;
+static_assert(2 * kRecordLimit <= 1 << kEndBits, "an end's number fits its field");
 static_assert(kEndBits + kTurnBits + kEndBits <= 64, "a point, a direction and an end fit a key");
 
 static Key JunctionKey(int at, int e) {
@@ -775,83 +1212,140 @@ static int EndOfKey(Key k) {
 // Links the ends of the junction keys[0..n), sorted by the direction they
 // leave in, that go straight on: pairs turning at most 30 degrees, the
 // smallest turn first, ties to the earlier record. Each end is tried with
-// the 16 ends whose directions lie nearest to its opposite.
-static void GoStraight(const Key* keys, int n) {
+// every end whose direction lies within a little over 30 degrees of its
+// opposite: a run of the keys, round the turn.
+static void GoStraight(const Key* keys, int n, std::vector<EndPair>* pairs) {
   const double kMostTurn = 30 * (kPi / 180.0);
-  const int kTried = 16;
-  gPairCnt = 0;
+  const Key kTurns = Key{1} << kTurnBits, kWithin = kTurns * 31 / 360;
+  pairs->clear();
   for (int i = 0; i < n; i++) {
-    Key opposite = (TurnOfKey(keys[i]) + (Key{1} << (kTurnBits - 1))) & ((Key{1} << kTurnBits) - 1);
+    Key from = (TurnOfKey(keys[i]) + kTurns / 2 - kWithin) & (kTurns - 1);
     int o = static_cast<int>(
-        std::lower_bound(keys, keys + n, opposite, [](Key k, Key t) { return TurnOfKey(k) < t; }) -
+        std::lower_bound(keys, keys + n, from, [](Key k, Key t) { return TurnOfKey(k) < t; }) -
         keys);
-    int tried = std::min(n, kTried);
-    for (int k = 0; k < tried; k++) {
-      int a = EndOfKey(keys[i]), b = EndOfKey(keys[(o - tried / 2 + k + n) % n]);
+    for (int k = 0; k < n; k++) {
+      Key at = keys[(o + k) % n];
+      if (((TurnOfKey(at) - from) & (kTurns - 1)) > 2 * kWithin) break;
+      int a = EndOfKey(keys[i]), b = EndOfKey(at);
       double turn = Turn(a, b);
-      if (a != b && PieceOf(a) != PieceOf(b) && turn <= kMostTurn && gPairCnt < kPairLimit)
-        gPair[gPairCnt++] = a < b ? EndPair{turn, a, b} : EndPair{turn, b, a};
+      if (a != b && PieceOf(a) != PieceOf(b) && turn <= kMostTurn)
+        pairs->push_back(a < b ? EndPair{turn, a, b} : EndPair{turn, b, a});
     }
   }
-  SortPairs();
-  for (int m = 0; m < gPairCnt; m++)
-    if (gLink[gPair[m].a] == kNoEnd && gLink[gPair[m].b] == kNoEnd)
-      gLink[gPair[m].a] = gPair[m].b, gLink[gPair[m].b] = gPair[m].a;
-}
-
-// A free end's key by x: its place across the drawing's box, above its
-// number, so that ends near in x lie near in the sort.
-constexpr int kPlaceBits = 44;
-static_assert(kEndBits + kPlaceBits <= 64, "a place and an end fit a key");
-
-static Key FreeKey(int e) {
-  double part = (EndX(e) / 2 - gHalfMinX) / (gHalfMaxX - gHalfMinX);
-  double most = static_cast<double>((Key{1} << kPlaceBits) - 1);
-  Key place = std::isfinite(part) ? static_cast<Key>(std::min(std::max(part, 0.0), 1.0) * most) : 0;
-  return place << kEndBits | static_cast<Key>(e);
+  SortPairs(pairs);
+  for (const EndPair& m : *pairs)
+    if (gLink[m.a] == kNoEnd && gLink[m.b] == kNoEnd) gLink[m.a] = m.b, gLink[m.b] = m.a;
 }
 
 // Links the two ends at every point of two; with -r2 also the ends at
-// junctions, where three or more meet, that go straight on. Lists the free
-// ends, each alone at its point, in gFreeByX; returns their number.
-static int LinkEnds(int ends, bool throughJunctions) {
-  int atJunction = 0, free = 0;
-  for (int e = 0; e < 2 * run.iPieceCnt; e++) gLink[e] = kNoEnd;
-  for (int n = 0; n < ends; n++) {
-    int e = EndAt(n), count, at = PointOf(e, &count);
-    if (count == 1) gFreeByX[free++] = FreeKey(e);
+// junctions, where three or more meet, that go straight on. Returns the
+// free ends, each alone at its point.
+static std::vector<int> LinkEnds(Joining* j, bool throughJunctions) {
+  std::vector<Key> atJunction;
+  std::vector<int> free;
+  gLink.assign(2 * run.iPieceCnt, kNoEnd);
+  for (int e : j->ends) {
+    int count, at = PointOf(j, e, &count);
+    if (count == 1) free.push_back(e);
     if (count == 2 && at != e) gLink[at] = e, gLink[e] = at;
-    if (count > 2 && throughJunctions) gAtJunction[atJunction++] = JunctionKey(at, e);
+    if (count > 2 && throughJunctions) atJunction.push_back(JunctionKey(at, e));
   }
-  // By the whole key: ends listed in the grid's order that leave alike come
-  // out by their numbers.
-  RadixSort(gAtJunction, atJunction, 0, kEndBits + kTurnBits + kEndBits, gSortSpare);
-  for (int a = 0, b; a < atJunction; a = b) {
-    for (b = a + 1; b < atJunction && PointOfKey(gAtJunction[b]) == PointOfKey(gAtJunction[a]);
+  std::vector<Key> spare(atJunction.size());
+  int junctionEnds = static_cast<int>(atJunction.size());
+  RadixSort(atJunction.data(), junctionEnds, 0, kEndBits + kTurnBits + kEndBits, spare.data());
+  std::vector<EndPair> pairs;
+  for (int a = 0, b; a < junctionEnds; a = b) {
+    for (b = a + 1; b < junctionEnds && PointOfKey(atJunction[b]) == PointOfKey(atJunction[a]);
          b++) {
     }
-    GoStraight(gAtJunction + a, b - a);
+    GoStraight(atJunction.data() + a, b - a, &pairs);
   }
   return free;
 }
 
 // ---------------------------------------------------------------- near misses
 
-// Returns the place in gFreeByX[0..n) of the free end nearest to the one at
-// place i, on another piece and at most `reach` away; -1 if none. The search
-// looks at most 64 ends each way in x.
-static int NearestFree(int i, int n, double reach) {
-  int e = EndOfKey(gFreeByX[i]), best = -1;
-  double bestGap = reach;
-  for (int way = -1; way <= 1; way += 2)
-    for (int j = i + way, steps = 0; j >= 0 && j < n && steps < 64; j += way, steps++) {
-      int f = EndOfKey(gFreeByX[j]);
-      if (std::fabs(EndX(f) - EndX(e)) > bestGap) break;
-      double gap = Gap(e, f);
-      if (PieceOf(f) != PieceOf(e) && gap <= bestGap && (best < 0 || gap < bestGap))
-        best = j, bestGap = gap;
+// A tree of the free ends for finding each one's nearest: a span of them
+// is halved at its middle end along the wider side of its box, down to a
+// few ends. Node n's halves are nodes 2n + 1 and 2n + 2.
+struct FreeTree {
+  const std::vector<int>* free;
+  std::vector<int> at;   // places in `free`, arranged as the tree
+  std::vector<Box> box;  // per node, the box of its ends
+};
+
+const int kLeaf = 8;  // ends a node holds without halving
+
+// Arranges the span [lo, hi) of t's places as node n and its halves.
+static void Arrange(FreeTree* t, int n, int lo, int hi) {
+  if (static_cast<size_t>(n) >= t->box.size()) t->box.resize(2 * n + 2);
+  std::vector<int> ends(hi - lo);
+  for (int k = lo; k < hi; k++) ends[k - lo] = (*t->free)[t->at[k]];
+  t->box[n] = BoxOf(ends.data(), hi - lo);
+  if (hi - lo <= kLeaf) return;
+  const Box& b = t->box[n];
+  bool wide = b.x1 - b.x0 >= b.y1 - b.y0;
+  const std::vector<int>& f = *t->free;
+  std::nth_element(t->at.begin() + lo, t->at.begin() + (lo + hi) / 2, t->at.begin() + hi,
+                   [&f, wide](int s, int u) {
+                     return wide ? EndX(f[s]) < EndX(f[u]) : EndY(f[s]) < EndY(f[u]);
+                   });
+  Arrange(t, 2 * n + 1, lo, (lo + hi) / 2);
+  Arrange(t, 2 * n + 2, (lo + hi) / 2, hi);
+}
+
+// The search for one free end's nearest.
+struct Nearest {
+  int e;        // the end
+  double best;  // the gap to the nearest found, or the reach
+  int found;    // its place in `free`, or -1
+};
+
+// Looks in node n, of span [lo, hi), for a free end nearer than the one
+// found: on another piece, ties to the lower end. A node whose box lies
+// farther than that is passed over.
+static void Look(const FreeTree& t, int n, int lo, int hi, Nearest* q) {
+  const Box& b = t.box[n];
+  double x = EndX(q->e), y = EndY(q->e);
+  double gx = std::max({0.0, b.x0 - x, x - b.x1}), gy = std::max({0.0, b.y0 - y, y - b.y1});
+  if (Distance(0, 0, gx, gy) > Widened(q->best)) return;
+  if (hi - lo <= kLeaf) {
+    const std::vector<int>& f = *t.free;
+    for (int k = lo; k < hi; k++) {
+      int s = t.at[k], e = f[s];
+      if (PieceOf(e) == PieceOf(q->e)) continue;
+      double gap = Gap(q->e, e);
+      if (gap < q->best || (gap == q->best && (q->found < 0 || e < f[q->found])))
+        q->best = gap, q->found = s;
     }
-  return best;
+    return;
+  }
+  int mid = (lo + hi) / 2;
+  const Box& low = t.box[2 * n + 1];
+  bool lowFirst = b.x1 - b.x0 >= b.y1 - b.y0 ? x <= low.x1 : y <= low.y1;
+  if (lowFirst) {
+    Look(t, 2 * n + 1, lo, mid, q), Look(t, 2 * n + 2, mid, hi, q);
+  } else {
+    Look(t, 2 * n + 2, mid, hi, q), Look(t, 2 * n + 1, lo, mid, q);
+  }
+}
+
+// Returns for each of the free ends the place in `free` of its nearest free
+// end on another piece at most `reach` away, ties to the lower end; -1 if
+// none.
+static std::vector<int> NearestFree(const std::vector<int>& free, double reach) {
+  std::vector<int> nearest(free.size(), -1);
+  if (free.empty()) return nearest;
+  FreeTree t{&free, std::vector<int>(free.size()), {}};
+  for (size_t k = 0; k < free.size(); k++) t.at[k] = static_cast<int>(k);
+  int n = static_cast<int>(free.size());
+  Arrange(&t, 0, 0, n);
+  for (int s = 0; s < n; s++) {
+    Nearest q{free[s], reach, -1};
+    Look(t, 0, 0, n, &q);
+    if (q.found >= 0 && q.best <= reach) nearest[s] = q.found;
+  }
+  return nearest;
 }
 
 // Writes v with `digits` significant digits into text, as %g does.
@@ -907,50 +1401,47 @@ static void TellNearMiss(const NearMiss& m) {
        gap, joins);
 }
 
-// Finds the near misses among the n free ends in gFreeByX: two of
-// different pieces, each the other's nearest, farther apart than the
-// joining distance and at most 100 times it. Says the first five.
-static void FindNearMisses(int n) {
-  std::sort(gFreeByX, gFreeByX + n);
-  double reach = 100 * gJoinDist;
-  for (int i = 0; i < n; i++) gNearest[i] = NearestFree(i, n, reach);
-  int misses = 0;
-  for (int i = 0; i < n; i++) {
-    int j = gNearest[i], a = EndOfKey(gFreeByX[i]);
-    if (j <= i || gNearest[j] != i) continue;
-    int b = EndOfKey(gFreeByX[j]);
+// Returns the near misses among the free ends: two of different pieces,
+// each the other's nearest, farther apart than the joining distance and at
+// most 100 times it, in the order of the earlier record. Says the first
+// five.
+static std::vector<NearMiss> FindNearMisses(const std::vector<int>& free) {
+  double reach = std::min(100 * gJoinDist, std::numeric_limits<double>::max());
+  std::vector<int> nearest = NearestFree(free, reach);
+  std::vector<NearMiss> misses;
+  for (size_t s = 0; s < free.size(); s++) {
+    int t = nearest[s];
+    if (t < 0 || nearest[t] != static_cast<int>(s) || free[t] < free[s]) continue;
+    int a = free[s], b = free[t];
     double gap = Gap(a, b);
-    if (gap > gJoinDist) gNearMiss[misses++] = a < b ? NearMiss{a, b, gap} : NearMiss{b, a, gap};
+    if (gap > gJoinDist) misses.push_back(NearMiss{a, b, gap});
   }
-  std::sort(gNearMiss, gNearMiss + misses, [](const NearMiss& u, const NearMiss& v) {
+  std::sort(misses.begin(), misses.end(), [](const NearMiss& u, const NearMiss& v) {
     return u.a != v.a ? u.a < v.a : u.b < v.b;
   });
-  run.iNearMissCnt = misses;
-  for (int m = 0; m < misses && m < 5; m++) TellNearMiss(gNearMiss[m]);
-  if (misses > 5) Tell("Near miss: %d more \n", misses - 5);
+  run.iNearMissCnt = static_cast<int>(misses.size());
+  for (size_t m = 0; m < misses.size() && m < 5; m++) TellNearMiss(misses[m]);
+  if (misses.size() > 5) Tell("Near miss: %d more \n", static_cast<int>(misses.size()) - 5);
+  return misses;
 }
 
-void NearMissOf(int m, int* a, int* b, double* gap) {
-  *a = gNearMiss[m].a, *b = gNearMiss[m].b, *gap = gNearMiss[m].gap;
-}
-
-void SayNearMisses() {
-  for (int m = 0; m < run.iNearMissCnt; m++) {
-    const NearMiss& miss = gNearMiss[m];
+void SayNearMisses(const std::vector<NearMiss>& misses) {
+  for (const NearMiss& miss : misses)
     Say("#  near miss  jd(%d) (%.6f, %.6f) jd(%d) (%.6f, %.6f) gap(%.12f)\n",
         gPiece[PieceOf(miss.a)].jd, EndX(miss.a), EndY(miss.a), gPiece[PieceOf(miss.b)].jd,
         EndX(miss.b), EndY(miss.b), miss.gap);
-  }
 }
 
 // ---------------------------------------------------------------- entry
 
-int JoinPieces(const Options& o, int* merged) {
+Joined JoinPieces(const Options& o) {
+  Joined joined;
   SetJoinDistance(o.joinDist);
-  int repeats = DropRepeats(merged);
-  SetCells();
-  int ends = EndsByCell();
-  if (TouchingGroups(ends) > 0) JoinPoints(ends);
-  FindNearMisses(LinkEnds(ends, o.pathMode == 2));
-  return repeats;
+  joined.repeats = DropRepeats(&joined.merged);
+  Joining j;
+  for (int i = 0; i < run.iPieceCnt; i++)
+    if (HasEnds(i)) j.ends.push_back(2 * i), j.ends.push_back(2 * i + 1);
+  if (TouchingGroups(&j) > 0) JoinPoints(&j);
+  joined.nearMisses = FindNearMisses(LinkEnds(&j, o.pathMode == 2));
+  return joined;
 }

@@ -235,11 +235,11 @@ static double MeasurePath(Routes* pw, int k) {
 
 // Prints the path table: the counts, then each path's pieces in walking
 // order and its length, then the near misses.
-static void SayPaths(const Options& opts, Routes* pw, int paths, int repeats, int merged) {
+static void SayPaths(const Options& opts, Routes* pw, int paths, const Joined& joined) {
   Routes& w = *pw;
   if (opts.level != 2) return;
   Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
-      repeats, merged, paths, gJoinDist);
+      joined.repeats, joined.merged, paths, gJoinDist);
   static const char* const kKind[] = {"line", "arc", "circle"};
   for (int k = 0; k < paths; k++) {
     Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, w.closed[k] ? "closed" : "open",
@@ -250,7 +250,7 @@ static void SayPaths(const Options& opts, Routes* pw, int paths, int repeats, in
           w.entry[n] & 1 ? "reversed" : "forward");
     }
   }
-  SayNearMisses();
+  SayNearMisses(joined.nearMisses);
 }
 
 // Returns the spot at distance d (0 to the length) along path k, measured.
@@ -581,10 +581,10 @@ void PathMarks(const Options& opts, const Drawing& d) {
     run.iNoMark = kNoPiece;
     return;
   }
-  int merged = 0, repeats = JoinPieces(opts, &merged);
+  Joined joined = JoinPieces(opts);
   Routes w(run.iPieceCnt);
   run.iPathCnt = Paths(d, &w, opts);
-  SayPaths(opts, &w, run.iPathCnt, repeats, merged);
+  SayPaths(opts, &w, run.iPathCnt, joined);
   if (!SettingsCanMark(opts)) return;  // the settings are the reason
   int shorter = 0;
   for (int k = 0; k < run.iPathCnt && !OutputStopped(); k++) {
@@ -598,5 +598,5 @@ void PathMarks(const Options& opts, const Drawing& d) {
   }
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
   if (!OutputStopped()) NoteExtrasOffPaths(opts);
-  if (!OutputStopped()) MarkGaps(opts);
+  if (!OutputStopped()) MarkGaps(opts, joined.nearMisses);
 }

@@ -5,6 +5,7 @@
 #define VELDRAN_PATHS_H
 
 #include <cstddef>
+#include <vector>
 
 #include "run_state.h"
 
@@ -50,10 +51,10 @@ inline int OtherEnd(int e) {
 
 const int kNoEnd = -1;  // gLink of an end where its path ends
 
-extern Piece gPiece[kRecordLimit];   // the pieces, in record order
-extern ArcOf gArc[kRecordLimit];     // the curves of arcs and circles
-extern int gLink[2 * kRecordLimit];  // the end a path goes on through from each end, or kNoEnd
-extern double gJoinDist;             // the joining distance in force
+extern std::vector<Piece> gPiece;  // the pieces, in record order (the first iPieceCnt)
+extern std::vector<ArcOf> gArc;    // the curves of arcs and circles (the first iArcCnt)
+extern std::vector<int> gLink;     // the end a path goes on through from each end, or kNoEnd
+extern double gJoinDist;           // the joining distance in force
 
 double EndX(int e);
 double EndY(int e);
@@ -69,10 +70,23 @@ void RadixSort(Key* keys, int n, int low, int high, Key* spare);
 
 // ---------------------------------------------------------------- steps
 
-// Joins the pieces' ends into points and links the ends through which
-// paths go on (gLink). Returns the number of repeats; *merged is set to the
-// pieces merged into overlapping ones.
-int JoinPieces(const Options& o, int* merged);
+// A near miss: two free ends that are each other's nearest and not joined.
+struct NearMiss {
+  int a, b;    // the ends, a on the earlier piece
+  double gap;  // their distance
+};
+
+// What joining found besides the links.
+struct Joined {
+  int repeats = 0;                   // pieces dropped as repeats
+  int merged = 0;                    // pieces merged into overlapping ones
+  std::vector<NearMiss> nearMisses;  // in the order of the earlier record
+};
+
+// Drops the repeats, merges the overlaps, joins the pieces' ends into points
+// and links the ends through which paths go on (gLink); says the near
+// misses. Returns what it found.
+Joined JoinPieces(const Options& o);
 
 // Room for a joining distance written by JoinsAt: plain decimals of the
 // largest or the smallest gap.
@@ -83,19 +97,15 @@ const size_t kJoinsBytes = 400;
 // back as -j reads it, joins ends so far apart.
 void JoinsAt(double gap, char* text, size_t size);
 
-// Sets *a and *b to the ends of near miss m (0 to iNearMissCnt - 1), a on
-// the earlier piece, and *gap to their distance.
-void NearMissOf(int m, int* a, int* b, double* gap);
-
 // Keeps both ends of the elliptical arc just counted, of the "ci" record's
 // seven values v, at the scale s in force there, for --mark-gaps.
 void EllipseEnds(const double* v, double s);
 
 // With --mark-gaps, after every path's marks: a circle and its text at
 // every near miss and at every end of an elliptical arc where a path stops.
-void MarkGaps(const Options& o);
+void MarkGaps(const Options& o, const std::vector<NearMiss>& misses);
 
 // Prints the near misses at level 2, after the path table.
-void SayNearMisses();
+void SayNearMisses(const std::vector<NearMiss>& misses);
 
 #endif

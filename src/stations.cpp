@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "files.h"
 #include "geometry.h"
 #include "paths.h"
+#include "reader.h"
 #include "record_text.h"
 #include "report.h"
 #include "run_state.h"
@@ -258,7 +261,7 @@ void CurveTableRow(const Options& o, const CurveRow& c) {
 // ---------------------------------------------------------------- the files
 
 // Returns 1 when this run writes file f.
-static int Wanted(const Options& o, int f) {
+int BesideWanted(const Options& o, int f) {
   if (!o.pathMode || o.stationTable < 1) return 0;
   if (f == kSimaFile) return o.stationTable == 2;
   if (f == kCurveTable) return o.curvePoints == 1;
@@ -267,10 +270,7 @@ static int Wanted(const Options& o, int f) {
 
 int StationTableOpen(const Options& o) {
   for (int f = 0; f < kStaFiles; f++) {
-    if (!Wanted(o, f)) continue;
-    // An earlier file goes first: it would not fit the marks this run makes.
-    if (o.level == 0 && RemoveFile(kFiles[f].name) != 0)
-      return CannotFile("write", kFiles[f].name, 1);
+    if (!BesideWanted(o, f)) continue;
     run.fps[f] = OpenFreshBinary(kFiles[f].work);
     if (run.fps[f] == nullptr) return CannotFile("write", kFiles[f].name, 1);
     TableLine(f, "%s", kFiles[f].header);
@@ -297,22 +297,14 @@ int StationTableCommit(const Options& o) {
   int failed = CloseAll();
   if (run.marks == 0) {  // no marks, no tables
     for (int f = 0; f < kStaFiles; f++)
-      if (Wanted(o, f)) RemoveFile(kFiles[f].work);
+      if (BesideWanted(o, f)) RemoveFile(kFiles[f].work);
     return 0;
   }
-  for (int f = 0; f < kStaFiles && failed < 0 && o.level == 0; f++)
-    if (Wanted(o, f) && MoveOver(kFiles[f].work, kFiles[f].name) != 0) failed = f;
   if (failed < 0) return 0;
-  // All or none: the files that did move go again.
+  // All or none: none is left half made.
   for (int f = 0; f < kStaFiles; f++)
-    if (Wanted(o, f)) RemoveFile(kFiles[f].work);
-  StationTableWithdraw(o);
+    if (BesideWanted(o, f)) RemoveFile(kFiles[f].work);
   return CannotFile("write", kFiles[failed].name, 1);
-}
-
-void StationTableWithdraw(const Options& o) {
-  for (int f = 0; f < kStaFiles; f++)
-    if (Wanted(o, f) && o.level == 0) RemoveFile(kFiles[f].name);
 }
 
 void StationTableDrop() {
@@ -322,4 +314,114 @@ void StationTableDrop() {
     run.fps[f] = nullptr;
     RemoveFile(kFiles[f].work);
   }
+}
+
+// ---------------------------------------------------------------- left by a stopped run
+
+const char* BesideName(int f) {
+  return kFiles[f].name;
+}
+
+const char* BesideWork(int f) {
+  return kFiles[f].work;
+}
+
+// Reads the file name whole into *text. Returns 1, or 0 when it cannot be
+// opened or read.
+static int TextOf(const char* name, std::string* text) {
+  FILE* in = OpenRegular(name);
+  if (in == nullptr) return 0;
+  unsigned units;
+  int unread = ReadText(in, ~0u - 1, text, &units);
+  fclose(in);
+  return !unread;
+}
+
+// Reads the next line of lines into buf without its line end (LF or CR LF).
+// Returns 1, or 0 at the end and for a line cut short or too long for one unit.
+static int WholeLine(LineReader* lines, char* buf) {
+  size_t n = ReadLine(lines, buf);
+  if (n == 0 || buf[n - 1] != '\n') return 0;
+  buf[--n] = '\0';
+  if (n > 0 && buf[n - 1] == '\r') buf[--n] = '\0';
+  return 1;
+}
+
+// Returns 1 when row, a whole station table row, has all its fields; sets
+// *path to its first and point to its last two, the drawing's x and y, as a
+// pt record writes them: "x y " (point holds kLineBytes + 1).
+static int RowPoint(const char* row, int* path, char* point) {
+  const char* comma[2] = {};  // the last two commas, the last one first
+  int commas = 0;
+  for (const char* p = row; *p != '\0'; p++) {
+    if (*p != ',') continue;
+    commas++;
+    comma[1] = comma[0], comma[0] = p;
+  }
+  if (commas < 8) return 0;
+  *path = atoi(row);
+  size_t x = static_cast<size_t>(comma[0] - comma[1] - 1), y = strlen(comma[0] + 1);
+  memcpy(point, comma[1] + 1, x);
+  point[x] = ' ';
+  memcpy(point + x + 1, comma[0] + 1, y);
+  point[x + 1 + y] = ' ';
+  point[x + y + 2] = '\0';
+  return 1;
+}
+
+// Returns 1 when the marks in lines hold, after where they were read to, a
+// pt record at point ("x y "); they are then read to just after it.
+static int PointAhead(LineReader* lines, const char* point) {
+  char buf[kLineBytes + 1];
+  size_t n = strlen(point);
+  for (size_t got; (got = ReadLine(lines, buf)) > 0;)
+    if (got > 3 + n && memcmp(buf, "pt ", 3) == 0 && memcmp(buf + 3, point, n) == 0) return 1;
+  return 0;
+}
+
+// Returns 1 when the station table in table is whole and was written with
+// the result in result: every row but a path's first (its start, which has
+// no point in mode 2) lies, in order, on a point of the result, as a row and
+// its point are written together.
+static int TableOfResult(const char* table, const char* result) {
+  std::string rowsText, marksText;
+  if (!TextOf(table, &rowsText) || !TextOf(result, &marksText)) return 0;
+  LineReader rows = {rowsText.data(), rowsText.data() + rowsText.size()};
+  LineReader points = {marksText.data(), marksText.data() + marksText.size()};
+  char row[kLineBytes + 1], point[kLineBytes + 1];
+  int fits = WholeLine(&rows, row), path = 0, checked = 0;
+  for (int p = 0; fits && WholeLine(&rows, row); path = p) {
+    fits = RowPoint(row, &p, point);
+    if (!fits || p != path) {
+      fits = fits && p > path;
+      continue;
+    }
+    fits = PointAhead(&points, point);
+    checked++;
+  }
+  return fits && ReadLine(&rows, row) == 0 && checked > 0;
+}
+
+// Returns 1 when every line of the file name ends in a line end, the last
+// one reading last when it is not nullptr.
+static int WholeFile(const char* name, const char* last) {
+  std::string text;
+  if (!TextOf(name, &text)) return 0;
+  LineReader lines = {text.data(), text.data() + text.size()};
+  char buf[kLineBytes + 1];
+  int whole = WholeLine(&lines, buf);
+  bool lastFits = last == nullptr || strcmp(buf, last) == 0;
+  while (whole && WholeLine(&lines, buf)) lastFits = last == nullptr || strcmp(buf, last) == 0;
+  return whole && lastFits && ReadLine(&lines, buf) == 0;
+}
+
+int BesideOfResult(int f, const char* result) {
+  if (f == kStationTable) return TableOfResult(kFiles[f].work, result);
+  // The SIMA file and the curve table are written with the station table:
+  // each whole one belongs where that table, in place or not, belongs.
+  const char* table = EntryOf(kFiles[kStationTable].name).kind == kPlainFile
+                          ? kFiles[kStationTable].name
+                          : kFiles[kStationTable].work;
+  return WholeFile(kFiles[f].work, f == kSimaFile ? "A99," : nullptr) &&
+         TableOfResult(table, result);
 }

@@ -106,17 +106,30 @@ int DegreesMinutesSeconds(char* text, size_t size, double deg);
 
 // The driver's steps for the files beside the result (the station table
 // with -f1 or -f2, the SIMA file with -f2, the curve table with either and
-// -i1), in the locked working folder. Open, before the passes: in path mode
-// removes the earlier files (at diagnostic level 0) and starts the new ones
-// under their working names. Commit, before the result replaces the host's
-// file: puts them in their places when marks were written (at any other
-// level, leaves them under their working names). Withdraw, when the result
-// then cannot replace the host's file: removes those put in place. Drop, at
-// the end of every run: removes those not committed. Open and Commit return
-// 0, or 1 after saying a file cannot be written.
+// -i1), in the locked working folder, where the driver has removed the
+// earlier files before the drawing took its name. Open, before the passes:
+// in path mode starts the new ones under their working names. Commit, before
+// the result replaces the host's file: puts them on the disk under their
+// working names when marks were written, for the driver to rename after the
+// result; removes them otherwise. Drop, at the end of every run: removes
+// those not committed. Open and Commit return 0, or 1 after saying a file
+// cannot be written.
 int StationTableOpen(const Options& o);
 int StationTableCommit(const Options& o);
-void StationTableWithdraw(const Options& o);
 void StationTableDrop();
+
+// Returns the name of the file f beside the result (0 to kStaFiles - 1, in
+// the order they are renamed after it).
+const char* BesideName(int f);
+
+// Returns the working name of the file f until the result is in place.
+const char* BesideWork(int f);
+
+// Returns 1 when a run with the options o writes the file f.
+int BesideWanted(const Options& o, int f);
+
+// Returns 1 when the file f that a stopped run left under its working name
+// is whole and was written with the result in result, as its content shows.
+int BesideOfResult(int f, const char* result);
 
 #endif

@@ -25,19 +25,21 @@ struct Fault {
   const char* err;     // the message the run gives
   bool resultLeft;     // the whole result stays in the work file
   const char* args;    // the command's options
+  int files;           // files left in the folder
 };
 
 const Fault kFaults[] = {
     {"fsync_of_the_work_file", "inject=fsync:error=EIO", "Cannot write file: JWC_TEMP.$$$ \n",
-     false, ""},
+     false, "", 1},
     {"final_rename", "inject=rename,renameat,renameat2:error=EACCES",
-     "Cannot write file: JWC_TEMP.TXT \n", true, ""},
-    // The station table was renamed into place first: it goes with the result it belongs to.
-    {"final_rename_after_the_station_table", "inject=rename,renameat,renameat2:error=EACCES",
-     "Cannot write file: JWC_TEMP.TXT \n", true, "-r1 -f1"},
+     "Cannot write file: JWC_TEMP.TXT \n", true, "", 2},
+    // The station table waits under its working name for the result: it stays beside the
+    // result left in the work file, and no table stands beside the host's records.
+    {"final_rename_before_the_station_table", "inject=rename,renameat,renameat2:error=EACCES",
+     "Cannot write file: JWC_TEMP.TXT \n", true, "-r1 -f1", 3},
     // The first close of the work file is the result's, after its sync.
     {"close_of_the_work_file", "inject=close:error=EIO:when=1",
-     "Cannot write file: JWC_TEMP.$$$ \n", false, ""},
+     "Cannot write file: JWC_TEMP.$$$ \n", false, "", 1},
 };
 
 class FileCallFails : public testing::TestWithParam<Fault> {};
@@ -65,11 +67,17 @@ const Outcome kOutcomes[] = {
     // The host's file gone between looking and renaming: the run marks JWC_TEMP.TXT instead.
     {"host_file_gone_before_its_rename", "jwc_temp.txt", "inject=rename:error=ENOENT", "", 0, "",
      true, false},
+    // A standard input the shell closed ("0<&-" among the options) that cannot be put on the
+    // null device: the run ends before it touches a file, and says why.
+    {"null_device_for_a_closed_stream", "/dev/null", "inject=openat:error=ENFILE", "0<&-", 1,
+     "Cannot open file: /dev/null \n", false, false},
     // A file system that keeps no locks at all: the run goes on, saying so.
     {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false},
-    // The station table must be whole and in place before the result may replace the drawing.
+    // The station table takes its name after the result: where it cannot, the result stays in
+    // place and the whole table under its working name, for the next start to put in place.
     {"station_table_rename", "veldran_stations.$$$", "inject=rename:error=EACCES", "-r1 -f1", 1,
-     "Cannot write file: veldran_stations.csv \n", false, false},
+     "Cannot write file: veldran_stations.csv \n", true, false},
+    // The station table must be whole before the result may replace the drawing.
     {"station_table_sync", "veldran_stations.$$$", "inject=fsync:error=EIO", "-r1 -f1", 1,
      "Cannot write file: veldran_stations.csv \n", false, false},
     {"station_table_close", "veldran_stations.$$$", "inject=close:error=EIO", "-r1 -f1", 1,
@@ -153,8 +161,8 @@ TEST_P(FileCallFails, TheRunFailsSayingSoAndTheHostsRecordsStay) {
   if (fault.resultLeft && fs::exists(dir / kWork)) {
     EXPECT_EQ(result, ReadFile(dir / kWork));
   }
-  EXPECT_EQ(fault.resultLeft ? 2 : 1, std::distance(fs::directory_iterator(dir), {}))
-      << "no other file is left";
+  EXPECT_EQ(fault.files, std::distance(fs::directory_iterator(dir), {})) << "no other file is left";
+  EXPECT_FALSE(fs::exists(dir / "veldran_stations.csv")) << "no table beside the host's records";
 }
 
 TEST_P(FileCallTells, TheRunSaysWhatHappenedAndKeepsTheRightFiles) {
@@ -176,7 +184,9 @@ TEST_P(FileCallTells, TheRunSaysWhatHappenedAndKeepsTheRightFiles) {
     EXPECT_EQ(kDrawing, drawing);
   }
   EXPECT_EQ(o.table, fs::exists(dir / "veldran_stations.csv"));
-  EXPECT_FALSE(fs::exists(dir / "veldran_stations.$$$")) << "no table is left half made";
+  // Only a whole table waits under its working name, beside its result.
+  bool waiting = o.marked && !o.table && std::string(o.args).find("-f1") != std::string::npos;
+  EXPECT_EQ(waiting, fs::exists(dir / "veldran_stations.$$$")) << "no table is left half made";
 }
 
 // ---------------------------------------------------------------- order

@@ -25,6 +25,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/files.h"
 
@@ -73,8 +75,9 @@ struct Child {
   PROCESS_INFORMATION info = {};
 };
 
-// Starts the command in dir, its standard error into the file err.
-Child Start(const fs::path& dir, const fs::path& err) {
+// Starts the command in dir with the options args (words split at blanks),
+// its standard error into the file err.
+Child Start(const fs::path& dir, const fs::path& err, const std::string& args = "") {
   SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
   STARTUPINFOW start = {};
   start.cb = sizeof start;
@@ -83,7 +86,7 @@ Child Start(const fs::path& dir, const fs::path& err) {
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   Child child;
   std::wstring program = fs::path(VELDRAN_COMMAND).make_preferred().wstring();
-  std::wstring line = L"\"" + program + L"\"";
+  std::wstring line = L"\"" + program + L"\" " + fs::path(args).wstring();
   EXPECT_TRUE(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
                              dir.c_str(), &start, &child.info))
       << "cannot start the command";
@@ -126,7 +129,13 @@ struct Child {
 const uid_t kNobody = 65534;  // user and group nobody
 bool runAsNobody = false;     // the commands started run as the user nobody
 
-Child Start(const fs::path& dir, const fs::path& err) {
+Child Start(const fs::path& dir, const fs::path& err, const std::string& args = "") {
+  std::vector<std::string> words;
+  std::istringstream split(args);
+  for (std::string word; split >> word;) words.push_back(word);
+  std::vector<char*> argv = {const_cast<char*>(VELDRAN_COMMAND)};
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
   Child child;
   child.pid = fork();
   if (child.pid == 0) {
@@ -134,7 +143,7 @@ Child Start(const fs::path& dir, const fs::path& err) {
     int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(fd, 2);
     if (runAsNobody && (setgid(kNobody) != 0 || setuid(kNobody) != 0)) _exit(125);
-    execl(VELDRAN_COMMAND, VELDRAN_COMMAND, static_cast<char*>(nullptr));
+    execv(VELDRAN_COMMAND, argv.data());
     _exit(127);
   }
   return child;
@@ -170,11 +179,11 @@ int Wait(Child& child) {
 
 #endif
 
-// Runs the command in dir to its end. Returns its status; *err gets its
-// standard error.
-int RunToEnd(const fs::path& dir, std::string* err) {
+// Runs the command in dir with args to its end. Returns its status; *err gets
+// its standard error.
+int RunToEnd(const fs::path& dir, std::string* err, const std::string& args = "") {
   fs::path errPath = dir.string() + ".stderr";
-  Child child = Start(dir, errPath);
+  Child child = Start(dir, errPath, args);
   int status = Wait(child);
   *err = ReadFile(errPath);
   return status;
@@ -341,21 +350,30 @@ TEST(Trace, WorkFileIsOnTheDiskBeforeItReplacesTheExchangeFile) {
 
 // ---------------------------------------------------------------- killed runs
 
-// Runs the command in dir under strace, killed at its n-th call of syscall.
-// Returns "" when it was, or why it could not be done here.
-std::string KilledAt(const fs::path& dir, const std::string& syscall, int n) {
+// Runs the command in dir with args under strace, killed at its n-th call of
+// syscall. Returns "" when it was, or why it could not be done here.
+std::string KilledAt(const fs::path& dir, const std::string& syscall, int n,
+                     const std::string& args = "") {
   fs::path trace = dir.string() + ".trace", err = dir.string() + ".strace-err";
   std::string line = "cd '" + dir.string() +
                      "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -o '" +
                      trace.string() + "' -e trace=" + syscall + " -e inject=" + syscall +
-                     ":signal=KILL:when=" + std::to_string(n) + " '" + VELDRAN_COMMAND + "' 2>'" +
-                     err.string() + "'";
+                     ":signal=KILL:when=" + std::to_string(n) + " '" + VELDRAN_COMMAND + "' " +
+                     args + " 2>'" + err.string() + "'";
   std::system(line.c_str());
   if (fs::exists(trace) && ReadFile(trace).find("+++ killed by SIGKILL") != std::string::npos)
     return "";
   return ReadFile(err);
 }
 
+// Makes the file path last written an hour before now, as a copy that keeps
+// an older drawing's time (cp -p, Windows' copy) or a clock set back leaves it.
+void Age(const fs::path& path) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+// Whatever the times of the drawing and of the result beside it, a kill at
+// any renaming leaves the new drawing where the next start marks it.
 TEST(KilledRuns, TheNextStartMarksTheDrawingWhereverAKillLeftIt) {
   if (!Ran("command -v strace >/dev/null 2>&1")) GTEST_SKIP() << "strace is not installed";
   const std::string drawing = "hq\n#new selection\n 0 0 200 0\n 200 0 200 175\n";
@@ -366,19 +384,99 @@ TEST(KilledRuns, TheNextStartMarksTheDrawingWhereverAKillLeftIt) {
   ASSERT_EQ(0, RunToEnd(alone, &err)) << err;
   std::string result = ReadFile(alone / "JWC_TEMP.TXT");
   // The three renamings of the host's file, then the result's over it.
-  for (int n = 1; n <= 4; n++) {
-    fs::path dir = Folder("killed_at_rename_" + std::to_string(n));
-    WriteFile(dir / "JWC_TEMP.TXT", older);
-    fs::last_write_time(dir / "JWC_TEMP.TXT",
-                        fs::last_write_time(dir / "JWC_TEMP.TXT") - std::chrono::hours(1));
-    WriteFile(dir / "jwc_temp.txt", drawing);
-    std::string why = KilledAt(dir, "rename", n);
-    if (!why.empty()) GTEST_SKIP() << "strace cannot kill the command here: " << why;
-    EXPECT_EQ(0, RunToEnd(dir, &err)) << "killed at rename " << n << ": " << err;
-    auto left = Listing(dir);
-    EXPECT_EQ(1u, left.size()) << "killed at rename " << n << ": only the result is left";
-    EXPECT_TRUE(left["JWC_TEMP.TXT"] == result) << "killed at rename " << n << ": the result";
+  for (const char* aged : {"JWC_TEMP.TXT", "jwc_temp.txt"}) {
+    for (int n = 1; n <= 4; n++) {
+      std::string what = std::string(aged) + " aged, killed at rename " + std::to_string(n);
+      fs::path dir = Folder("killed_at_rename_" + std::to_string(n));
+      WriteFile(dir / "JWC_TEMP.TXT", older);
+      WriteFile(dir / "jwc_temp.txt", drawing);
+      Age(dir / aged);
+      std::string why = KilledAt(dir, "rename", n);
+      if (!why.empty()) GTEST_SKIP() << "strace cannot kill the command here: " << why;
+      EXPECT_EQ(0, RunToEnd(dir, &err)) << what << ": " << err;
+      auto left = Listing(dir);
+      EXPECT_EQ(1u, left.size()) << what << ": only the result is left";
+      EXPECT_TRUE(left["JWC_TEMP.TXT"] == result) << what << ": the result";
+    }
   }
+}
+
+// Returns the names of the system calls a run makes, in order, each with its
+// count so far (as strace's when= counts them), from its lock on: the calls
+// before it touch no file of the folder. Empty when it cannot be traced.
+std::vector<std::pair<std::string, int>> CallsOf(const fs::path& dir, const std::string& args) {
+  fs::path trace = dir.string() + ".calls";
+  std::string line = "cd '" + dir.string() +
+                     "' && ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" strace -o '" +
+                     trace.string() + "' '" + VELDRAN_COMMAND + "' " + args + " 2>/dev/null";
+  std::vector<std::pair<std::string, int>> calls;
+  if (!Ran(line)) return calls;
+  std::istringstream lines(ReadFile(trace));
+  std::map<std::string, int> seen;
+  bool locked = false;
+  const std::regex call(R"(^([a-z_0-9]+)\()");
+  std::smatch m;
+  for (std::string text; std::getline(lines, text);) {
+    if (!std::regex_search(text, m, call)) continue;
+    int n = ++seen[m[1]];
+    locked |= m[1] == "flock";
+    if (locked) calls.emplace_back(m[1], n);
+  }
+  return calls;
+}
+
+// A stations run with its SIMA file and curve table after an earlier one,
+// killed at each of its system calls: at no point does a table stand beside
+// a drawing without its marks, and the next start leaves the new result with
+// its own files.
+TEST(KilledRuns, AStationsRunKilledAtAnyCallLeavesNoTableBesideAnUnmarkedDrawing) {
+  if (!Ran("command -v strace >/dev/null 2>&1")) GTEST_SKIP() << "strace is not installed";
+  const std::string args = "-r1 -m1 -p100 -k -i1 -f2";
+  const std::string earlier = "hq\n 0 0 300 0\nci 300 100 100 -90 0 1 0\n";
+  const std::string drawing = "hq\n#new selection\n 0 0 200 0\nci 200 100 100 -90 0 1 0\n";
+  // What a whole run leaves in a folder of its own.
+  auto complete = [&](const std::string& name, const std::string& text) {
+    fs::path dir = Folder(name);
+    WriteFile(dir / "jwc_temp.txt", text);
+    std::string err;
+    EXPECT_EQ(0, RunToEnd(dir, &err, args)) << err;
+    return Listing(dir);
+  };
+  const auto before = complete("stations_earlier", earlier),
+             after = complete("stations_new", drawing);
+  ASSERT_EQ(4u, after.size()) << "the result, the station table, the SIMA file, the curve table";
+  // The earlier run's files, and the new drawing copied with an older time.
+  auto plant = [&](const fs::path& dir) {
+    for (const auto& [name, bytes] : before) WriteFile(dir / name, bytes);
+    WriteFile(dir / "jwc_temp.txt", drawing);
+    Age(dir / "jwc_temp.txt");
+  };
+  fs::path traced = Folder("stations_traced");
+  plant(traced);
+  auto calls = CallsOf(traced, args);
+  if (calls.empty()) GTEST_SKIP() << "tracing is not allowed here";
+  int kills = 0;
+  for (const auto& [name, n] : calls) {
+    std::string what = "killed at " + name + " " + std::to_string(n);
+    fs::path dir = Folder("stations_killed");
+    plant(dir);
+    if (!KilledAt(dir, name, n, args).empty()) continue;  // the run never got there
+    kills++;
+    // Each file under its final name is the one of the result beside it.
+    auto left = Listing(dir);
+    const auto* of = left["JWC_TEMP.TXT"] == before.at("JWC_TEMP.TXT")  ? &before
+                     : left["JWC_TEMP.TXT"] == after.at("JWC_TEMP.TXT") ? &after
+                                                                        : nullptr;
+    for (const char* table : {"veldran_stations.csv", "veldran_stations.sim", "veldran_curves.csv"})
+      if (left.count(table) > 0)
+        EXPECT_TRUE(of != nullptr && of->count(table) > 0 && of->at(table) == left[table])
+            << what << ": " << table << " beside another drawing";
+    std::string err;
+    EXPECT_EQ(0, RunToEnd(dir, &err, args)) << what << ": " << err;
+    EXPECT_TRUE(Listing(dir) == after) << what << ": the next start leaves the new result's files";
+  }
+  RecordProperty("kill_points", kills);
+  EXPECT_GT(kills, 40) << "kill points reached";
 }
 
 // ---------------------------------------------------------------- unreadable folders

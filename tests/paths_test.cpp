@@ -491,6 +491,84 @@ TEST(PathShortPieces, CurveOfMillimetreSegmentsKeepsItsLength) {
   EXPECT_EQ(1, run.iPathCnt);
 }
 
+// Returns the lengths in the summary texts of every path, in path order.
+std::vector<double> PathLengths(const std::vector<Record>& out) {
+  std::vector<double> lengths;
+  for (const Record& r : out)
+    if (r.kind == "ch" && r.text.rfind("\x90\xFC\x92\xB7(", 0) == 0)
+      lengths.push_back(std::stod(r.text.substr(5)));
+  return lengths;
+}
+
+// Large drawings whose paths once came out cut or doubled where a bound on
+// the work was reached: every path whole, whatever crowd of ends lies
+// within the joining distance.
+TEST(PathWhole, RowBesideAFarLineIsOnePath) {
+  std::vector<std::vector<double>> records;
+  for (int i = 0; i < 5000; i++) records.push_back({double(i), 0, double(i + 1), 0});
+  records.push_back({3e9, 3e9, 3e9 + 1, 3e9});  // the joining distance becomes 4243
+  const char* options[] = {"-m3", "-d2"};
+  std::vector<double> lengths = PathLengths(MarkPaths(records, options, 2));
+  ASSERT_EQ(2u, lengths.size());
+  EXPECT_DOUBLE_EQ(5000, lengths[0]);
+}
+
+TEST(PathWhole, ExplodedCurveIsOnePath) {
+  const int kSegments = 49999;
+  const double r = 1000, step = 2 * std::asin(0.05 / r);  // chords of 0.1
+  std::vector<std::vector<double>> records;
+  for (int i = 0; i < kSegments; i++)
+    records.push_back(
+        {r * cos(i * step), r * sin(i * step), r * cos((i + 1) * step), r * sin((i + 1) * step)});
+  const char* options[] = {"-m3", "-d2", "-j1"};
+  std::vector<double> lengths = PathLengths(MarkPaths(records, options, 3));
+  ASSERT_EQ(1u, lengths.size());
+  EXPECT_NEAR(kSegments * 0.1, lengths[0], 1e-6);
+}
+
+// A thousand lines scattered over a square of 1000, each drawn again with
+// its ends moved up to `moved` joining distances in random directions, or
+// with a part of it drawn `aside` joining distances to its side: every
+// second drawing counts once, and each line is one path of its length.
+void ExpectDrawnOnce(double moved, double aside, unsigned seed) {
+  const double d = 0.01;
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  std::vector<std::vector<double>> records;
+  std::vector<double> want;
+  for (int i = 0; i < 1000; i++) {
+    double x = 1000 * unit(rng), y = 1000 * unit(rng), h = 2 * kPi * unit(rng);
+    double len = 5 + 20 * unit(rng), ux = cos(h), uy = sin(h);
+    records.push_back({x, y, x + len * ux, y + len * uy});
+    want.push_back(std::hypot(len * ux, len * uy));
+    auto moveBy = [&](double v) { return v * d * unit(rng); };
+    double a1 = 2 * kPi * unit(rng), a2 = 2 * kPi * unit(rng), m1 = moveBy(moved),
+           m2 = moveBy(moved);
+    double from = aside > 0 ? 0.2 * len : 0, to = aside > 0 ? 0.7 * len : len;
+    double ox = -uy * aside * d, oy = ux * aside * d;
+    std::vector<double> again = {x + from * ux + ox + m1 * cos(a1),
+                                 y + from * uy + oy + m1 * sin(a1), x + to * ux + ox + m2 * cos(a2),
+                                 y + to * uy + oy + m2 * sin(a2)};
+    if (unit(rng) < 0.5) std::swap(again[0], again[2]), std::swap(again[1], again[3]);
+    records.push_back(again);
+  }
+  const char* options[] = {"-m3", "-d2", "-j0.01"};
+  std::vector<double> lengths = PathLengths(MarkPaths(records, options, 3));
+  ASSERT_EQ(1000u, lengths.size());
+  for (int i = 0; i < 1000; i++) EXPECT_NEAR(want[i], lengths[i], 1e-6) << "line " << i;
+}
+
+TEST(PathWhole, NearCopiesAreRepeats) {
+  ExpectDrawnOnce(0.01, 0, 11);
+  ExpectDrawnOnce(0.1, 0, 12);
+  ExpectDrawnOnce(0.5, 0, 13);
+}
+
+TEST(PathWhole, NearOverlapsAreMerged) {
+  ExpectDrawnOnce(0, 0.1, 14);
+  ExpectDrawnOnce(0, 0.9, 15);
+}
+
 // The sine and cosine of an angle in degrees, worked out alike on every
 // system: exact on the axes, whatever turn they are given in, and within
 // the last digits of the library's elsewhere.

@@ -310,7 +310,8 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
   run.marks = 1;
   ASSERT_EQ(0, StationTableCommit(o_));
   StationTableDrop();
-  std::string table = ReadFile("veldran_stations.csv");
+  // On the disk under their working names: the driver renames them after the result.
+  std::string table = ReadFile("veldran_stations.$$$");
   std::string north = Dms(0, 0, 0);
   EXPECT_EQ(std::string(kHeader) + "1,No.3+5.00,65.000,,0.000,0.000," + Dms(90, 0, 0) +
                 ",0.000000000000,0.000000000000\r\n"
@@ -335,8 +336,8 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
                 ",3.750,1.234,,\r\n"
                 "A01,6,1,100.000,-25000.500,,\r\n"
                 "A99,\r\n",
-            ReadFile("veldran_stations.sim"));
-  EXPECT_EQ("veldran_stations.csv veldran_stations.sim ", Names());
+            ReadFile("veldran_sima.$$$"));
+  EXPECT_EQ("veldran_sima.$$$ veldran_stations.$$$ ", Names());
   // The drawing's coordinates are the pt record's, byte for byte (Written makes the scratch
   // folder anew).
   fs::current_path(before_);
@@ -361,25 +362,23 @@ TEST_F(Table, CurveRowsCarryTheCurveElements) {
                 ",150.000,54.596,104.720,9.627,No.1+10.00,No.4+2.36,No.6+14.72\r\n" +
                 "1,IP\x82\xC8\x82\xB5,,," + Dms(270, 0, 0) +
                 ",10.000,,47.124,,No.10,No.11+3.56,No.12+7.12\r\n",
-            ReadFile("veldran_curves.csv"));
-  EXPECT_EQ("veldran_curves.csv veldran_stations.csv ", Names());
+            ReadFile("veldran_curves.$$$"));
+  EXPECT_EQ("veldran_curves.$$$ veldran_stations.$$$ ", Names());
 }
 
-TEST_F(Table, ReplacesAnEarlierOneOnlyWhenMarksAreWritten) {
-  WriteFile("veldran_stations.csv", "earlier\r\n");
+TEST_F(Table, IsLeftOnlyWhenMarksAreWritten) {
   ASSERT_EQ(0, StationTableOpen(o_));
-  EXPECT_EQ("veldran_stations.$$$ ", Names());  // the earlier one is gone at once
+  EXPECT_EQ("veldran_stations.$$$ ", Names());
   StationsBeginPath(1, 100);
   StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
   ASSERT_EQ(0, StationTableCommit(o_));  // no marks: no table
   EXPECT_EQ("", Names());
 }
 
-// At a diagnostic level the earlier table stays and the new one keeps its working name, as the
-// result stays in the work file.
-TEST_F(Table, StaysUnderItsWorkingNameAtADiagnosticLevel) {
+// The files' own steps leave an earlier table to the driver and their new ones under their
+// working names, at every level.
+TEST_F(Table, StaysUnderItsWorkingNameBesideAnEarlierTable) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
-  o_.level = 3;
   ASSERT_EQ(0, StationTableOpen(o_));
   run.marks = 1;
   ASSERT_EQ(0, StationTableCommit(o_));
@@ -416,37 +415,23 @@ TEST_F(Table, ThatIsNotCommittedIsDropped) {
   EXPECT_EQ("", Names());
 }
 
-// Each way the table cannot be written says so and leaves no table and no working file.
-TEST_F(Table, ThatCannotBeWrittenIsReportedAndLeavesNothing) {
-  const char kCannot[] = "Cannot write file: veldran_stations.csv \n";
-  for (const char* folder : {"veldran_stations.$$$", "veldran_stations.csv"}) {
-    fs::create_directory(folder);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(1, StationTableOpen(o_)) << folder;
-    StationTableDrop();
-    EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr()) << folder;
-    EXPECT_EQ(std::string(folder) + "/ ", Names());
-    fs::remove(folder);
-  }
-  // A folder that takes the table's name while the run writes it: the rename fails.
-  ASSERT_EQ(0, StationTableOpen(o_));
-  fs::create_directories("veldran_stations.csv/inside");
-  run.marks = 1;
+// A file beside the result that cannot be made says so, and leaves no working file.
+TEST_F(Table, ThatCannotBeMadeIsReportedAndLeavesNothing) {
+  fs::create_directory("veldran_stations.$$$");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, StationTableCommit(o_));
+  EXPECT_EQ(1, StationTableOpen(o_));
   StationTableDrop();
-  EXPECT_EQ(kCannot, testing::internal::GetCapturedStderr());
-  EXPECT_EQ("veldran_stations.csv/ ", Names());
-  // All or none: a SIMA file that cannot take its name takes the table with it.
-  fs::remove_all("veldran_stations.csv");
+  EXPECT_EQ("Cannot write file: veldran_stations.csv \n", testing::internal::GetCapturedStderr());
+  EXPECT_EQ("veldran_stations.$$$/ ", Names());
+  // All or none: a SIMA file that cannot be made takes the table with it.
+  fs::remove("veldran_stations.$$$");
   o_.stationTable = 2;
-  ASSERT_EQ(0, StationTableOpen(o_));
-  fs::create_directories("veldran_stations.sim/inside");
+  fs::create_directory("veldran_sima.$$$");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, StationTableCommit(o_));
+  EXPECT_EQ(1, StationTableOpen(o_));
   StationTableDrop();
   EXPECT_EQ("Cannot write file: veldran_stations.sim \n", testing::internal::GetCapturedStderr());
-  EXPECT_EQ("veldran_stations.sim/ ", Names());
+  EXPECT_EQ("veldran_sima.$$$/ ", Names());
 }
 
 // ---------------------------------------------------------------- a whole run

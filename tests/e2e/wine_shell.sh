@@ -81,6 +81,7 @@ exchange_to_outside|ln -s "$outside"/o.txt JWC_TEMP.TXT|1|Not a plain file: JWC_
 host_folder_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; mkdir jwc_temp.txt|1|Not a plain file: jwc_temp.txt
 host_folder_link_beside_drawing|printf "$drawing" >JWC_TEMP.TXT; ln -s "$outside"/sub jwc_temp.txt|1|Not a plain file: jwc_temp.txt
 intermediate_to_outside|printf "$drawing" >jwc_temp.txt; ln -s "$outside"/o.txt 'JWC_x2x2.$$'|1|Cannot rename file: jwc_temp.txt
+host_to_exchange_beside_its_table|printf "$drawing" >JWC_TEMP.TXT; printf 'table' >veldran_stations.csv; ln -s JWC_TEMP.TXT jwc_temp.txt|1|Not a plain file: jwc_temp.txt
 station_table_to_outside|printf "$drawing" >JWC_TEMP.TXT; ln -s "$outside"/o.txt veldran_stations.csv|1|Cannot write file: veldran_stations.csv|-r1 -f1
 ROWS
   options=
@@ -147,6 +148,60 @@ interrupts() {
   [ $stopped -gt 0 ] || check "interrupt: some run stopped" "none" "one or more"
 }
 
+# Ctrl-C in the first milliseconds, while Windows is still starting the
+# program, before its own code runs: the run ends with 130 or, as a bare
+# program does under Wine, with 0 and nothing done; or it was through with
+# 0 and the whole result. Whichever, the next start leaves the whole result.
+earlyInterrupts() {
+  for delay in 0 0.002 0.005 0.01 0.02 0.03 0.05; do
+    fresh early_interrupt
+    cp "$long" jwc_temp.txt
+    "$@" "$exe" <"$nul" >../out.txt 2>&1 &
+    pid=$!
+    sleep $delay
+    kill -INT $pid 2>/dev/null
+    wait $pid
+    status=$?
+    if [ "$(ls)" = jwc_temp.txt ] && cmp -s jwc_temp.txt "$long"; then kept=untouched
+    elif [ "$(ls)" = JWC_TEMP.TXT ] && cmp -s JWC_TEMP.TXT "$whole"; then kept=result
+    else kept=stopped; fi
+    case "$status $kept" in
+      "0 untouched" | "0 result" | "130 "*) echo "ok   early interrupt after $delay s: $status, $kept" ;;
+      *) check "early interrupt after $delay s" "$status $kept" "0 untouched, 0 result or 130" ;;
+    esac
+    "$@" "$exe" <"$nul" >../out.txt 2>&1
+    check "early interrupt after $delay s: next start" "$? $(cmp JWC_TEMP.TXT "$whole" 2>&1)" "0 "
+  done
+}
+
+# ---------------------------------------------------------------- durable
+
+# A stations run under Wine's call trace: every renaming asks to be written
+# through (MOVEFILE_WRITE_THROUGH), the work file and the table are flushed
+# (FlushFileBuffers) before they are renamed, and the folder after the result
+# and after the table. Wine may drop the renamings' effect, but that the calls
+# are made shows here.
+durable() {
+  fresh durable
+  printf "$drawing" >jwc_temp.txt
+  for wine; do :; done  # the last word of the emulator: Wine itself
+  env -u DISPLAY WINEDEBUG=+relay "$wine" "$exe" -r1 -f1 <"$nul" >../out.txt 2>../relay.txt
+  check "durable: status" "$?" 0
+  calls=$(awk '
+    /Call KERNEL32\.CreateFileA\(/ { split($0, q, "\""); name = q[2] }
+    /Call KERNEL32\.CreateFileW\(/ { split($0, q, "\""); name = q[2] }
+    /Ret  KERNEL32\.CreateFile[AW]\(\)/ { sub(/.*retval=/, ""); open[$1] = name }
+    /Call KERNEL32\.FlushFileBuffers\(/ {
+      h = $0; sub(/.*FlushFileBuffers\(/, "", h); sub(/\).*/, "", h); flushed[open[h]] = 1
+      if (open[h] == ".") printf "folder flushed; " }
+    /Call KERNEL32\.MoveFileExA\(/ {
+      split($0, q, "\""); flags = $0; sub(/\) ret=.*/, "", flags)
+      how = index("89abcdef", substr(flags, length(flags))) ? "through" : "not through"
+      if (q[2] ~ /\$\$\$$/ && q[2] !~ /^JWC_x2x2/) how = how (flushed[q[2]] ? ", flushed" : ", not flushed")
+      printf "%s>%s %s; ", q[2], q[4], how }' ../relay.txt)
+  check "durable: renames" "$calls" "jwc_temp.txt>JWC_x2x2.\$\$ through; JWC_x2x2.\$\$>JWC_x2x2.\$\$\$ through; JWC_x2x2.\$\$\$>JWC_TEMP.TXT through; JWC_TEMP.\$\$\$>JWC_TEMP.TXT through, flushed; folder flushed; veldran_stations.\$\$\$>veldran_stations.csv through, flushed; folder flushed; "
+}
+
 # ---------------------------------------------------------------- read-only lock
 
 # A read-only JWC_LOCK.$$$ left in the folder is refused, never taken for no
@@ -183,5 +238,7 @@ readonlyLock() {
 links "$@"
 closedStreams "$@"
 interrupts "$@"
+earlyInterrupts "$@"
+durable "$@"
 readonlyLock "$@"
 exit $failed

@@ -1,0 +1,79 @@
+// Hashed cells for finding what lies near a point: only the cells that hold
+// something take memory, so neither the drawing's extent nor one record far
+// away costs anything. Cells are a power of two wide and counted from 0, so
+// that a coordinate's cell is its exact whole number of sides.
+#ifndef VELDRAN_POINT_GRID_H
+#define VELDRAN_POINT_GRID_H
+
+#include <vector>
+
+typedef unsigned long long CellHash;
+
+// Returns the greatest power of two at most v, and the least above it; v
+// is a positive real (past 2^1022, the greatest powers there are).
+double PowerOfTwoAtMost(double v);
+double PowerOfTwoAbove(double v);
+
+// Returns the cell, along one axis, of the coordinate v for cells of the
+// given side, a power of two: the whole number of sides at or below v,
+// held between -4e18 and 4e18 (never less for a greater value).
+long long CellIndex(double v, double side);
+
+// Returns the hash of the cell with the n indices given.
+CellHash HashCell(const long long* index, int n);
+
+// Items filed under the hashes of cells. The items of a cell come with
+// those of any cell whose hash shares their bucket: whoever asks checks
+// what it gets.
+class Buckets {
+ public:
+  explicit Buckets(int capacity);  // room to spare for `capacity` items
+  void Add(CellHash h, int item);
+  // Calls f(item) for every item filed under a hash in h's bucket for
+  // which keep(item) holds, and drops the others from the bucket.
+  template <class Keep, class F>
+  void ForEach(CellHash h, Keep&& keep, F&& f) {
+    for (int* link = &head_[h & mask_]; *link >= 0;) {
+      int e = *link;
+      if (!keep(item_[e])) {
+        *link = next_[e];
+        continue;
+      }
+      f(item_[e]);
+      link = &next_[e];
+    }
+  }
+
+ private:
+  std::vector<int> head_, next_, item_;
+  CellHash mask_;
+};
+
+// Points filed by cells of one side, a power of two, each cell with its
+// points in the order given: two points in one cell lie less than a side
+// apart along each axis. So far out that a cell's number would not fit, a
+// coordinate is its own cell along that axis: there two different values
+// lie more than 500 sides apart.
+struct PointGrid {
+  double side = 1;
+  std::vector<long long> cx, cy;  // per cell, its number along each axis, or its coordinate's bits
+  std::vector<char> exact;        // per cell: 1, cx is a coordinate's bits; 2, cy is
+  std::vector<int> start;         // per cell, its first place in `items`; one more at the end
+  std::vector<int> items;         // the points' numbers, cell by cell
+
+  // Files the points (x[k], y[k]), numbered item[k], by cells of the given
+  // side.
+  void Build(const std::vector<double>& x, const std::vector<double>& y,
+             const std::vector<int>& item, double cellSide);
+  // Returns the cell di columns and dj rows on from cell c, or -1 where no
+  // point lies; along an axis where c is a coordinate of its own, only
+  // the offset 0 finds one.
+  int Near(int c, int di, int dj) const;
+
+ private:
+  int Find(long long i, long long j, char ex) const;
+  std::vector<int> bucketHead_, bucketNext_;
+  CellHash mask_ = 0;
+};
+
+#endif
