@@ -134,8 +134,10 @@ static Step StepOf(const Drawing& d, double h) {
   return t;
 }
 
-// Writes the chain's summary text at (x, y).
-static void ChainSummary(ChainWalk* w, double x, double y, double L, double R) {
+// Writes the chain's summary text at (x, y), unless --no-summary leaves it
+// out.
+static void ChainSummary(const Options& o, ChainWalk* w, double x, double y, double L, double R) {
+  if (o.noSummary == 1) return;
   SummaryText(x, y, Summary{L, 0, w->parts, w->pitch, R});
 }
 
@@ -190,7 +192,7 @@ static void FirstSegment(ChainWalk* w, const Drawing& d, const Options& o, int j
     // Mode 2's summary text stands at the start, where its remainder falls:
     // two scale units up, as a short remainder puts the first division and
     // its tick (one unit up at the default size) right beside it.
-    ChainSummary(w, w->x0, w->y0 + 2 * s, L, R);
+    ChainSummary(o, w, w->x0, w->y0 + 2 * s, L, R);
     w->toNext = R;
   } else {
     w->toNext = w->pitch;
@@ -236,7 +238,7 @@ static void LaterSegment(ChainWalk* w, const Drawing& d, const Options& o, int j
   if (!reached) return;
   if (o.mode == 2) OriginCircle(d.seg.x2, d.seg.y2, h);
   w->marked++;
-  if (o.mode != 2) ChainSummary(w, d.seg.x2, d.seg.y2 + s, L, R);
+  if (o.mode != 2) ChainSummary(o, w, d.seg.x2, d.seg.y2 + s, L, R);
   if (o.level == 4)
     Say("##!!!  end iRLcntP(%d) jd_x(%d) iDivN(%d)  zan=(%.6f)\n\n", w->marked, j, w->parts,
         w->toNext);

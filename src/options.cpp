@@ -23,8 +23,8 @@ enum Reading {
   kRealOrBare,  // kRealFrom, and a word without a value takes kBareLabelUnit
   kRealPair,    // "A,B", two finite reals at least the least; with most 1 "A" gives both
   kRealList,    // finite reals separated by commas, kExtraMax kept, ascending, each once
+  kFlag,        // a long option without a value, which sets 1
   kPathSwitch,  // kWholeIn, and the word decides path mode whatever its value
-  kFlag,        // a long name alone, without "=": the whole is set to the range's least
   kIgnored      // accepted and left without effect, as the host may pass it
 };
 
@@ -86,6 +86,8 @@ static const OptionRow kRows[] = {
     {'\0', "origin", kRealPair, -kAny, 0, nullptr, &Options::originNorth, &Options::originEast,
      nullptr, true,
      "  --origin=X0,Y0  survey coordinates of the drawing's origin, X0 north [0,0]\n"},
+    {'\0', "no-summary", kFlag, 1, 1, &Options::noSummary, nullptr, nullptr, nullptr, false,
+     "  --no-summary  no summary text\n"},
     {'\0', "mark-gaps", kFlag, 1, 1, &Options::markGaps, nullptr, nullptr, nullptr, true,
      "  --mark-gaps  a circle and a text where paths are cut: at near misses, the\n"
      "       -j value that joins them, and at elliptical arcs [off]\n"},
@@ -128,11 +130,13 @@ static const OptionRow* RowOf(const char* word, const char** value) {
   if (word[0] == '-' && word[1] == '-') {
     const char* name = word + 2;
     size_t n = strcspn(name, "=");
-    *value = name[n] == '=' ? name + n + 1 : name + n;
     // A flag is its name alone; every other long option takes its value after "=".
+    bool flag = name[n] != '=';
+    *value = flag ? name + n : name + n + 1;
     for (const OptionRow& row : kRows)
-      if (row.name != nullptr && strlen(row.name) == n && strncmp(row.name, name, n) == 0)
-        return (row.reading == kFlag) == (name[n] == '\0') ? &row : nullptr;
+      if (row.name != nullptr && strlen(row.name) == n && strncmp(row.name, name, n) == 0 &&
+          (row.reading == kFlag) == flag)
+        return &row;
     return nullptr;
   }
   char letter = word[1];
@@ -226,7 +230,7 @@ static int Take(const OptionRow& row, const char* text, Options* o, PathWords* p
     case kRealPair:
       return TakePair(row, text, o);
     case kFlag:
-      return Store(row, row.least, o), 1;
+      return Store(row, 1, o), 1;
     case kIgnored:
       return 0;
   }

@@ -8,6 +8,7 @@
 
 #include "chains.h"
 #include "geometry.h"
+#include "label_place.h"
 #include "paths.h"
 #include "reader.h"
 #include "record_text.h"
@@ -444,6 +445,37 @@ static int TakeEvent(const Options& opts, Ahead* a, Event* ev) {
 
 // ---------------------------------------------------------------- marks
 
+// Path mode marks its paths twice over: first it gathers what the texts must
+// keep clear of and the texts themselves, then, once they are placed, it
+// writes every mark, each text where it went.
+struct Marking {
+  LabelScene* scene;
+  bool writing;    // the second time over: the records are written
+  size_t next;     // writing: the next placed text
+  size_t records;  // gathering: the records the marks gathered will take
+  TextSize size;   // the texts' size
+};
+
+// Returns 1 when the marks gathered could not all be written: more need not
+// be gathered.
+static int Gathered(const Marking& m) {
+  return !m.writing && m.records > kRecordLimit;
+}
+
+// Returns 1 once nothing more is to be gathered or written.
+static int Done(const Marking& m) {
+  return OutputStopped() || Gathered(m);
+}
+
+// Returns the size the result's texts take in the drawing: text type 1, at
+// the scale of the layer group the texts are written into, the first one
+// the drawing names.
+static TextSize ResultTextSize(const Drawing& d) {
+  int g = d.first.group;
+  double s = g >= 0 && g < kGroups ? d.scale[g] : 1.0;
+  return TextSizeOf(d.textWidth[1], d.textHeight[1], d.textSpacing[1], s);
+}
+
 static void Tick(const Spot& o) {
   Tick(o.x, o.y, o.tick);
 }
@@ -467,6 +499,47 @@ static int NameOf(const Options& opts, const Event& ev, char* name, size_t size)
   return Format(name, size, "%s", station) > 0;
 }
 
+// Returns the wish of a text beside spot o: a division's to the left of the
+// way the path runs, a key point's (key: start, end, curve point, extra
+// station) to the right and placed before the divisions', h + 0.5 x s from
+// the point, clear of the tick (of the origin circle, with ring); on the
+// other side where its own is taken.
+static LabelWish WishBeside(const Spot& o, bool key, bool ring, const char* text,
+                            const TextSize& size) {
+  LabelWish w;
+  w.text = text;
+  w.w = TextWidth(text, w.text.size(), size);
+  w.h = size.h;
+  w.off = (ring ? 1.5 * o.h : o.h) + 0.5 * o.s;
+  Beside left{o.x, o.y, o.nx, o.ny, o.x + o.tick.lx, o.y + o.tick.ly};
+  Beside right{o.x, o.y, 0.0 - o.nx, 0.0 - o.ny, o.x + o.tick.rx, o.y + o.tick.ry};
+  w.at[0] = key ? right : left;
+  w.at[1] = key ? left : right;
+  w.besides = 2;
+  w.leader = true;
+  w.rank = key ? 0 : 1;
+  return w;
+}
+
+// Returns the place of the next text written, or null past the texts placed.
+static const LabelPlaced* NextPlaced(Marking* m) {
+  if (m->next >= m->scene->placed.size()) return nullptr;
+  return &m->scene->placed[m->next++];
+}
+
+// Writes the text of event ev beside spot o where it went: its label, or
+// its number with -n1; then its leader, where it has one.
+static void WriteText(const Spot& o, const Event& ev, const char* name, int labelled, Marking* m) {
+  const LabelPlaced* p = NextPlaced(m);
+  double off = o.h + 0.5 * o.s;
+  double x = p ? p->x : o.x + off * o.nx, y = p ? p->y : o.y + off * o.ny;
+  if (labelled)
+    Text(x, y, name);
+  else
+    Number(x, y, ev.number);
+  if (p && p->leader) Leader(p->line.x1, p->line.y1, p->line.x2, p->line.y2);
+}
+
 // Writes the width stakes of the centre point name at spot o: a point at
 // each width along the normal, left first, and their rows.
 static void WriteStakes(const Options& opts, const char* name, const Event& ev, const Spot& o) {
@@ -479,12 +552,42 @@ static void WriteStakes(const Options& opts, const char* name, const Event& ev, 
   }
 }
 
-// Writes the intersection point of the tangents at the ends of the curve
-// whose middle is spot o on path k, where it turns less than 180 degrees: a
-// point and its label "IP.n" beyond it, away from the curve; then the
-// curve's row of the curve table.
+// Adds the width stakes of spot o, points off the line, to what the texts
+// keep clear of.
+static void StakesInScene(const Options& opts, const Spot& o, LabelScene* scene) {
+  for (double width : {opts.widthLeft, 0.0 - opts.widthRight}) {
+    if (!(width != 0)) continue;
+    double w = width * LabelUnit(opts), x = o.x + w * o.nx, y = o.y + w * o.ny;
+    scene->segments.push_back({x, y, x, y});
+  }
+}
+
+// Returns the wish of the intersection point's label "IP.n" at (x, y):
+// beyond the point, along u away from the curve, else the other three ways
+// round it, with a leader from the point once moved.
+static LabelWish WishAtIntersection(double x, double y, double ux, double uy, double off,
+                                    const char* name, const TextSize& size) {
+  LabelWish w;
+  w.text = name;
+  w.w = TextWidth(name, w.text.size(), size);
+  w.h = size.h;
+  w.off = off;
+  w.at[0] = Beside{x, y, ux, uy, x, y};
+  w.at[1] = Beside{x, y, 0.0 - uy, ux, x, y};
+  w.at[2] = Beside{x, y, uy, 0.0 - ux, x, y};
+  w.at[3] = Beside{x, y, 0.0 - ux, 0.0 - uy, x, y};
+  w.besides = 4;
+  w.leader = true;
+  w.rank = 0;
+  return w;
+}
+
+// Gathers, or writes, the intersection point of the tangents at the ends of
+// the curve whose middle is spot o on path k, where it turns less than 180
+// degrees: a point and its label "IP.n" beyond it, away from the curve;
+// then, writing, the curve's row of the curve table.
 static void WriteIntersection(const Options& opts, const Routes& w, int k, const Bend& b,
-                              const Spot& o) {
+                              const Spot& o, Marking* m) {
   const Piece& p = gPiece[PieceOf(w.entry[w.pathAt[k] + b.first])];
   const ArcOf& a = gArc[p.arc];
   double turn = 0;
@@ -501,54 +604,105 @@ static void WriteIntersection(const Options& opts, const Routes& w, int k, const
     char name[32];
     Format(name, sizeof name, "IP.%d", row.ip);
     double off = o.h + 0.5 * o.s;
-    Text(row.x + off * ux, row.y + off * uy, name);
+    if (!m->writing) {
+      // The point, off the line, is kept clear of the texts; near the curve
+      // its own label stands beyond the band of the labels beside the curve.
+      m->scene->segments.push_back({row.x, row.y, row.x, row.y});
+      double near = std::hypot(row.x - o.x, row.y - o.y);
+      double beyond = std::max(off, off + 3 * m->size.h - near);
+      m->scene->wishes.push_back(WishAtIntersection(row.x, row.y, ux, uy, beyond, name, m->size));
+      m->records += 3;
+      return;
+    }
+    const LabelPlaced* at = NextPlaced(m);
+    double x = at ? at->x : row.x + off * ux, y = at ? at->y : row.y + off * uy;
+    Text(x, y, name);
+    if (at && at->leader) Leader(at->line.x1, at->line.y1, at->line.x2, at->line.y2);
     Point(row.x, row.y);
   }
-  CurveTableRow(opts, row);
+  if (m->writing) CurveTableRow(opts, row);
 }
 
-// Writes the marks of event ev on path k at spot o: its label or number
-// beside it, to the left clear of its tick, its point and tick, and at the
+// Gathers, or writes, the marks of event ev on path k at spot o: its label
+// or number beside it, clear of its tick, its point and tick, and at the
 // start the tick and origin circle of modes 1 and 3; then its row of the
 // station table and its width stakes, where it is the start or got a point;
 // at a curve's middle, the curve's intersection point.
-static void WriteEvent(const Options& opts, const Routes& w, int k, const Event& ev,
-                       const Spot& o) {
+static void WriteEvent(const Options& opts, const Routes& w, int k, const Event& ev, const Spot& o,
+                       Marking* m) {
   char name[kLabelBytes];
-  double off = o.h + 0.5 * o.s, x = o.x + off * o.nx, y = o.y + off * o.ny;
-  if (NameOf(opts, ev, name, sizeof name))
-    Text(x, y, name);
-  else if (opts.numbered == 1 && ev.number > 0)
-    Number(x, y, ev.number);
+  int labelled = NameOf(opts, ev, name, sizeof name);
+  bool text = labelled || (opts.numbered == 1 && ev.number > 0);
   bool point = !ev.start || ev.number >= 0 || ev.extra;  // a curve point is never the start
+  bool tick = point || opts.mode != 2, origin = ev.start && opts.mode != 2;
+  if (!m->writing) {
+    char digits[16];
+    if (!labelled) Format(digits, sizeof digits, "%d", ev.number);
+    bool key = ev.start || ev.end || ev.curve >= 0 || ev.extra;
+    bool ring = origin || (ev.end && opts.mode == 2);  // the origin circle is there
+    if (text)
+      m->scene->wishes.push_back(WishBeside(o, key, ring, labelled ? name : digits, m->size));
+    if (tick)
+      m->scene->segments.push_back(
+          {o.x + o.tick.lx, o.y + o.tick.ly, o.x + o.tick.rx, o.y + o.tick.ry});
+    if (origin) m->scene->arcs.push_back({o.x, o.y, 1.5 * o.h, 0.0, 360.0});
+    m->records += 2 * text + point + tick + origin + 2;  // and the width stakes
+    if (point || ev.start) StakesInScene(opts, o, m->scene);
+    if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o, m);
+    return;
+  }
+  if (text) WriteText(o, ev, name, labelled, m);
   if (point) Point(o.x, o.y);
-  if (point || opts.mode != 2) Tick(o);
-  if (ev.start && opts.mode != 2) OriginCircle(o.x, o.y, o.h);
+  if (tick) Tick(o);
+  if (origin) OriginCircle(o.x, o.y, o.h);
   if (point || ev.start) {
     StationRow(opts, name, ev.d, o.x, o.y, o.dir);
     WriteStakes(opts, name, ev, o);
   }
-  if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o);
+  if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o, m);
 }
 
-// Writes the summary text of path k as plan p gives it, beside its middle,
-// so that the summaries of paths that meet at one point stand apart; from a
-// start station it counts the distance to the first whole station.
-static void PathSummary(const Options& opts, const Routes& w, int k, const Plan& p) {
-  int at = 0;
-  Spot o = SpotAt(opts, w, k, p.L / 2, &at);
-  SummaryText(o.x + 3 * o.s * o.nx, o.y + 3 * o.s * o.ny, Summary{p.L, p.a, p.n, p.P, p.R});
+// Gathers, or writes, the summary text of path k as plan p gives it: 3 x s
+// beside the path's middle, to its left or right, else beside its start or
+// its end, on either side, further out step by step where none of these is
+// clear; from a start station it counts the distance to the first whole
+// station. Nothing with --no-summary.
+static void PathSummary(const Options& opts, const Routes& w, int k, const Plan& p, Marking* m) {
+  if (opts.noSummary == 1) return;
+  char text[kSummaryBytes];
+  if (SummaryTextOf(text, sizeof text, Summary{p.L, p.a, p.n, p.P, p.R}) < 0) return;
+  if (m->writing) {
+    const LabelPlaced* at = NextPlaced(m);
+    if (at) Text(at->x, at->y, text);
+    return;
+  }
+  int a = 0, b = 0, c = 0;
+  Spot mid = SpotAt(opts, w, k, p.L / 2, &a), start = SpotAt(opts, w, k, 0, &b),
+       end = SpotAt(opts, w, k, p.L, &c);
+  LabelWish wish;
+  wish.text = text;
+  wish.w = TextWidth(text, wish.text.size(), m->size);
+  wish.h = m->size.h;
+  wish.off = 3 * mid.s;
+  wish.besides = 0;
+  for (const Spot* o : {&mid, &start, &end})
+    for (double side : {1.0, -1.0})
+      wish.at[wish.besides++] = Beside{o->x, o->y, side * o->nx, side * o->ny, o->x, o->y};
+  wish.leader = false;
+  wish.rank = 2;
+  m->scene->wishes.push_back(wish);
+  m->records += 1;
 }
 
-// Marks off path k of length L in the mode in force, the events along it in
-// order of distance. Returns 1 when it got marks, 0 when it is shorter than
-// one pitch.
-static int MarkPath(const Options& opts, const Routes& w, int k, double L) {
+// Gathers, or writes, the marks of path k of length L in the mode in force,
+// the events along it in order of distance. Returns 1 when it got marks, 0
+// when it is shorter than one pitch.
+static int MarkPath(const Options& opts, const Routes& w, int k, double L, Marking* m) {
   Plan plan;
   int planned = PlanPath(opts, L, &plan);
   if (planned <= 0) return planned < 0;
   StationsBeginPath(k + 1, L);
-  if (opts.mode == 2) PathSummary(opts, w, k, plan);
+  if (opts.mode == 2) PathSummary(opts, w, k, plan, m);
   int joints = w.pathAt[k + 1] - w.pathAt[k] - 1;
   // With labels or key points the end gets its own mark.
   bool ends = opts.labelUnit > 0 || opts.curvePoints == 1;
@@ -557,19 +711,58 @@ static int MarkPath(const Options& opts, const Routes& w, int k, double L) {
   NextExtra(opts, &ahead);
   NextBend(opts, &ahead, 0);
   int at = 0;
-  for (Event ev; !OutputStopped() && TakeEvent(opts, &ahead, &ev);)
-    WriteEvent(opts, w, k, ev, SpotAt(opts, w, k, ev.d, &at));
-  if (opts.mode != 2) return PathSummary(opts, w, k, plan), 1;
+  for (Event ev; !Done(*m) && TakeEvent(opts, &ahead, &ev);)
+    WriteEvent(opts, w, k, ev, SpotAt(opts, w, k, ev.d, &at), m);
+  if (opts.mode != 2) return PathSummary(opts, w, k, plan, m), 1;
   Spot end = SpotAt(opts, w, k, L, &at);
-  OriginCircle(end.x, end.y, end.h);
+  if (m->writing)
+    OriginCircle(end.x, end.y, end.h);
+  else
+    m->scene->arcs.push_back({end.x, end.y, 1.5 * end.h, 0.0, 360.0});
   return 1;
+}
+
+// Adds every piece on a path to the lines the texts keep clear of.
+static void PiecesInScene(LabelScene* scene) {
+  for (int i = 0; i < run.iPieceCnt; i++) {
+    const Piece& p = gPiece[i];
+    if (p.kind == kLine) scene->segments.push_back({p.x1, p.y1, p.x2, p.y2});
+    if (p.kind != kArc && p.kind != kCircle) continue;
+    const ArcOf& a = gArc[p.arc];
+    scene->arcs.push_back({a.cx, a.cy, a.r, a.a0, p.kind == kCircle ? 360.0 : a.sw});
+  }
+}
+
+// Returns 1 when the options may give the marks texts to place: numbers,
+// labels, key points, extra stations or the summary.
+static int TextsAsked(const Options& opts) {
+  return opts.numbered == 1 || opts.labelUnit > 0 || opts.curvePoints == 1 ||
+         !opts.extras.empty() || opts.noSummary != 1;
+}
+
+// Goes over every path once, gathering or writing its marks. Returns the
+// number of paths shorter than one pitch.
+static int MarkPaths(const Options& opts, Routes* pw, Marking* m) {
+  int shorter = 0;
+  for (int k = 0; k < run.iPathCnt && !Done(*m); k++) {
+    double L = MeasurePath(pw, k);
+    if (!std::isfinite(L)) continue;
+    int marked = MarkPath(opts, *pw, k, L, m);
+    if (!m->writing) continue;
+    run.iPathMarked += marked;
+    shorter += !marked;
+    run.LengLongest = std::max(run.LengLongest, L);
+    if (!marked) ExtrasOnShortPath(opts, L);
+  }
+  return shorter;
 }
 
 // ---------------------------------------------------------------- entry
 
 // Joins the pieces of the second pass into paths and writes their marks,
 // after one more text-type record: a text type that the drawing echoed must
-// not set the type of the marks' texts.
+// not set the type of the marks' texts. The texts are placed before any
+// mark is written.
 void PathMarks(const Options& opts, const Drawing& d) {
   if (OutputStopped()) return;
   TextType(1);
@@ -586,17 +779,22 @@ void PathMarks(const Options& opts, const Drawing& d) {
   run.iPathCnt = Paths(d, &w, opts);
   SayPaths(opts, &w, run.iPathCnt, joined);
   if (!SettingsCanMark(opts)) return;  // the settings are the reason
-  int shorter = 0;
-  for (int k = 0; k < run.iPathCnt && !OutputStopped(); k++) {
-    double L = MeasurePath(&w, k);
-    if (!std::isfinite(L)) continue;
-    int marked = MarkPath(opts, w, k, L);
-    run.iPathMarked += marked;
-    shorter += !marked;
-    run.LengLongest = std::max(run.LengLongest, L);
-    if (!marked) ExtrasOnShortPath(opts, L);
+  LabelScene scene;
+  Marking m{&scene, false, 0, 0, ResultTextSize(d)};
+  if (TextsAsked(opts)) {
+    int ips = run.iIpCnt;  // gathering numbers the intersection points as writing will
+    MarkPaths(opts, &w, &m);
+    run.iIpCnt = ips;
+    if (!scene.wishes.empty()) PiecesInScene(&scene);
+    PlaceLabels(&scene);
   }
+  m.writing = true;
+  int shorter = MarkPaths(opts, &w, &m);
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
-  if (!OutputStopped()) NoteExtrasOffPaths(opts);
-  if (!OutputStopped()) MarkGaps(opts, joined.nearMisses);
+  if (OutputStopped()) return;
+  NoteExtrasOffPaths(opts);
+  run.iLabelClashes = scene.clashes;
+  if (scene.clashes > 0)
+    Tell("Labels: %d could not be kept clear of others; see the preview \n", scene.clashes);
+  MarkGaps(opts, joined.nearMisses);
 }

@@ -44,6 +44,7 @@ struct RunState {
   int iNearMissCnt = 0;    // near misses found among the pieces' free ends
   int iPathCnt = 0;        // paths found among them
   int iPathMarked = 0;     // paths that got their marks
+  int iLabelClashes = 0;   // path mode's texts that could not be kept clear, counted in clashes
 
   // Stations: the path being labelled and the station table being written.
   int iStaPath = 0;                   // number of the path whose rows are written, from 1

@@ -71,6 +71,11 @@ void Tick(double x, double y, const Across& t) {
   OutFormat(" %.12f %.12f %.12f %.12f \n", x + t.lx, y + t.ly, x + t.rx, y + t.ry);
 }
 
+void Leader(double x1, double y1, double x2, double y2) {
+  run.marks++;
+  OutFormat(" %.12f %.12f %.12f %.12f \n", x1, y1, x2, y2);
+}
+
 void Point(double x, double y) {
   run.marks++;
   OutFormat("pt %.12f %.12f \n", x, y);
@@ -102,12 +107,21 @@ void TextType(int type) {
 }
 
 // The summary text, composed whole: "length" in CP932, then its sum.
-void SummaryText(double x, double y, const Summary& s) {
+int SummaryTextOf(char* text, size_t size, const Summary& s) {
   // Room for four numbers of 1e308 with 6 decimals.
-  char text[2048];
-  int n = Format(text, sizeof text, "\x90\xFC\x92\xB7(%.6f) = ", s.L);
-  if (s.a > 0) n += Format(text + n, sizeof text - n, "(%.6f) + ", s.a);
-  Format(text + n, sizeof text - n, "(%d x %.6f) + (%.6f)", s.n, s.P, s.R);
+  int n = Format(text, size, "\x90\xFC\x92\xB7(%.6f) = ", s.L);
+  if (n >= 0 && s.a > 0) {
+    int m = Format(text + n, size - n, "(%.6f) + ", s.a);
+    n = m < 0 ? -1 : n + m;
+  }
+  if (n < 0) return -1;
+  int m = Format(text + n, size - n, "(%d x %.6f) + (%.6f)", s.n, s.P, s.R);
+  return m < 0 ? -1 : n + m;
+}
+
+void SummaryText(double x, double y, const Summary& s) {
+  char text[kSummaryBytes];
+  SummaryTextOf(text, sizeof text, s);
   Text(x, y, text);
 }
 

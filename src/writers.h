@@ -44,7 +44,12 @@ struct Summary {
   int n;
   double P, R;
 };
+// Writes the summary text of s into text. Returns its length, or -1 when it
+// does not fit; kSummaryBytes holds any.
+const size_t kSummaryBytes = 2048;
+int SummaryTextOf(char* text, size_t size, const Summary& s);
 void SummaryText(double x, double y, const Summary& s);
+void Leader(double x1, double y1, double x2, double y2);  // from a tick's end to its text
 
 // ---------------------------------------------------------------- restore
 

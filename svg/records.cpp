@@ -70,8 +70,14 @@ void ReadCircle(const char* line, Records* records) {
   }
 }
 
+// The text type in force while a file is read, as its "cn" records set it.
+struct TypeInForce {
+  int type = 1;
+  double w = 0, h = 0, d = 0;
+};
+
 // Adds a text record `cX x y w h "text`: the text is all that follows the quote.
-void ReadText(const char* line, Records* records) {
+void ReadText(const char* line, Records* records, const TypeInForce& in) {
   const char* p = line + 2;
   double v[4];
   for (double& value : v) {
@@ -82,12 +88,54 @@ void ReadText(const char* line, Records* records) {
   std::string raw(p);
   if (!raw.empty() && raw.back() == '\n') raw.pop_back();
   if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-  records->texts.push_back({{v[0], v[1]}, raw});
+  records->texts.push_back({{v[0], v[1]}, raw, in.type, in.w, in.h, in.d});
 }
 
-// Adds the record in `line` (with its line end, if it has one) to `records`, if it is drawn.
-void ReadRecord(const char* line, Records* records) {
-  switch (KindOf(line)) {
+// Reads a text-type record as the command does: "cn0 w h d c" sets type 0 and its sizes, "cnN"
+// type N, "cn\"" nothing.
+void ReadTextType(const char* line, TypeInForce* in) {
+  if (line[2] == '0') {
+    double v[3] = {0, 0, 0};
+    ScanReals(line + 3, v, 3);
+    *in = TypeInForce{0, v[0], v[1], v[2]};
+    return;
+  }
+  if (line[2] == '"') return;
+  const char* p = line + 2;
+  ScanInt(&p, &in->type);
+}
+
+// Reads the records that size texts: the scales, the text types' sizes and the first layer
+// group, each as the command reads it.
+void ReadSizes(const char* line, RecordKind kind, TextTypes* t, int* group) {
+  const char* p = line + 2;
+  switch (kind) {
+    case kScaleRecord:
+      ScanReals(line + 3, t->scale, 16);
+      return;
+    case kTextWidthsRecord:
+      ScanReals(line + 4, t->w + 1, 10);
+      return;
+    case kTextHeightsRecord:
+      ScanReals(line + 4, t->h + 1, 10);
+      return;
+    case kTextSpacingsRecord:
+      ScanReals(line + 4, t->d + 1, 10);
+      return;
+    case kGroupRecord:
+      ScanHex(&p, group);
+      if (t->group == 20) t->group = *group;
+      return;
+    default:
+      return;
+  }
+}
+
+// Adds the record in `line` (with its line end, if it has one) to `records`, if it is drawn,
+// and follows the records that size texts.
+void ReadRecord(const char* line, Records* records, TypeInForce* in, int* group) {
+  RecordKind kind = KindOf(line);
+  switch (kind) {
     case kSegmentRecord:
       return ReadSegment(line, records);
     case kPointRecord:
@@ -95,9 +143,11 @@ void ReadRecord(const char* line, Records* records) {
     case kCircleRecord:
       return ReadCircle(line, records);
     case kTextRecord:
-      return ReadText(line, records);
+      return ReadText(line, records, *in);
+    case kTextTypeRecord:
+      return ReadTextType(line, in);
     default:  // kinds that draw nothing
-      return;
+      return ReadSizes(line, kind, &records->types, group);
   }
 }
 
@@ -182,6 +232,8 @@ std::vector<T> Unmatched(const std::vector<T>& before, const std::vector<T>& aft
 
 Records ParseRecords(const std::string& bytes) {
   Records records;
+  TypeInForce in;
+  int group = 0;
   char line[kLineBytes + 1];
   for (size_t at = 0; at < bytes.size();) {
     size_t end = bytes.find('\n', at);
@@ -191,7 +243,7 @@ Records ParseRecords(const std::string& bytes) {
     size_t n = std::min(end - at, static_cast<size_t>(kLineBytes));
     bytes.copy(line, n, at);
     line[n] = '\0';
-    ReadRecord(line, &records);
+    ReadRecord(line, &records, &in, &group);
     at = end;
   }
   return records;

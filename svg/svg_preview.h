@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "label_boxes.h"
+
 namespace veldran_svg {
 
 struct Point {
@@ -33,8 +35,19 @@ struct Arc {
 };
 
 struct Text {
-  Point at;         // start of the baseline
-  std::string raw;  // CP932 bytes as read
+  Point at;                    // start of the baseline
+  std::string raw;             // CP932 bytes as read
+  int type = 1;                // the text type in force where it was read: 0 for the sizes below
+  double w = 0, h = 0, d = 0;  // the sizes a "cn0" record gave, paper units
+};
+
+// What a drawing says of its texts' sizes: the width, height and spacing of text types 1 to
+// 10 (paper units; slot 0 unused), the layer groups' scales and the layer group its first
+// "lg" record names (20 for none), which the command's texts are written into.
+struct TextTypes {
+  double w[11] = {}, h[11] = {}, d[11] = {};
+  double scale[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  int group = 20;
 };
 
 // The drawable records of one exchange file, in drawing coordinates (y upwards).
@@ -44,6 +57,7 @@ struct Records {
   std::vector<Circle> circles;
   std::vector<Arc> arcs;
   std::vector<Text> texts;
+  TextTypes types;
 };
 
 // Colours of the picture; the legend and the browser test use the same ones.
@@ -52,6 +66,7 @@ inline constexpr const char* kTickColour = "#ff0000";
 inline constexpr const char* kPointColour = "#0000ff";
 inline constexpr const char* kOriginColour = "#ff00ff";
 inline constexpr const char* kTextColour = "#000000";
+inline constexpr const char* kBoxColour = "#00a000";  // the texts' boxes, when outlined
 
 // What stands for a character that cannot be shown: U+FFFD in UTF-8.
 inline constexpr const char* kReplacement = "\xEF\xBF\xBD";
@@ -73,8 +88,13 @@ std::string Cp932ToUtf8(const std::string& bytes);
 // attributes; the control characters XML forbids become U+FFFD.
 std::string XmlEscape(const std::string& utf8);
 
-// Returns the SVG document of the host's drawing with the marks drawn on top.
-std::string RenderSvg(const Records& host, const Records& marks);
+// Returns the box text `t` takes in the drawing, with the sizes `types` gives: the command's
+// own box of a text.
+LabelBox TextBoxOf(const Text& t, const TextTypes& types);
+
+// Returns the SVG document of the host's drawing with the marks drawn on top, each text at
+// its true size; with `boxes`, each text's box outlined.
+std::string RenderSvg(const Records& host, const Records& marks, bool boxes = false);
 
 // Runs the tool on `argv`; returns the exit status (0 done, 1 file error, 2 bad usage).
 int SvgMain(int argc, char** argv, std::ostream& out, std::ostream& err);

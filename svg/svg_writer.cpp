@@ -58,6 +58,25 @@ void AppendText(std::string* svg, const char* cls, double x, double y, const std
           XmlEscape(utf8) + "</text>\n";
 }
 
+// Appends a mark's text at its true size: as high as its box, stretched or squeezed to the
+// box's width, so that it covers what it will cover in the drawing.
+void AppendTrueText(std::string* svg, const Text& t, const LabelBox& b, const std::string& utf8) {
+  *svg += "<text class=\"text\" x=\"" + Num(t.at.x) + "\" y=\"" + Num(-t.at.y) + "\" font-size=\"" +
+          Num(b.y1 - b.y0) + "\"";
+  if (b.x1 > b.x0) {
+    *svg += " textLength=\"" + Num(b.x1 - b.x0) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+  }
+  *svg += ">" + XmlEscape(utf8) + "</text>\n";
+}
+
+// Appends the outline of box `b`, flipping y, in a line a twentieth of its height wide: thin
+// enough beside its text however small the texts are beside the drawing.
+void AppendBox(std::string* svg, const LabelBox& b) {
+  *svg += "<rect class=\"text-box\" x=\"" + Num(b.x0) + "\" y=\"" + Num(-b.y1) + "\" width=\"" +
+          Num(b.x1 - b.x0) + "\" height=\"" + Num(b.y1 - b.y0) + "\" stroke-width=\"" +
+          Num((b.y1 - b.y0) / 20) + "\"/>\n";
+}
+
 // Appends the opening of a group that strokes its lines, circles and arcs in `colour`.
 void OpenStrokeGroup(std::string* svg, const char* colour, double width) {
   *svg += "<g fill=\"none\" stroke=\"" + std::string(colour) + "\" stroke-width=\"" + Num(width) +
@@ -81,7 +100,7 @@ void AppendRound(std::string* svg, const Records& records, const char* circle, c
 // Appends the host's drawing and the marks: dots under their ticks, texts last so that
 // nothing hides them.
 void AppendDrawing(std::string* svg, const Records& host, const Records& marks,
-                   const std::vector<std::string>& texts, const Sizes& size) {
+                   const std::vector<std::string>& texts, const Sizes& size, bool boxes) {
   OpenStrokeGroup(svg, kHostColour, size.host_stroke);
   for (const Segment& s : host.segments) AppendLine(svg, "host", s);
   AppendRound(svg, host, "host-circle", "host-arc");
@@ -95,9 +114,14 @@ void AppendDrawing(std::string* svg, const Records& host, const Records& marks,
   OpenStrokeGroup(svg, kOriginColour, size.origin_stroke);
   AppendRound(svg, marks, "origin", "origin-arc");
   *svg += "</g>\n";
+  if (boxes) {
+    OpenStrokeGroup(svg, kBoxColour, size.host_stroke);
+    for (const Text& t : marks.texts) AppendBox(svg, TextBoxOf(t, host.types));
+    *svg += "</g>\n";
+  }
   OpenTextGroup(svg, kTextColour, size.font);
   for (size_t i = 0; i < texts.size(); ++i) {
-    AppendText(svg, "text", marks.texts[i].at.x, -marks.texts[i].at.y, texts[i]);
+    AppendTrueText(svg, marks.texts[i], TextBoxOf(marks.texts[i], host.types), texts[i]);
   }
   *svg += "</g>\n";
 }
@@ -188,10 +212,10 @@ std::string XmlEscape(const std::string& utf8) {
   return out;
 }
 
-std::string RenderSvg(const Records& host, const Records& marks) {
+std::string RenderSvg(const Records& host, const Records& marks, bool boxes) {
   std::vector<std::string> texts;
   for (const Text& t : marks.texts) texts.push_back(Cp932ToUtf8(t.raw));
-  Layout layout = LayoutFor(host, marks, texts);
+  Layout layout = LayoutFor(host, marks);
   const Box& v = layout.view;
   std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + Num(v.x0) + " " + Num(v.y0) +
@@ -199,7 +223,7 @@ std::string RenderSvg(const Records& host, const Records& marks) {
   svg += "<title>veldran-svg preview</title>\n";
   svg += "<rect class=\"paper\" x=\"" + Num(v.x0) + "\" y=\"" + Num(v.y0) + "\" width=\"" +
          Num(v.Width()) + "\" height=\"" + Num(v.Height()) + "\" fill=\"#ffffff\"/>\n";
-  AppendDrawing(&svg, host, marks, texts, layout.size);
+  AppendDrawing(&svg, host, marks, texts, layout.size, boxes);
   AppendLegend(&svg, host, marks, layout);
   svg += "</svg>\n";
   return svg;

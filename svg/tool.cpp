@@ -9,13 +9,15 @@
 namespace veldran_svg {
 namespace {
 
-constexpr const char* kUsage = "usage: veldran-svg [-o OUT.svg] BEFORE [AFTER]";
+constexpr const char* kUsage = "usage: veldran-svg [-o OUT.svg] [--boxes] BEFORE [AFTER]";
 constexpr const char* kHelp =
     "Draws an exchange file, and what veldran added to it, as one SVG picture.\n"
     "  BEFORE      the file as the drawing program wrote it, drawn in grey\n"
     "  AFTER       the same file after veldran rewrote it; what BEFORE lacks is drawn on\n"
     "              top: ticks red, division points blue, origin circles magenta, texts black\n"
+    "              texts at their true size, from the text types and scales of BEFORE\n"
     "  -o OUT.svg  write the picture to OUT.svg instead of standard output\n"
+    "  --boxes     outline each text's box, the room it takes in the drawing, in green\n"
     "  --help, -?, /?  this text      --version  the version\n"
     "Example:  veldran-svg -o preview.svg before.txt JWC_TEMP.TXT\n"
     "Exit status: 0 done, 1 a file cannot be read or written, 2 bad usage.\n"
@@ -27,6 +29,7 @@ struct Options {
   bool help = false;
   bool version = false;
   bool has_output = false;
+  bool boxes = false;
   std::string output;
   std::vector<std::string> inputs;
 };
@@ -42,6 +45,8 @@ bool ParseArgs(int argc, char** argv, Options* opt) {
       opt->output = argv[i];
     } else if (arg == "--help" || arg == "-?" || arg == "/?" || arg == "-h") {
       opt->help = true;
+    } else if (arg == "--boxes") {
+      opt->boxes = true;
     } else if (arg == "--version") {
       opt->version = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
@@ -111,7 +116,7 @@ int SvgMain(int argc, char** argv, std::ostream& out, std::ostream& err) {
     files.push_back(ParseRecords(bytes));
   }
   Records marks = files.size() == 2 ? MarksOf(files[0], files[1]) : Records();
-  int status = WriteSvg(opt, RenderSvg(files[0], marks), out, err);
+  int status = WriteSvg(opt, RenderSvg(files[0], marks, opt.boxes), out, err);
   if (status == 0 && files.size() == 1) err << kNoAfterNote;
   return status;
 }

@@ -143,7 +143,17 @@ std::string LegendLabel(const LegendEntry& entry) {
   return std::string(entry.label) + " (" + std::to_string(entry.count) + ")";
 }
 
-Layout LayoutFor(const Records& host, const Records& marks, const std::vector<std::string>& texts) {
+LabelBox TextBoxOf(const Text& t, const TextTypes& types) {
+  int g = types.group;
+  double scale = g >= 0 && g < 16 ? types.scale[g] : 1.0;
+  int k = t.type;
+  TextSize size = k == 0              ? TextSizeOf(t.w, t.h, t.d, scale)
+                  : k >= 1 && k <= 10 ? TextSizeOf(types.w[k], types.h[k], types.d[k], scale)
+                                      : TextSizeOf(0, 0, 0, scale);
+  return TextBoxAt(t.at.x, t.at.y, t.raw.data(), t.raw.size(), size);
+}
+
+Layout LayoutFor(const Records& host, const Records& marks) {
   Box box = GeometryBox(host, marks);
   if (box.Empty()) {
     box.Add(0, -100);
@@ -157,8 +167,13 @@ Layout LayoutFor(const Records& host, const Records& marks, const std::vector<st
   Layout layout;
   layout.size = SizesFor(unit, marks);
   double font = layout.size.font;
-  for (size_t i = 0; i < texts.size(); ++i) {
-    box.Add(marks.texts[i].at.x + TextEms(texts[i]) * font, -marks.texts[i].at.y - font);
+  for (const Text& t : marks.texts) {
+    LabelBox b = TextBoxOf(t, host.types);
+    // A text so large that its box is no number is held to its anchor.
+    if (std::isfinite(b.x1) && std::isfinite(b.y1)) {
+      box.Add(b.x1, -b.y1);
+      box.Add(b.x0, -b.y0);
+    }
   }
   double margin = 0.05 * std::max(box.Width(), box.Height());
   layout.legend_x = box.x0;

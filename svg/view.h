@@ -51,9 +51,9 @@ std::vector<LegendEntry> LegendEntries(const Records& host, const Records& marks
 // Returns the label of a legend entry.
 std::string LegendLabel(const LegendEntry& entry);
 
-// Returns the layout: the drawing and its texts (`texts`, the UTF-8 of the marks' texts)
-// with a margin, and the legend below them.
-Layout LayoutFor(const Records& host, const Records& marks, const std::vector<std::string>& texts);
+// Returns the layout: the drawing and its texts' boxes with a margin, and the legend below
+// them.
+Layout LayoutFor(const Records& host, const Records& marks);
 
 // Returns tick `s` as drawn: about its own middle and along its own direction, but at least
 // `least` long.

@@ -282,17 +282,47 @@ TEST(RenderSvg, ViewHoldsTheDrawingAndItsTextsWithAMargin) {
       EXPECT_LT(y, v[1] + v[3]);
     }
   }
+  // Each text's box, as wide as its textLength and as high as its size: the summary starts
+  // at the drawing's right edge and runs on to the right of it.
   for (const Element& t : OfClass(svg, "text")) {
     EXPECT_GT(Number(t, "x"), v[0]);
-    EXPECT_GT(Number(t, "y"), v[1]);
+    EXPECT_GT(Number(t, "y") - Number(t, "font-size"), v[1]);
+    EXPECT_LT(Number(t, "x") + Number(t, "textLength"), v[0] + v[2]);
   }
-  // The summary starts at the drawing's right edge and runs on to the right of it.
-  double font = 0;
-  for (const Element& e : svg) font = std::max(font, Number(e, "font-size"));
-  EXPECT_GT(font, 0);
-  EXPECT_GT(v[0] + v[2], 200 + 20 * font);
+  EXPECT_GT(v[0] + v[2], 200 + 57.5);  // 2 kanji and 42 single bytes at the fallback 2.5
   EXPECT_LT(v[2], 3 * 200);
   EXPECT_LT(v[3], 3 * 176);
+}
+
+// Texts are drawn at the size the drawing gives them: text type 1's height and width (the
+// fallback 2.5 where it gives none) times the scale of the first layer group it names, "cn0"
+// sizes where those are in force; with --boxes each text's box is outlined.
+TEST(RenderSvg, DrawsTextsAtTheirTrueSize) {
+  const struct {
+    const char* before;
+    const char* after;
+    double height, width;
+  } rows[] = {
+      {"", "ch 0 0 3 0 \"No.1\n", 2.5, 4 * 1.25},
+      {"hs 2 500\nhcw 3 4\nhch 5 6\nhcd 1 1\nlg1\nlg0\n", "cn1\nch 0 0 3 0 \"No.1\n", 2500,
+       4 * 750 + 3 * 500},
+      {"hs 2 500\nhch 5 6\nlg1\n", "cn2\nch 0 0 3 0 \"\x90\xFC\n", 3000, 1250},
+      {"hs 2\nlg0\n", "cn0 4 3 0 1\nch 0 0 3 0 \"ab\n", 6, 8},
+  };
+  for (const auto& r : rows) {
+    Records host = ParseRecords(r.before), after = ParseRecords(r.after);
+    std::vector<Element> svg = ParseSvg(RenderSvg(host, after, true));
+    std::vector<Element> texts = OfClass(svg, "text"), boxes = OfClass(svg, "text-box");
+    ASSERT_EQ(texts.size(), 1u) << r.before;
+    EXPECT_DOUBLE_EQ(Number(texts[0], "font-size"), r.height) << r.before;
+    EXPECT_DOUBLE_EQ(Number(texts[0], "textLength"), r.width) << r.before;
+    ASSERT_EQ(boxes.size(), 1u) << r.before;
+    EXPECT_DOUBLE_EQ(Number(boxes[0], "width"), r.width) << r.before;
+    EXPECT_DOUBLE_EQ(Number(boxes[0], "height"), r.height) << r.before;
+    EXPECT_DOUBLE_EQ(Number(boxes[0], "y"), -r.height) << r.before;
+  }
+  EXPECT_TRUE(OfClass(ParseSvg(RenderSvg(Records(), ParseRecords("ch 0 0 3 0 \"a\n"))), "text-box")
+                  .empty());
 }
 
 TEST(RenderSvg, LegendNamesEveryColourWithItsCount) {
@@ -332,6 +362,8 @@ TEST(RenderSvg, SizesFollowTheDrawingsScale) {
     host.segments = {{{0, 0}, {200 * scale, 0}}, {{200 * scale, 0}, {200 * scale, 175 * scale}}};
     marks.points = {{150 * scale, 0}};
     marks.texts = {{{200 * scale, 176 * scale}, "\x90\xFC\x92\xB7(375.0)"}};
+    host.types.group = 0;  // texts at their true size: the drawing's scale makes theirs
+    host.types.scale[0] = scale;
     std::vector<double> sizes = RelativeSizes(ParseSvg(RenderSvg(host, marks)));
     if (reference.empty()) reference = sizes;
     ASSERT_EQ(sizes.size(), reference.size());
@@ -501,7 +533,8 @@ TEST(SvgMain, HelpAndVersionGoToStandardOutput) {
     std::string out, err;
     EXPECT_EQ(RunTool({word}, &out, &err), 0) << word;
     EXPECT_EQ(err, "") << word;
-    EXPECT_EQ(out.rfind("usage: veldran-svg [-o OUT.svg] BEFORE [AFTER]\n", 0), 0u) << word;
+    EXPECT_EQ(out.rfind("usage: veldran-svg [-o OUT.svg] [--boxes] BEFORE [AFTER]\n", 0), 0u)
+        << word;
     for (const char* named : {"--version", "Example:", "README.md"}) {
       EXPECT_NE(out.find(named), std::string::npos) << named;
     }
