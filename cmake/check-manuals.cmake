@@ -1,6 +1,6 @@
-# Checks that both manuals name every option that `veldran --help` lists: each letter option
+# Checks that each manual named names every option that `veldran --help` lists: each letter option
 # (as "`-m", the start of "`-mN`" or "`-m1`") and each whole word (--help, -?, /?, --version).
-#   cmake -DVELDRAN=<veldran> [-DEMULATOR=<wine>] -DMANUALS=<README.md;README.ja.md>
+#   cmake -DVELDRAN=<veldran> [-DEMULATOR=<wine>] -DMANUALS=<README.md;docs/manual.md;...>
 #         -P check-manuals.cmake
 cmake_minimum_required(VERSION 3.25)
 

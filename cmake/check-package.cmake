@@ -1,8 +1,9 @@
-# Checks the release zip as a user gets it: unpacked, it holds both programs, both manuals,
-# the licence, the batch files and the examples; every relative link of both manuals leads
-# to a file inside it; both programs import only Windows' own DLLs. Given EMULATOR (such as
-# Wine) or on Windows, it also starts batch files on examples the way the drawing program
-# does, draws a result with veldran-svg, and tries path_pitch1000.bat as the manuals' first try.
+# Checks the release zip as a user gets it: unpacked, it holds both programs, the manuals,
+# the licence, the batch files and the examples; every relative link of every manual leads
+# to a file inside it, taken from the manual's own folder; both programs import only
+# Windows' own DLLs. Given EMULATOR (such as Wine) or on Windows, it also starts batch files
+# on examples the way the drawing program does, draws a result with veldran-svg, and tries
+# path_pitch1000.bat as the manuals' first try.
 #   cmake -DZIP=<veldran-...-win64.zip> -DWORK=<dir> -DOBJDUMP=<x86_64-w64-mingw32-objdump>
 #         [-DEMULATOR=<wine>] -P check-package.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -13,7 +14,8 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${unpacked}")
 file(ARCHIVE_EXTRACT INPUT "${ZIP}" DESTINATION "${unpacked}")
 
-foreach(name veldran.exe veldran-svg.exe README.md README.ja.md LICENSE pitch1000_numbered.bat
+foreach(name veldran.exe veldran-svg.exe README.md README.ja.md docs/manual.md docs/reference.md
+             docs/developing.md LICENSE pitch1000_numbered.bat
              halves.bat diagnose.bat path_pitch1000.bat examples/mode3_beam.txt
              examples/path_road_40m.txt)
   if(NOT EXISTS "${unpacked}/${name}")
@@ -23,8 +25,9 @@ endforeach()
 
 # Every link target of a manual that names no scheme and is no anchor must be a file of the
 # zip. Links are [text](target) and ![text](target); an anchor after # is not a file.
-foreach(manual README.md README.ja.md)
+foreach(manual README.md README.ja.md docs/manual.md docs/reference.md docs/developing.md)
   file(READ "${unpacked}/${manual}" text)
+  get_filename_component(folder "${unpacked}/${manual}" DIRECTORY)
   # Brackets and semicolons would take CMake's lists apart: the link openings get a marker
   # first, and every bracket and semicolon left becomes a blank.
   string(REPLACE "](" "@LINK@" text "${text}")
@@ -37,7 +40,7 @@ foreach(manual README.md README.ja.md)
       continue()
     endif()
     math(EXPR count "${count} + 1")
-    if(NOT EXISTS "${unpacked}/${target}" OR IS_DIRECTORY "${unpacked}/${target}")
+    if(NOT EXISTS "${folder}/${target}" OR IS_DIRECTORY "${folder}/${target}")
       message(FATAL_ERROR "${manual} links ${target}, which the zip does not hold")
     endif()
   endforeach()
@@ -103,8 +106,9 @@ foreach(case road lone_line)
   message(STATUS "path_pitch1000.bat on the ${case}: ${marked} points, ${numbered} numbered")
 endforeach()
 
-# Every example command of both manuals as written, from folders with a blank in their names:
-# the zip unpacked into "with blank/veldran" stands for C:\veldran, and "with blank/try here" for
+# Every example command of the Japanese manual and of docs/manual.md as written, from folders
+# with a blank in their names: the zip unpacked into "with blank/veldran" stands for C:\veldran,
+# and "with blank/try here" for
 # C:\veldran-try and for the working folder of the commands that name none. Each indented block
 # of a manual that names C:\veldran (and is no batch file's text) runs as one batch file through
 # cmd, stopping at its first command that fails. As at the prompt, a batch file it names returns
@@ -173,7 +177,7 @@ function(run_block manual block)
   message(STATUS "${manual}: ${count} example commands ran from a folder with a blank")
 endfunction()
 
-foreach(manual README.ja.md README.md)
+foreach(manual README.ja.md docs/manual.md)
   file(READ "${unpacked}/${manual}" text)
   # Semicolons and brackets would take CMake's lists apart; no command holds one.
   string(REGEX REPLACE "[][;]" " " text "${text}")

@@ -270,7 +270,7 @@ static int TakeDrawing(int from, int level) {
 // Finds the drawing of this run and gives it the name JWC_TEMP.TXT, the
 // companions of an earlier result removed first at diagnostic level 0.
 // Returns 1 when the run goes on with it (or with no file at all, which the
-// count reports); 0 when the run ends here with *status, having said why:
+// read reports); 0 when the run ends here with *status, having said why:
 // a name holds no plain file, a file cannot be renamed or removed, or there
 // is nothing new to mark.
 static int TakeNewDrawing(const Options& o, int* status) {

@@ -64,9 +64,9 @@ static void FirstSeen(int* first, int value) {
   if (*first == kUnmet) *first = value;
 }
 
-// Hands a segment with distinct ends to the pass in force: the chain
-// finder's, the chain walk's or path mode's. A value that does not read
-// keeps the one the segment before had.
+// Reads a segment record into the drawing and hands a segment with distinct
+// ends to the pass. A value that does not read keeps the one the segment
+// before had.
 static void Segment(const char* buf, unsigned record, Drawing* d, const SegmentPass& pass) {
   const char* p = buf + 1;
   Seg& s = d->seg;
@@ -77,6 +77,7 @@ static void Segment(const char* buf, unsigned record, Drawing* d, const SegmentP
   pass.segment(pass.state, record, *d);
 }
 
+// A text-type record: "cnN", or "cn0 w h d c" with the sizes of type 0.
 static void TextTypeRecord(const char* buf, Drawing* d) {
   if (buf[2] == '"') return;
   if (buf[2] != '0') {

@@ -21,7 +21,7 @@ constexpr const char* kHelp =
     "  --help, -?, /?  this text      --version  the version\n"
     "Example:  veldran-svg -o preview.svg before.txt JWC_TEMP.TXT\n"
     "Exit status: 0 done, 1 a file cannot be read or written, 2 bad usage.\n"
-    "Manual: README.md, section \"Previewing the marks: veldran-svg\".\n";
+    "Manual: docs/manual.md, section \"Previewing the marks: veldran-svg\".\n";
 constexpr const char* kNoAfterNote =
     "veldran-svg: no AFTER file given, so nothing can be told apart as marks; all is drawn grey\n";
 

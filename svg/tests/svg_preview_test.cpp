@@ -535,7 +535,7 @@ TEST(SvgMain, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(err, "") << word;
     EXPECT_EQ(out.rfind("usage: veldran-svg [-o OUT.svg] [--boxes] BEFORE [AFTER]\n", 0), 0u)
         << word;
-    for (const char* named : {"--version", "Example:", "README.md"}) {
+    for (const char* named : {"--version", "Example:", "docs/manual.md"}) {
       EXPECT_NE(out.find(named), std::string::npos) << named;
     }
   }
