@@ -787,8 +787,8 @@ static int AnyTouch(int* a, int na, int* b, int nb, int* u, int* v) {
 }
 
 // Joins the ends of cell c of grid g that touch: all of them where the
-// cells are so small that any two ends in one touch; else the ends at one
-// place at once, then every two places.
+// cells are so small that any two ends in one touch; else, the joining
+// distance being 0, the ends at one place.
 static void TouchWithin(Joining* j, const PointGrid& g, int c, bool cellsTouch) {
   int a = g.start[c], n = g.start[c + 1] - a;
   const int* e = &g.items[a];
@@ -800,18 +800,9 @@ static void TouchWithin(Joining* j, const PointGrid& g, int c, bool cellsTouch) 
   std::sort(at.begin(), at.end(), [](int s, int t) {
     return EndX(s) != EndX(t) ? EndX(s) < EndX(t) : EndY(s) < EndY(t);
   });
-  std::vector<int> places;
-  for (int k = 0; k < n; k++) {
-    if (k > 0 && EndX(at[k]) == EndX(at[k - 1]) && EndY(at[k]) == EndY(at[k - 1]))
+  for (int k = 1; k < n; k++)
+    if (EndX(at[k]) == EndX(at[k - 1]) && EndY(at[k]) == EndY(at[k - 1]))
       JoinTouch(j, at[k - 1], at[k]);
-    else
-      places.push_back(at[k]);
-  }
-  for (size_t s = 1; s < places.size(); s++)
-    for (size_t t = 0; t < s; t++)
-      if (FindTouch(j, places[s]) != FindTouch(j, places[t]) &&
-          Gap(places[s], places[t]) <= gJoinDist)
-        JoinTouch(j, places[s], places[t]);
 }
 
 // Joins the groups of cells c and d of grid g where an end of one touches

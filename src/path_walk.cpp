@@ -255,12 +255,14 @@ static void SayPaths(const Options& opts, Routes* pw, int paths, const Joined& j
 }
 
 // Returns the spot at distance d (0 to the length) along path k, measured.
-// A distance on a joint belongs to the piece that ends there. *at is the
-// entry reached so far, counted from the path's first: distances asked for
-// only grow.
+// A distance on a joint, or within kAlongSlack x the length of one, belongs
+// to the piece that ends there, as a distance that near the path's end
+// belongs to the end. *at is the entry reached so far, counted from the
+// path's first: distances asked for only grow.
 static Spot SpotAt(const Options& opts, const Routes& w, int k, double d, int* at) {
   int first = w.pathAt[k], last = w.pathAt[k + 1] - first - 1;
-  while (*at < last && w.along[*at] < d) ++*at;
+  double near = kAlongSlack * w.along[last];
+  while (*at < last && w.along[*at] < d - near) ++*at;
   double from = *at > 0 ? w.along[*at - 1] : 0.0, to = w.along[*at];
   double t = d >= to ? 1.0 : to > from ? (d - from) / (to - from) : 0.0;
   t = std::max(t, 0.0);

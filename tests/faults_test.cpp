@@ -54,6 +54,7 @@ struct Outcome {
   const char* err;     // the whole standard error
   bool marked;         // JWC_TEMP.TXT holds a result; else the drawing as it came
   bool table;          // a station table is left beside it
+  bool longDrawing;    // the drawing is LongDrawing(), whose result passes one buffer's worth
 };
 
 const char kNotLocked[] =
@@ -63,34 +64,38 @@ const Outcome kOutcomes[] = {
     // A name that cannot even be looked at may hold anything: it is not taken for a missing one.
     {"host_name_that_cannot_be_looked_at", "jwc_temp.txt",
      "inject=lstat,newfstatat,statx:error=EIO:when=1", "", 1, "Not a plain file: jwc_temp.txt \n",
-     false, false},
+     false, false, false},
     // The host's file gone between looking and renaming: the run marks JWC_TEMP.TXT instead.
     {"host_file_gone_before_its_rename", "jwc_temp.txt", "inject=rename:error=ENOENT", "", 0, "",
-     true, false},
+     true, false, false},
     // A standard input the shell closed ("0<&-" among the options) that cannot be put on the
     // null device: the run ends before it touches a file, and says why.
     {"null_device_for_a_closed_stream", "/dev/null", "inject=openat:error=ENFILE", "0<&-", 1,
-     "Cannot open file: /dev/null \n", false, false},
+     "Cannot open file: /dev/null \n", false, false, false},
     // A file system that keeps no locks at all: the run goes on, saying so.
-    {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false},
+    {"folder_keeps_no_locks", "", "inject=flock:error=ENOLCK", "", 0, kNotLocked, true, false,
+     false},
     // The station table takes its name after the result: where it cannot, the result stays in
     // place and the whole table under its working name, for the next start to put in place.
     {"station_table_rename", "veldran_stations.$$$", "inject=rename:error=EACCES", "-r1 -f1", 1,
-     "Cannot write file: veldran_stations.csv \n", true, false},
+     "Cannot write file: veldran_stations.csv \n", true, false, false},
     // The station table must be whole before the result may replace the drawing.
     {"station_table_sync", "veldran_stations.$$$", "inject=fsync:error=EIO", "-r1 -f1", 1,
-     "Cannot write file: veldran_stations.csv \n", false, false},
+     "Cannot write file: veldran_stations.csv \n", false, false, false},
     {"station_table_close", "veldran_stations.$$$", "inject=close:error=EIO", "-r1 -f1", 1,
-     "Cannot write file: veldran_stations.csv \n", false, false},
+     "Cannot write file: veldran_stations.csv \n", false, false, false},
     // A drawing that cannot be read is no drawing to mark.
     {"drawing_unreadable", "JWC_TEMP.TXT", "inject=read:error=EIO", "", 1,
-     "Cannot read file: JWC_TEMP.TXT \n", false, false},
+     "Cannot read file: JWC_TEMP.TXT \n", false, false, false},
     // A work file that cannot be made leaves the drawing as it came.
     {"work_file_cannot_be_made", "JWC_TEMP.$$$", "inject=openat:error=EACCES", "", 255,
-     "Cannot open file: JWC_TEMP.$$$ \n", false, false},
+     "Cannot open file: JWC_TEMP.$$$ \n", false, false, false},
+    // A write of the result that fails while the passes still run.
+    {"work_file_write_during_the_passes", "JWC_TEMP.$$$", "inject=write:error=ENOSPC:when=1", "", 1,
+     "Cannot write file: JWC_TEMP.$$$ \n", false, false, true},
     // One lost write leaves the table short even when the writes after it succeed.
     {"station_table_one_write", "veldran_stations.$$$", "inject=write,writev:error=ENOSPC:when=1",
-     "-r1 -f1", 1, "Cannot write file: veldran_stations.csv \n", false, false},
+     "-r1 -f1", 1, "Cannot write file: veldran_stations.csv \n", false, false, false},
 };
 
 class FileCallTells : public testing::TestWithParam<Outcome> {};
@@ -98,6 +103,13 @@ class FileCallTells : public testing::TestWithParam<Outcome> {};
 #ifndef _WIN32
 
 const char kDrawing[] = "hq\n 0 0 200 0\n 200 0 200 175\n";
+
+// Returns kDrawing with comments enough that the result is written out while the passes run.
+std::string LongDrawing() {
+  std::string text = kDrawing;
+  for (int i = 0; i < 300; i++) text += "# a comment the result carries through both passes\n";
+  return text;
+}
 const char kWork[] = "JWC_TEMP.$$$";
 
 // Returns "" when strace can trace a program here, else why it cannot; its
@@ -121,8 +133,8 @@ struct Traced {
 // the file traced (all calls when it is "") and is given the further options;
 // the command gets args.
 Traced RunTraced(const fs::path& dir, const std::string& options, const std::string& args = "",
-                 const std::string& traced = kWork) {
-  WriteFile(dir / "jwc_temp.txt", kDrawing);
+                 const std::string& traced = kWork, const std::string& drawing = kDrawing) {
+  WriteFile(dir / "jwc_temp.txt", drawing);
   fs::path trace = dir.string() + ".trace", err = dir.string() + ".stderr";
   std::string only;
   if (!traced.empty()) only = " -P '" + traced + "' -P '" + (dir / traced).string() + "'";
@@ -172,16 +184,17 @@ TEST_P(FileCallTells, TheRunSaysWhatHappenedAndKeepsTheRightFiles) {
   const Outcome& o = GetParam();
   fs::path dir = root / "run";
   fs::create_directories(dir);
+  std::string given = o.longDrawing ? LongDrawing() : kDrawing;
   // What the run marks where the host's file is gone.
-  WriteFile(dir / "JWC_TEMP.TXT", kDrawing);
-  Traced t = RunTraced(dir, std::string("-e trace=all -e ") + o.inject, o.args, o.traced);
+  WriteFile(dir / "JWC_TEMP.TXT", given);
+  Traced t = RunTraced(dir, std::string("-e trace=all -e ") + o.inject, o.args, o.traced, given);
   EXPECT_EQ(o.status, t.status) << t.trace;
   EXPECT_EQ(o.err, t.err);
   std::string drawing = ReadFile(dir / "JWC_TEMP.TXT");
   if (o.marked) {
     EXPECT_EQ(0u, drawing.rfind("cn1 \n", 0)) << drawing;
   } else {
-    EXPECT_EQ(kDrawing, drawing);
+    EXPECT_EQ(given, drawing);
   }
   EXPECT_EQ(o.table, fs::exists(dir / "veldran_stations.csv"));
   // Only a whole table waits under its working name, beside its result.

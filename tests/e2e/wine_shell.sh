@@ -233,6 +233,19 @@ readonlyLock() {
   check "read-only lock: message" "$(od -An -c ../err.txt | tr -s ' \n' ' ')" \
     "$(line 'Cannot lock the folder: JWC_LOCK.$$$ cannot be opened')"
   check "read-only lock: the drawing stays" "$(ls)" "$(printf 'JWC_LOCK.$$$\njwc_temp.txt')"
+  # A folder the run may not write in: no lock file can be made there, so no other run can lock
+  # it either; the run goes on unlocked, saying so, and then cannot rename the drawing.
+  fresh unwritable_folder
+  printf "$drawing" >jwc_temp.txt
+  chmod 555 .
+  "$@" "${home:-$(dirname "$exe")}/veldran.exe" <"$nul" >../out.txt 2>../err.txt
+  check "unwritable folder: status" "$?" 1
+  check "unwritable folder: messages" "$(od -An -c ../err.txt | tr -s ' \n' ' ')" \
+    "$(printf '%s \r\n%s \r\n' \
+      'Not locked: no run can lock this folder, so runs here at once are not kept apart' \
+      'Cannot rename file: jwc_temp.txt' | od -An -c | tr -s ' \n' ' ')"
+  check "unwritable folder: the drawing stays" "$(ls)" "jwc_temp.txt"
+  chmod 755 .
 }
 
 links "$@"

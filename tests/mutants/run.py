@@ -12,11 +12,12 @@ the fault puts in its place. A paragraph may end with "= REASON" to mark a fault
 can tell from the code: it is not run, and the report lists it with its reason.
 
 Each worker copies the tree into its own folder (over the copy of an earlier run), builds it
-there with the chosen preset, then for each fault writes the faulty file, builds incrementally,
-runs ctest (without the browser, benchmark and fuzzing tests, slow and blind to one-line
-faults) and puts the file back. A fault is killed when a test fails (the run stops at the first), survived
-when every test passes; one that does not build is reported apart. One line a fault goes to the
-report: the outcome, the file, the faulty line, the failing test.
+there with the chosen preset, checks that the suite passes there, then for each fault writes the
+faulty file, builds incrementally, runs ctest (without the browser, benchmark and fuzzing tests,
+slow and blind to one-line faults) and puts the file back. A fault is killed when a test fails
+(the run stops at the first), survived when every test passes; one that does not build is
+reported apart. One line a fault goes to the report: the outcome, the file, the faulty line, the
+failing test.
 
     tests/mutants/run.py FAULTS... [--workers 3] [--jobs 1] [--preset default|windows]
                          [--tests REGEX] [--out report.txt] [--check]
@@ -104,6 +105,15 @@ def sync_tree(home):
         dirs[:] = [d for d in dirs if d not in SKIP and not (folder == ROOT and d.startswith("build"))]
         there = os.path.join(home, os.path.relpath(folder, ROOT))
         os.makedirs(there, exist_ok=True)
+        # What the tree no longer holds goes from the copy too: a case renamed away would fail.
+        for name in os.listdir(there):
+            gone = os.path.join(there, name)
+            if name in dirs or name in files or (folder == ROOT and name.startswith("build")):
+                continue
+            if os.path.isdir(gone) and not os.path.islink(gone):
+                shutil.rmtree(gone)
+            else:
+                os.remove(gone)
         for name in [f for f in files if f not in SKIP]:
             source, copy = os.path.join(folder, name), os.path.join(there, name)
             if os.path.islink(source):
@@ -135,6 +145,12 @@ def worker(number, args, todo, results):
             "--timeout", "120", "-j", str(args.jobs), "--stop-on-failure"]
     if args.tests:
         test += ["-R", args.tests]
+    # The suite must pass on the tree as it is, or no fault's outcome says anything.
+    status, out = run(test, home, env, timeout=3600)
+    if status != 0:
+        print("worker %d: the suite fails on the tree as it is; no fault is run:\n%s"
+              % (number, "\n".join(failed_tests(out)) or out[-3000:]), flush=True)
+        return
     while True:
         try:
             index, fault = todo.get_nowait()
