@@ -174,6 +174,20 @@ earlyInterrupts() {
   done
 }
 
+# ---------------------------------------------------------------- many at once
+
+# Runs started in one folder as others end: a lock file that a run letting
+# go leaves deleted but listed, or gone between two looks, is looked at
+# again, never refused with the removal advice. Each run marks, finds the
+# result already there, or says Busy.
+manyAtOnce() {
+  fresh many_at_once
+  printf "$drawing" >jwc_temp.txt
+  seq 400 | xargs -P 8 -I{} "$@" "$exe" >../many.out 2>../many.err
+  check "many at once: no lock refused" "$(grep -c 'Cannot lock' ../many.err)" 0
+  check "many at once: the result" "$(head -c 4 JWC_TEMP.TXT)" "cn1 "
+}
+
 # ---------------------------------------------------------------- durable
 
 # A stations run under Wine's call trace: every renaming asks to be written
@@ -252,6 +266,7 @@ links "$@"
 closedStreams "$@"
 interrupts "$@"
 earlyInterrupts "$@"
+manyAtOnce "$@"
 durable "$@"
 readonlyLock "$@"
 exit $failed
