@@ -1,11 +1,13 @@
 // Path mode, where the paths are cut: with --mark-gaps every near miss and
 // every end of an elliptical arc at which a path stops gets a circle and a
 // short text in the drawing, so that the drafter finds the place there.
-#include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 #include "options.h"
 #include "paths.h"
+#include "point_grid.h"
 #include "report.h"
 #include "run_state.h"
 #include "writers.h"
@@ -16,12 +18,9 @@ struct EllipseEnd {
   double x, y, s;
 };
 
-static EllipseEnd gEllipseEnd[2 * kRecordLimit];  // both ends of each elliptical arc met
-static int gFreeByX[2 * kRecordLimit];            // the ends where paths stop, by x
+static std::vector<EllipseEnd> gEllipseEnd;  // both ends of each elliptical arc met, in order
 
 void EllipseEnds(const double* v, double s) {
-  int k = 2 * (run.iEllipticalCnt - 1);
-  if (k < 0 || k >= 2 * kRecordLimit) return;
   // x y r a1 a2 f t: the point at angle a of the circle of radius r, pressed
   // by the flatness f across its axis and turned by t about the centre.
   for (int side = 0; side < 2; side++) {
@@ -29,30 +28,45 @@ void EllipseEnds(const double* v, double s) {
     CosSinDeg(v[3 + side], &c, &sn);
     CosSinDeg(v[6], &ct, &st);
     double u = v[2] * c, w = v[2] * v[5] * sn;
-    gEllipseEnd[k + side] = EllipseEnd{v[0] + u * ct - w * st, v[1] + u * st + w * ct, s};
+    gEllipseEnd.push_back(EllipseEnd{v[0] + u * ct - w * st, v[1] + u * st + w * ct, s});
   }
 }
 
-// Lists the ends at which paths stop (on no other piece's end) in gFreeByX,
-// by x. Returns their number.
-static int FreeEnds() {
-  int n = 0;
+// The ends at which paths stop (on no other piece's end), filed by cells
+// a little wider than the joining distance: any end within that distance
+// of a point lies in the point's cell or one of its eight neighbours.
+struct FreeEnds {
+  double side = 1;
+  std::unordered_map<CellHash, std::vector<int>> cells;
+};
+
+// Returns the hash of the cell (i + di, j + dj).
+static CellHash CellAt(long long i, long long j, int di, int dj) {
+  long long at[2] = {i + di, j + dj};
+  return HashCell(at, 2);
+}
+
+// Returns the free ends of the pieces, filed by cells.
+static FreeEnds FileFreeEnds() {
+  FreeEnds f;
+  if (gJoinDist > 0) f.side = PowerOfTwoAbove(gJoinDist);
   for (int e = 0; e < 2 * run.iPieceCnt; e++)
     if (gPiece[PieceOf(e)].kind != kGone && gPiece[PieceOf(e)].kind != kCircle &&
         gLink[e] == kNoEnd)
-      gFreeByX[n++] = e;
-  std::sort(gFreeByX, gFreeByX + n, [](int a, int b) { return EndX(a) < EndX(b); });
-  return n;
+      f.cells[CellAt(CellIndex(EndX(e), f.side), CellIndex(EndY(e), f.side), 0, 0)].push_back(e);
+  return f;
 }
 
-// Returns 1 when a path stops within the joining distance of (x, y), among
-// the n ends of gFreeByX. It looks at most 64 ends from where x begins.
-static int PathStopsAt(double x, double y, int n) {
-  int i = static_cast<int>(std::lower_bound(gFreeByX, gFreeByX + n, x - gJoinDist,
-                                            [](int e, double at) { return EndX(e) < at; }) -
-                           gFreeByX);
-  for (int steps = 0; i < n && steps < 64 && EndX(gFreeByX[i]) <= x + gJoinDist; i++, steps++)
-    if (std::hypot(EndX(gFreeByX[i]) - x, EndY(gFreeByX[i]) - y) <= gJoinDist) return 1;
+// Returns 1 when a path stops within the joining distance of (x, y).
+static int PathStopsAt(const FreeEnds& f, double x, double y) {
+  long long i = CellIndex(x, f.side), j = CellIndex(y, f.side);
+  for (int di = -1; di <= 1; di++)
+    for (int dj = -1; dj <= 1; dj++) {
+      auto cell = f.cells.find(CellAt(i, j, di, dj));
+      if (cell == f.cells.end()) continue;
+      for (int e : cell->second)
+        if (std::hypot(EndX(e) - x, EndY(e) - y) <= gJoinDist) return 1;
+    }
   return 0;
 }
 
@@ -76,11 +90,11 @@ void MarkGaps(const Options& o, const std::vector<NearMiss>& misses) {
     circles +=
         MarkGap(o, EndX(a) / 2 + EndX(b) / 2, EndY(a) / 2 + EndY(b) / 2, ScaleOf(PieceOf(a)), text);
   }
-  int n = FreeEnds();
-  for (int k = 0; k < 2 * run.iEllipticalCnt && k < 2 * kRecordLimit && !OutputStopped(); k++) {
+  FreeEnds ends = FileFreeEnds();
+  for (size_t k = 0; k < gEllipseEnd.size() && !OutputStopped(); k++) {
     const EllipseEnd& p = gEllipseEnd[k];
     // "楕円", an ellipse, in CP932.
-    if (std::isfinite(p.x) && std::isfinite(p.y) && PathStopsAt(p.x, p.y, n))
+    if (std::isfinite(p.x) && std::isfinite(p.y) && PathStopsAt(ends, p.x, p.y))
       circles += MarkGap(o, p.x, p.y, p.s, "\x91\xC8\x89\x7E");
   }
   // The circles mark no path: a run that marked nothing else still says why.
