@@ -1,9 +1,13 @@
-# Checks the shipped batch files: each is a comment line in Japanese and one command line
-# starting "%~dp0veldran.exe", in CP932 with CR LF line ends. Given VELDRAN it also runs each
-# one the way the drawing program does, on a chain of length 4875 and on a lone line of 5000,
-# and counts the points marked; path_pitch1000.bat, the first one both manuals name, also on
-# EXAMPLE, which it must mark with at least 10 numbered divisions. With EMULATOR (such as
-# Wine), or on Windows, VELDRAN is veldran.exe and each batch file is started through cmd;
+# Checks the shipped batch files: each is two comment lines, the first in Japanese, one command
+# line starting "%~dp0veldran.exe" that sends the messages to a file in the working folder, and
+# the lines that show that file and pause only when it holds anything or the status is not 0;
+# in CP932 with CR LF line ends and no byte-order mark. Given VELDRAN it also runs each one the
+# way the drawing program does, on a chain of length 4875 and on a lone line of 5000, and counts
+# the points marked; path_pitch1000.bat, the first one both manuals name, also on EXAMPLE, which
+# it must mark with at least 10 numbered divisions; the station files on a road with a 5 mm gap,
+# whose near miss they must show, and a copy with --mark-gaps, which must draw it. With EMULATOR
+# (such as Wine), or on Windows, VELDRAN is veldran.exe and each batch file is started through
+# cmd, which must close at once after a run that said nothing and pause after one that did;
 # elsewhere VELDRAN is the command built for this system, run with the batch file's options.
 #   cmake -DBATCH_DIR=<windows/> [-DVELDRAN=<veldran> -DWORK=<dir> -DEXAMPLE=<drawing>
 #         [-DEMULATOR=<wine>]] -P check-batch-files.cmake
@@ -39,6 +43,10 @@ set(stations_rows_stations20m_reversed "BP No.0" "BC No.0+5.00" "SP No.0+8.14" "
 # The survey file's table holds each of those 9 points with its two width stakes; its SIMA file
 # an A01 line for each row between its header and A99; its curve table both curves' IPs.
 set(survey_rows_stations20m_survey 27)
+# The manuals' worked road, its first straight 5 mm short of the curve: two paths and a near miss.
+set(gapped_road "hq\nhp1 -500 300\nlg0\n 58284.271247461901 11715.728752538099 72426.406871192848 \
+25857.864376269050\n 29995 0 0 0\nci 30000 40000 40000 -90 -45 1 0\n")
+set(gap_note "Near miss: ends (29995, 0) and (30000, 0) are 5 apart; -j5 joins them")
 
 # Fails unless hex (the file's bytes) is CP932 text whose every line ends in CR LF: single
 # bytes 00-7F and A1-DF, or a lead byte 81-9F or E0-FC followed by a trail byte 40-7E or
@@ -72,61 +80,125 @@ function(check_bytes name hex)
   endwhile()
 endfunction()
 
-# Fails unless the file is two lines: "@REM " with Japanese text, then the command line.
-# Sets command to the command line. (Worked on as bytes: a CP932 trail byte may be a
-# character that CMake's lists take apart.)
+# Fails unless the file is "@REM " with Japanese text, a second "@REM " line, "@setlocal", the
+# command line, and the lines that show the file the command line sends the messages to and
+# pause, only when it holds anything or the status is not 0, keeping the status. Sets command to
+# the command line. (Worked on as bytes: a CP932 trail byte may be a character that CMake's
+# lists take apart.)
 function(check_shape name hex)
-  string(REGEX MATCHALL "0d0a" ends "${hex}")
-  list(LENGTH ends count)
+  # cmd takes a byte-order mark for part of the first line and says it knows no such command.
+  if(hex MATCHES "^efbbbf")
+    message(FATAL_ERROR "${name}: saved with a byte-order mark, which cmd shows as an error")
+  endif()
   string(FIND "${hex}" "0d0a" first)
   string(SUBSTRING "${hex}" 0 ${first} comment)
   # "@REM ", then a lead byte of a double-byte character somewhere.
-  if(NOT count EQUAL 2 OR NOT comment MATCHES "^4052454d20(..)*(8[1-9a-f]|9[0-9a-f]|e[0-9a-f])")
-    message(FATAL_ERROR "${name}: not a Japanese comment line and one command line")
+  if(NOT comment MATCHES "^4052454d20(..)*(8[1-9a-f]|9[0-9a-f]|e[0-9a-f])")
+    message(FATAL_ERROR "${name}: the first line is not a Japanese comment")
   endif()
+  math(EXPR first "${first} + 4")
+  string(SUBSTRING "${hex}" ${first} -1 rest)
+  string(FIND "${rest}" "0d0a" second)
+  string(SUBSTRING "${rest}" 0 10 start)
+  math(EXPR second "${second} + 4")
+  string(SUBSTRING "${rest}" ${second} -1 rest)
+  if(NOT start STREQUAL "4052454d20" OR rest MATCHES "^(..)*[89a-f]")
+    message(FATAL_ERROR "${name}: no second comment line, or more than ASCII after it")
+  endif()
+  # The rest is ASCII: read as text it is safe in CMake's lists.
   file(READ "${BATCH_DIR}/${name}" text)
-  string(FIND "${text}" "\n" first)
-  math(EXPR first "${first} + 1")
-  string(SUBSTRING "${text}" ${first} -1 line)
-  string(STRIP "${line}" line)
-  if(NOT line MATCHES "^@\"%~dp0veldran\\.exe\" -")
-    message(FATAL_ERROR "${name}: the command does not start @\"%~dp0veldran.exe\": ${line}")
+  string(REPLACE "\r" "" text "${text}")
+  foreach(comment_line 1 2)
+    string(FIND "${text}" "\n" end)
+    math(EXPR end "${end} + 1")
+    string(SUBSTRING "${text}" ${end} -1 text)
+  endforeach()
+  if(NOT text MATCHES "^@setlocal\n(@\"%~dp0veldran\\.exe\" -[^\n]*(2>|> )([a-z_0-9]+\\.txt)( 2>&1)?)\n")
+    message(FATAL_ERROR "${name}: no command @\"%~dp0veldran.exe\" sending its messages to a file")
+  endif()
+  set(line "${CMAKE_MATCH_1}")
+  set(log "${CMAKE_MATCH_3}")
+  set(tail "@set veldran_status=%errorlevel%\n"
+           "@for %%f in (${log}) do @if %%~zf==0 if %veldran_status%==0 exit /b 0\n"
+           "@type ${log}\n@pause\n@exit /b %veldran_status%\n")
+  string(CONCAT want "@setlocal\n${line}\n" ${tail})
+  if(NOT text STREQUAL want)
+    message(FATAL_ERROR "${name}: after the command line, not the lines that show ${log} and "
+                        "pause only when it holds anything or the status is not 0:\n${text}")
   endif()
   set(command "${line}" PARENT_SCOPE)
 endfunction()
 
 # Runs the batch file's command line in the fresh folder WORK/stem/case holding drawing, as
 # the drawing program does: through cmd from a folder of its own where there is one, else
-# the options on the command. Sets dir to the folder, err to what the run said (on standard
-# error, or in the file the command line sends it to) and result to the file the marks are in.
+# the options on the command. Sets dir to the folder, err to what the run said (in the file
+# the command line sends it to) and result to the file the marks are in. Through cmd the
+# console must show nothing after a run that said nothing, and the messages and then the pause
+# after one that said anything.
 function(run_batch name command stem case drawing)
   set(dir "${WORK}/${stem}/${case}")
   file(REMOVE_RECURSE "${dir}")
   file(MAKE_DIRECTORY "${dir}")
   file(WRITE "${dir}/jwc_temp.txt" "${drawing}")
   string(REGEX REPLACE "^@\"%~dp0veldran\\.exe\" *" "" options "${command}")
-  set(log "")
+  set(both "")
   if(options MATCHES "^(.*[^ ]) *> *([^ ]+) 2>&1$")
-    set(options "${CMAKE_MATCH_1}")
-    set(log "${dir}/${CMAKE_MATCH_2}")
+    set(both 1)
+  elseif(NOT options MATCHES "^(.*[^ ]) *2>([^ ]+)$")
+    message(FATAL_ERROR "${name}: no file for the messages in ${command}")
   endif()
+  set(options "${CMAKE_MATCH_1}")
+  set(log "${dir}/${CMAKE_MATCH_2}")
+  # No key is ever pressed: a pause reads the end of this empty file and goes on.
+  file(WRITE "${WORK}/no_keys" "")
   if(EMULATOR OR CMAKE_HOST_WIN32)
-    execute_process(COMMAND ${EMULATOR} cmd /c "..\\..\\bin\\${name}" WORKING_DIRECTORY "${dir}"
-                    RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out)
-  elseif(log)
-    separate_arguments(options UNIX_COMMAND "${options}")
-    execute_process(COMMAND "${VELDRAN}" ${options} WORKING_DIRECTORY "${dir}"
-                    RESULT_VARIABLE status OUTPUT_FILE "${log}" ERROR_FILE "${log}")
-    set(out "")
-    set(err "")
+    # Once under a busy Wine, cmd could not start veldran.exe at all (status 9009, "Can't
+    # recognize"), the folder left as it was: such a run is made once more. A batch file that
+    # names no command that is there fails both times.
+    foreach(try 1 2)
+      execute_process(COMMAND ${EMULATOR} cmd /c "..\\..\\bin\\${name}" WORKING_DIRECTORY "${dir}"
+                      INPUT_FILE "${WORK}/no_keys" RESULT_VARIABLE status ERROR_VARIABLE cmd_err
+                      OUTPUT_VARIABLE out)
+      set(said "")
+      if(EXISTS "${log}")
+        file(READ "${log}" said)
+      endif()
+      if(NOT (status EQUAL 49 OR status EQUAL 9009) OR NOT said MATCHES "^Can't recognize" OR
+         NOT EXISTS "${dir}/jwc_temp.txt")
+        break()
+      endif()
+      message(STATUS "${name} on the ${case}: cmd could not start veldran.exe; once more")
+    endforeach()
   else()
     separate_arguments(options UNIX_COMMAND "${options}")
-    execute_process(COMMAND "${VELDRAN}" ${options} WORKING_DIRECTORY "${dir}"
-                    RESULT_VARIABLE status ERROR_VARIABLE err OUTPUT_VARIABLE out)
+    if(both)
+      execute_process(COMMAND "${VELDRAN}" ${options} WORKING_DIRECTORY "${dir}"
+                      RESULT_VARIABLE status OUTPUT_FILE "${log}" ERROR_FILE "${log}")
+      set(out "")
+    else()
+      execute_process(COMMAND "${VELDRAN}" ${options} WORKING_DIRECTORY "${dir}"
+                      RESULT_VARIABLE status ERROR_FILE "${log}" OUTPUT_VARIABLE out)
+    endif()
+    set(cmd_err "")
   endif()
-  # Nothing on standard output: the batch file's lines are not echoed.
-  if(NOT status EQUAL 0 OR err MATCHES "Cannot" OR NOT out STREQUAL "")
-    message(FATAL_ERROR "${name} on the ${case}: status ${status}\n${out}${err}")
+  file(READ "${log}" err)
+  string(REPLACE "\r" "" err "${err}")
+  string(REPLACE "\r" "" out "${out}")
+  if(NOT status EQUAL 0 OR err MATCHES "Cannot" OR NOT cmd_err STREQUAL "")
+    message(FATAL_ERROR "${name} on the ${case}: status ${status}\n${out}${err}${cmd_err}")
+  endif()
+  if(EMULATOR OR CMAKE_HOST_WIN32)
+    # Shown, then one line more: the pause's prompt, whatever its language.
+    string(LENGTH "${err}" said)
+    string(FIND "${out}" "${err}" shown)
+    string(LENGTH "${out}" all)
+    math(EXPR after "${all} - ${shown} - ${said}")
+    if((said EQUAL 0 AND NOT all EQUAL 0) OR
+       (said GREATER 0 AND (NOT shown EQUAL 0 OR after LESS 1)))
+      message(FATAL_ERROR "${name} on the ${case}: the console showed [${out}] after [${err}]")
+    endif()
+  elseif(NOT out STREQUAL "")
+    message(FATAL_ERROR "${name} on the ${case}: standard output [${out}]")
   endif()
   set(result "${dir}/JWC_TEMP.TXT")
   if(command MATCHES " -t[1-6]")
@@ -136,9 +208,6 @@ function(run_batch name command stem case drawing)
       message(FATAL_ERROR "${name}: a diagnostic run changed the host's file")
     endif()
     set(result "${dir}/JWC_TEMP.$$$")
-  endif()
-  if(log)
-    file(READ "${log}" err)
     if(NOT err MATCHES "Renzoku")
       message(FATAL_ERROR "${name}: no diagnostic lines in ${log}")
     endif()
@@ -146,6 +215,28 @@ function(run_batch name command stem case drawing)
   set(dir "${dir}" PARENT_SCOPE)
   set(err "${err}" PARENT_SCOPE)
   set(result "${result}" PARENT_SCOPE)
+endfunction()
+
+# Runs the station batch file on the road with a 5 mm gap: the near miss must be said (and,
+# through cmd, shown with a pause); then a copy of it with --mark-gaps, which must draw a
+# circle midway across the gap with -j5 beside it.
+function(check_gap name command stem)
+  run_batch(${name} "${command}" ${stem} gapped_road "${gapped_road}")
+  string(FIND "${err}" "${gap_note}" said)
+  if(said EQUAL -1)
+    message(FATAL_ERROR "${name} on the road with a gap: no near miss in [${err}]")
+  endif()
+  file(READ "${BATCH_DIR}/${name}" text)
+  string(REPLACE " 2>" " --mark-gaps 2>" text "${text}")
+  file(WRITE "${WORK}/bin/${stem}_mark_gaps.bat" "${text}")
+  string(REPLACE " 2>" " --mark-gaps 2>" command "${command}")
+  run_batch(${stem}_mark_gaps.bat "${command}" ${stem} mark_gaps "${gapped_road}")
+  file(STRINGS "${result}" circle REGEX "^ci 29997\\.5000+ 0\\.0+ 1\\.0+ *\r?$")
+  file(STRINGS "${result}" text REGEX "^ch [^\"]*\"-j5\r?$")
+  if(NOT circle OR NOT text)
+    message(FATAL_ERROR "${name} with --mark-gaps: no circle and -j5 at the gap in ${result}")
+  endif()
+  message(STATUS "${name}: the near miss shown, and with --mark-gaps drawn at the gap")
 endfunction()
 
 # Runs the batch file on the chain and on the lone line (and path_pitch1000.bat on EXAMPLE) and
@@ -212,6 +303,9 @@ function(check_run name command)
       message(FATAL_ERROR "${name} on ${EXAMPLE}: ${count} rows, ${points} A01 lines, ${ips} IPs")
     endif()
     message(STATUS "${name}: ${count} rows, ${points} SIMA points, ${ips} IPs on ${EXAMPLE}")
+  endif()
+  if(stem STREQUAL "stations20m")
+    check_gap(${name} "${command}" ${stem})
   endif()
   if(stem STREQUAL "path_pitch1000" AND EXAMPLE)
     file(READ "${EXAMPLE}" drawing)

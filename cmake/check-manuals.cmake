@@ -12,7 +12,7 @@ endif()
 string(REPLACE "\r" "" usage "${usage}")
 # The option lines: two blanks, then the option and its value's placeholder.
 string(REGEX MATCHALL "\n  -[a-zA-Z]" letters "${usage}")
-string(REGEX MATCHALL "(--[a-z]+|[-/]\\?)" words "${usage}")
+string(REGEX MATCHALL "(--[a-z-]+|[-/]\\?)" words "${usage}")
 set(options)
 foreach(found IN LISTS letters words)
   string(STRIP "${found}" option)

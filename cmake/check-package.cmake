@@ -105,3 +105,97 @@ foreach(case road lone_line)
   endif()
   message(STATUS "path_pitch1000.bat on the ${case}: ${marked} points, ${numbered} numbered")
 endforeach()
+
+# Every example command of the Japanese manual and of docs/manual.md as written, from folders
+# with a blank in their names: the zip unpacked into "with blank/veldran" stands for C:\veldran,
+# and "with blank/try here" for
+# C:\veldran-try and for the working folder of the commands that name none. Each indented block
+# of a manual that names C:\veldran (and is no batch file's text) runs as one batch file through
+# cmd, stopping at its first command that fails. As at the prompt, a batch file it names returns
+# to it (call); start, which opens a browser, is left out. A block that makes no folder of its
+# own runs where diagnose.bat has left a drawing (a chain it marks) and its result.
+set(blank "${WORK}/with blank")
+set(install "${blank}/veldran")
+set(try "${blank}/try here")
+file(MAKE_DIRECTORY "${blank}")
+file(COPY "${unpacked}/" DESTINATION "${install}")
+file(WRITE "${WORK}/no_keys" "")
+# Returns in out the Windows name of the folder dir: under Wine the drive Z: is the root.
+function(windows_name dir out)
+  if(CMAKE_HOST_WIN32)
+    file(TO_NATIVE_PATH "${dir}" name)
+  else()
+    string(REPLACE "/" "\\" name "Z:${dir}")
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
+windows_name("${install}" install_name)
+windows_name("${try}" try_name)
+
+# Runs the block of commands (a list) and checks what it leaves in the folder to try in.
+function(run_block manual block)
+  set(script "@echo off\r\n")
+  set(mkdir FALSE)
+  foreach(line IN LISTS block)
+    if(line MATCHES "^start ")
+      continue()
+    endif()
+    if(line MATCHES "^mkdir ")
+      set(mkdir TRUE)
+    endif()
+    if(line MATCHES "^\"?[^ \"]*\\.bat\"?$")
+      set(line "call ${line}")
+    endif()
+    string(REPLACE "C:\\veldran-try" "${try_name}" line "${line}")
+    string(REPLACE "C:\\veldran" "${install_name}" line "${line}")
+    string(APPEND script "${line}\r\nif not %errorlevel%==0 exit /b 1\r\n")
+  endforeach()
+  file(REMOVE_RECURSE "${try}")
+  set(at "${blank}")
+  set(bat "block.bat")
+  if(NOT mkdir)
+    set(at "${try}")
+    set(bat "..\\block.bat")
+    file(MAKE_DIRECTORY "${try}")
+    file(WRITE "${try}/jwc_temp.txt" "hq\n 0 0 2600 0\n 2600 0 2600 2275\n")  # 4 divisions
+    execute_process(COMMAND ${EMULATOR} cmd /c "..\\veldran\\diagnose.bat" WORKING_DIRECTORY "${try}"
+                    INPUT_FILE "${WORK}/no_keys" OUTPUT_QUIET)
+  endif()
+  file(WRITE "${blank}/block.bat" "${script}")
+  execute_process(COMMAND ${EMULATOR} cmd /c "${bat}" WORKING_DIRECTORY "${at}"
+                  INPUT_FILE "${WORK}/no_keys" RESULT_VARIABLE status OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err)
+  set(picture "")
+  if(EXISTS "${try}/preview.svg")
+    file(READ "${try}/preview.svg" picture)
+  endif()
+  if(NOT status EQUAL 0 OR (block MATCHES "veldran-svg" AND NOT picture MATCHES "class=\"tick\""))
+    message(FATAL_ERROR "${manual}: the commands [${block}] from a folder with a blank: status "
+                        "${status}\n${script}\n${out}${err}")
+  endif()
+  list(LENGTH block count)
+  message(STATUS "${manual}: ${count} example commands ran from a folder with a blank")
+endfunction()
+
+foreach(manual README.ja.md docs/manual.md)
+  file(READ "${unpacked}/${manual}" text)
+  # Semicolons and brackets would take CMake's lists apart; no command holds one.
+  string(REGEX REPLACE "[][;]" " " text "${text}")
+  string(REPLACE "\n" ";" lines "${text};")
+  set(block "")
+  set(blocks 0)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^    (.+)$")
+      list(APPEND block "${CMAKE_MATCH_1}")
+      continue()
+    endif()
+    if(block MATCHES "C:\\\\veldran" AND NOT block MATCHES "(^|;)@")
+      run_block(${manual} "${block}")
+      math(EXPR blocks "${blocks} + 1")
+    endif()
+    set(block "")
+  endforeach()
+  if(blocks LESS 3)
+    message(FATAL_ERROR "${manual}: only ${blocks} blocks of example commands found")
+  endif()
+endforeach()

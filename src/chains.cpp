@@ -259,6 +259,7 @@ static int ModeSetUp(ChainWalk* w, const Options& o, int j, int c, double L, dou
   if (o.mode == 1 || o.mode == 2) {
     if (!SettingsCanMark(o)) return 4;
     *q = L / w->pitch;
+    if (*q < 1) run.LengShort = L;
     if (*q < 1) return Refused(kShortChain);
     if (!PitchesFit(floor(*q))) return 1;
     w->parts = static_cast<int>(floor(*q));

@@ -24,6 +24,7 @@ const double kFar = 1e9;            // cell numbers are held within this either 
 // by a number of its own: segments first, then arcs, boxes and leaders.
 struct Grid {
   double x0 = 0, y0 = 0, cell = 1;
+  double textCell = 1;  // the texts' cells: as fine as the texts, however long the lines
   size_t arcs = 0, boxes = 0, leaders = 0;  // where each kind's numbers start
   std::vector<Key> fixed;  // the lines: a cell's hash above kItemBits, an item below; sorted
   std::unordered_map<uint64_t, std::vector<int>> added;  // cell: the texts and leaders placed
@@ -59,12 +60,12 @@ Key CellHash(uint64_t k) {
   return (k * 0x9E3779B97F4A7C15ULL) >> kItemBits;
 }
 
-// Calls visit(key) for each cell that box b passes and returns 1; returns 0,
-// visiting none, where b passes more than kMostCells.
+// Calls visit(key) for each cell of the given side that box b passes and
+// returns 1; returns 0, visiting none, where b passes more than kMostCells.
 template <class Visit>
-int EachCell(const Grid& g, const LabelBox& b, Visit visit) {
-  long long i0 = CellOf(b.x0, g.x0, g.cell), i1 = CellOf(b.x1, g.x0, g.cell);
-  long long j0 = CellOf(b.y0, g.y0, g.cell), j1 = CellOf(b.y1, g.y0, g.cell);
+int EachCell(const Grid& g, double cell, const LabelBox& b, Visit visit) {
+  long long i0 = CellOf(b.x0, g.x0, cell), i1 = CellOf(b.x1, g.x0, cell);
+  long long j0 = CellOf(b.y0, g.y0, cell), j1 = CellOf(b.y1, g.y0, cell);
   if (!(i1 >= i0 && j1 >= j0) || (i1 - i0 + 1) * (j1 - j0 + 1) > kMostCells) return 0;
   for (long long i = i0; i <= i1; i++)
     for (long long j = j0; j <= j1; j++) visit(CellKey(i, j));
@@ -75,7 +76,7 @@ int EachCell(const Grid& g, const LabelBox& b, Visit visit) {
 // A line's parts are listed one after another: a cell that one of the last
 // few entries lists for it already is not listed again.
 void List(Grid* g, const LabelBox& b, int item, bool fixed) {
-  bool listed = EachCell(*g, b, [&](uint64_t k) {
+  bool listed = EachCell(*g, fixed ? g->cell : g->textCell, b, [&](uint64_t k) {
     if (!fixed) return g->added[k].push_back(item);
     Key entry = CellHash(k) << kItemBits | static_cast<Key>(item);
     size_t n = g->fixed.size();
@@ -142,10 +143,12 @@ Grid LinesGrid(const LabelScene& s, bool* usable) {
   Grid g;
   double tallest = 0;
   for (const LabelWish& w : s.wishes) tallest = std::max(tallest, w.h);
-  g.cell = std::max(8 * tallest, LinesLength(s) / kCellsOfLines);
+  g.textCell = 8 * tallest;
+  g.cell = std::max(g.textCell, LinesLength(s) / kCellsOfLines);
   g.x0 = s.wishes.empty() ? 0 : s.wishes[0].at[0].x;
   g.y0 = s.wishes.empty() ? 0 : s.wishes[0].at[0].y;
-  *usable = std::isfinite(g.cell) && g.cell > 0 && std::isfinite(g.x0) && std::isfinite(g.y0);
+  *usable = std::isfinite(g.cell) && g.cell > 0 && g.textCell > 0 && std::isfinite(g.x0) &&
+            std::isfinite(g.y0);
   if (!*usable) return g;
   g.arcs = s.segments.size();
   g.boxes = g.arcs + s.arcs.size();
@@ -189,15 +192,17 @@ int MeetCount(Grid* g, const LabelScene& s, const LabelBox& b, bool all, Take ta
     met += Meets(*g, s, item, b);
   };
   for (int item : g->everywhere) tried(item);
-  bool near = EachCell(*g, b, [&](uint64_t k) {
+  bool near = EachCell(*g, g->cell, b, [&](uint64_t k) {
     Key h = CellHash(k);
     auto from = std::lower_bound(g->fixed.begin(), g->fixed.end(), h << kItemBits);
     for (auto it = from; it != g->fixed.end() && (*it >> kItemBits) == h; ++it)
       tried(static_cast<int>(*it & ((Key{1} << kItemBits) - 1)));
-    auto list = g->added.find(k);
-    if (list == g->added.end()) return;
-    for (int item : list->second) tried(item);
   });
+  near = near && EachCell(*g, g->textCell, b, [&](uint64_t k) {
+           auto list = g->added.find(k);
+           if (list == g->added.end()) return;
+           for (int item : list->second) tried(item);
+         });
   if (near) return met;
   for (size_t i = 0; i < g->seen.size(); i++)  // a box wider than kMostCells: every item
     if (Listed(*g, s, i)) tried(static_cast<int>(i));
@@ -240,7 +245,7 @@ int Crossings(Grid* g, const LabelScene& s, const ClearSegment& l, bool all) {
     crossed += BoxMeetsSegment(s.placed[i - boxes].box, l.x1, l.y1, l.x2, l.y2);
   };
   for (int item : g->everywhere) box(item);
-  bool near = EachCell(*g, span, [&](uint64_t k) {
+  bool near = EachCell(*g, g->textCell, span, [&](uint64_t k) {
     auto list = g->added.find(k);
     if (list != g->added.end())
       for (int item : list->second) box(item);
@@ -325,7 +330,7 @@ int PairsFrom(Grid* g, const LabelScene& s, size_t i) {
     pairs += BoxesMeet(b, s.placed[k - g->boxes].box);
   };
   for (int item : g->everywhere) count(item);
-  bool near = EachCell(*g, b, [&](uint64_t k) {
+  bool near = EachCell(*g, g->textCell, b, [&](uint64_t k) {
     auto list = g->added.find(k);
     if (list != g->added.end())
       for (int item : list->second) count(item);

@@ -88,6 +88,9 @@ static const OptionRow kRows[] = {
      "  --origin=X0,Y0  survey coordinates of the drawing's origin, X0 north [0,0]\n"},
     {'\0', "no-summary", kFlag, 1, 1, &Options::noSummary, nullptr, nullptr, nullptr, false,
      "  --no-summary  no summary text\n"},
+    {'\0', "mark-gaps", kFlag, 1, 1, &Options::markGaps, nullptr, nullptr, nullptr, true,
+     "  --mark-gaps  a circle and a text where paths are cut: at near misses, the\n"
+     "       -j value that joins them, and at elliptical arcs [off]\n"},
     {'t', nullptr, kLevel, 1, 6, &Options::level, nullptr, nullptr, nullptr, false,
      "  -tN  diagnostic level 1 to 6; the result stays in JWC_TEMP.$$$ [0]\n"},
     {'b', nullptr, kIgnored, 0, 0, nullptr, nullptr, nullptr, nullptr, false, nullptr},
@@ -277,15 +280,20 @@ void PrintUsage(FILE* f) {
   for (const OptionRow& row : kRows) {
     if (row.help != nullptr) fputs(row.help, f);
     if (&row != lastPath) continue;
-    fputs("       (", f);
+    int column = fprintf(f, "       (");
+    const char* gap = "";
     for (const OptionRow& path : kRows) {
       if (!path.pathMode) continue;
       if (path.letter != '\0')
-        fprintf(f, "-%c ", path.letter);
+        column += fprintf(f, "%s-%c", gap, path.letter);
       else
-        fprintf(f, "--%s ", path.name);
+        column += fprintf(f, "%s--%s", gap, path.name);
+      gap = " ";
     }
-    fputs("turn path mode on unless -r is given)\n", f);
+    static const char kTurns[] = "turn path mode on unless -r is given)\n";
+    // Within 80 columns: a long list puts the rest on a line of its own.
+    fputs(column + sizeof kTurns - 1 > 80 ? "\n        " : " ", f);
+    fputs(kTurns, f);
   }
   fputs(
       "  --help, -?, /?  this text    --version  the version\n"

@@ -30,6 +30,7 @@ struct Options {
   double originEast = 0;        // and east, label units
   int reverse = 0;              // -v: 1 walks every path the other way
   int noSummary = 0;            // --no-summary: 1 leaves the summary texts out
+  int markGaps = 0;             // --mark-gaps: 1 marks in the drawing where paths are cut
   double stationPitch = 150.0;  // the station interval: the pitch in label units
 };
 

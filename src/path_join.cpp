@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "arcs.h"
@@ -156,7 +158,7 @@ void PathSegment(unsigned jd_x, const Drawing& d) {
 void PathCircle(unsigned jd_x, const double* v, int n, const Drawing& d) {
   Curve c;
   CurveKind kind = CurveOf(v, n, &c);
-  if (kind == kEllipticalArc) run.iEllipticalCnt++;
+  if (kind == kEllipticalArc) run.iEllipticalCnt++, EllipseEnds(v, GroupScale(d));
   if (kind != kOpenArc && kind != kFullCircle) return;
   Piece* p = NewPiece(jd_x, kind == kFullCircle ? kCircle : kArc, GroupScale(d));
   if (p == nullptr) return;
@@ -1352,21 +1354,44 @@ static void Significant(double v, int digits, char* text, size_t size) {
   *(r.ec == std::errc() ? r.ptr : text) = '\0';
 }
 
-// Writes into text the gap rounded up to two significant digits: a joining
-// distance that, read back as -j reads it, joins ends so far apart.
-static void JoinsAt(double gap, char* text, size_t size) {
-  int e = static_cast<int>(std::floor(std::log10(gap)));
-  for (double unit = std::pow(10.0, e - 1), m = std::ceil(gap / unit);; m++) {
-    Significant(m * unit, 2, text, size);
+// Writes m x 10^e into text in plain decimals, without an exponent and
+// without zeros after the last digit that counts.
+static void Plain(int m, int e, char* text, size_t size) {
+  char digits[8];
+  int point = Format(digits, sizeof digits, "%d", m) + e;  // digits before the decimal point
+  std::string plain = e >= 0 ? digits + std::string(static_cast<size_t>(e), '0')
+                      : point > 0
+                          ? std::string(digits, static_cast<size_t>(point)) + "." + (digits + point)
+                          : "0." + std::string(static_cast<size_t>(-point), '0') + digits;
+  if (plain.find('.') != std::string::npos) {
+    while (plain.back() == '0') plain.pop_back();
+    if (plain.back() == '.') plain.pop_back();
+  }
+  size_t n = plain.size() < size ? plain.size() : 0;
+  memcpy(text, plain.data(), n);
+  text[n] = '\0';
+}
+
+void JoinsAt(double gap, char* text, size_t size) {
+  // The gap to two significant digits, nearest first: m x 10^e, m 10 to 99.
+  char sci[32];
+  std::to_chars_result r =
+      std::to_chars(sci, sci + sizeof sci - 1, gap, std::chars_format::scientific, 1);
+  *r.ptr = '\0';
+  int m = (sci[0] - '0') * 10 + (sci[2] - '0'), e = atoi(sci + 4) - 1;
+  // Rounded down, the next value up joins.
+  for (int tries = 0; tries < 3; tries++) {
+    Plain(m, e, text, size);
     const char* p = text;
     double back;
     if (ScanReal(&p, &back) && back >= gap) return;
+    if (++m == 100) m = 10, e++;
   }
 }
 
 // Says the near miss n on standard error.
 static void TellNearMiss(const NearMiss& m) {
-  char x1[32], y1[32], x2[32], y2[32], gap[32], joins[32];
+  char x1[32], y1[32], x2[32], y2[32], gap[32], joins[kJoinsBytes];
   Significant(EndX(m.a), 10, x1, sizeof x1), Significant(EndY(m.a), 10, y1, sizeof y1);
   Significant(EndX(m.b), 10, x2, sizeof x2), Significant(EndY(m.b), 10, y2, sizeof y2);
   Significant(m.gap, 6, gap, sizeof gap);

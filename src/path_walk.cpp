@@ -753,6 +753,8 @@ static int MarkPaths(const Options& opts, Routes* pw, Marking* m) {
     if (!m->writing) continue;
     run.iPathMarked += marked;
     shorter += !marked;
+    run.LengLongest = std::max(run.LengLongest, L);
+    if (!marked) ExtrasOnShortPath(opts, L);
   }
   return shorter;
 }
@@ -796,4 +798,5 @@ void PathMarks(const Options& opts, const Drawing& d) {
   run.iLabelClashes = scene.clashes;
   if (scene.clashes > 0)
     Tell("Labels: %d could not be kept clear of others; see the preview \n", scene.clashes);
+  MarkGaps(opts, joined.nearMisses);
 }

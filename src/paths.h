@@ -4,6 +4,7 @@
 #ifndef VELDRAN_PATHS_H
 #define VELDRAN_PATHS_H
 
+#include <cstddef>
 #include <vector>
 
 #include "run_state.h"
@@ -86,6 +87,23 @@ struct Joined {
 // and links the ends through which paths go on (gLink); says the near
 // misses. Returns what it found.
 Joined JoinPieces(const Options& o);
+
+// Room for a joining distance written by JoinsAt: plain decimals of the
+// largest or the smallest gap.
+const size_t kJoinsBytes = 400;
+
+// Writes into text the gap rounded up to two significant digits, in plain
+// decimals as a drafter types it (150, 0.011): a joining distance that, read
+// back as -j reads it, joins ends so far apart.
+void JoinsAt(double gap, char* text, size_t size);
+
+// Keeps both ends of the elliptical arc just counted, of the "ci" record's
+// seven values v, at the scale s in force there, for --mark-gaps.
+void EllipseEnds(const double* v, double s);
+
+// With --mark-gaps, after every path's marks: a circle and its text at
+// every near miss and at every end of an elliptical arc where a path stops.
+void MarkGaps(const Options& o, const std::vector<NearMiss>& misses);
 
 // Prints the near misses at level 2, after the path table.
 void SayNearMisses(const std::vector<NearMiss>& misses);

@@ -34,6 +34,7 @@ struct RunState {
   bool isWriteFail = false;  // a write to the work file failed
   unsigned marks = 0;        // marks written: ticks, points, circles, numbers, summary texts
   int iNoMark = kNoChain;    // why no mark was written, where the drawing is the reason
+  double LengShort = 0;      // length of the first chain refused as shorter than the pitch
 
   // Path mode: pieces in any order, lines and arcs (the pieces are in path_join.cpp).
   int iPieceCnt = 0;       // pieces collected in the second pass
@@ -46,15 +47,17 @@ struct RunState {
   int iLabelClashes = 0;   // path mode's texts that could not be kept clear, counted in clashes
 
   // Stations: the path being labelled and the station table being written.
-  int iStaPath = 0;                // number of the path whose rows are written, from 1
-  double LengS = 0;                // that path's length, drawing units
-  bool isExtraOn[kExtraMax] = {};  // the extra station lies on a path walked
-  FILE* fps[kStaFiles] = {};       // the files beside the result, under their working names
-  bool isStaFail[kStaFiles] = {};  // a write to that file failed
-  bool isStaPrev = false;          // a centre point of the path has its row already
-  double StaPrevD = 0;             // distance along the path of that centre point
-  unsigned iSimaCnt = 0;           // points written into the SIMA file
-  int iIpCnt = 0;                  // intersection points of the path so far
+  int iStaPath = 0;                   // number of the path whose rows are written, from 1
+  double LengS = 0;                   // that path's length, drawing units
+  bool isExtraOn[kExtraMax] = {};     // the extra station lies on a path walked
+  bool isExtraShort[kExtraMax] = {};  // it lies on a path too short to be marked
+  double LengLongest = 0;             // the longest path that has a length, drawing units
+  FILE* fps[kStaFiles] = {};          // the files beside the result, under their working names
+  bool isStaFail[kStaFiles] = {};     // a write to that file failed
+  bool isStaPrev = false;             // a centre point of the path has its row already
+  double StaPrevD = 0;                // distance along the path of that centre point
+  unsigned iSimaCnt = 0;              // points written into the SIMA file
+  int iIpCnt = 0;                     // intersection points of the path so far
 };
 
 extern RunState run;

@@ -120,20 +120,38 @@ int ExtraOnPath(const Options& o, int q, double* d) {
   return 1;
 }
 
-// Writes v with 6 decimals into text, without the zeros that end them.
-static void Trimmed(char* text, size_t size, double v) {
+void Trimmed(char* text, size_t size, double v) {
   int n = Format(text, size, "%.6f", v);
   if (n <= 0 || strchr(text, '.') == nullptr) return;
   while (text[n - 1] == '0') text[--n] = '\0';
   if (text[n - 1] == '.') text[--n] = '\0';
 }
 
+void ExtrasOnShortPath(const Options& o, double L) {
+  for (size_t q = 0; q < o.extras.size(); q++) {
+    double at = (o.extras[q] - o.startChainage) * LabelUnit(o);
+    if (at >= -kAlongSlack * L && at <= L + kAlongSlack * L) run.isExtraShort[q] = true;
+  }
+}
+
 void NoteExtrasOffPaths(const Options& o) {
+  char from[400], to[400];
+  Trimmed(from, sizeof from, o.startChainage);
+  Trimmed(to, sizeof to, ChainageAt(o, run.LengLongest));
   for (size_t q = 0; q < o.extras.size(); q++) {
     if (run.isExtraOn[q]) continue;
     char text[400];
     Trimmed(text, sizeof text, o.extras[q]);
-    Tell("Extra station skipped: chainage %s lies on no path \n", text);
+    if (run.isExtraShort[q])
+      Tell(
+          "Extra station skipped: chainage %s lies only on paths shorter than the pitch, "
+          "which get no marks \n",
+          text);
+    else
+      Tell(
+          "Extra station skipped: chainage %s lies on no path: the paths run from chainage %s "
+          "to %s at most \n",
+          text, from, to);
   }
 }
 

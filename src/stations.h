@@ -54,8 +54,17 @@ void StationsBeginPath(int path, double L);
 // it then counts as placed. Returns 0 otherwise.
 int ExtraOnPath(const Options& o, int q, double* d);
 
-// After every path: says, once each, which extra stations lie on no path.
+// Notes the extra stations that lie on a path of length L that is too
+// short to be marked.
+void ExtrasOnShortPath(const Options& o, double L);
+
+// After every path: says, once each, which extra stations were not placed:
+// on no path (with the chainages the paths span), or only on paths too
+// short to be marked.
 void NoteExtrasOffPaths(const Options& o);
+
+// Writes v with 6 decimals into text, without the zeros that end them.
+void Trimmed(char* text, size_t size, double v);
 
 // Writes the rows of a centre point of the path begun last into the station
 // table and the SIMA file: its label (or number), distance along the path,

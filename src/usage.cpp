@@ -5,6 +5,7 @@
 #include "usage.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "record_text.h"
 #include "report.h"
 #include "run_state.h"
+#include "stations.h"
 
 #ifndef VELDRAN_VERSION
 #define VELDRAN_VERSION "unknown"
@@ -40,10 +42,27 @@ int AnswerRequest(int argc, char** argv) {
 
 // ---------------------------------------------------------------- notes
 
+// Writes into text the note of a run whose every path (or first chain) of
+// length L is shorter than the pitch P, what says which: both numbers in
+// drawing units, so that a pitch in the wrong unit shows. Returns text.
+static const char* TooShort(char* text, size_t size, const char* what, double L, double P) {
+  char length[400], pitch[400];
+  Trimmed(length, sizeof length, L);
+  if (strcmp(length, "0") == 0 && L > 0) {  // shorter than the decimals show: not 0
+    std::to_chars_result r =
+        std::to_chars(length, length + sizeof length - 1, L, std::chars_format::general, 6);
+    *r.ptr = '\0';
+  }
+  Trimmed(pitch, sizeof pitch, P);
+  Format(text, size, "%s%s drawing units, the pitch %s", what, length, pitch);
+  return text;
+}
+
 // Returns why the run wrote no mark: the settings first, as they rule out
 // any mark whatever the drawing holds, then what the walk found.
 const char* NoMarkReason(const Options& o) {
   static char mode[64];
+  static char shorter[1024];
   if (!SettingsCanMark(o)) {
     if (o.mode == 3) return "1 part makes no division";
     if (o.mode <= 2) return "the pitch is 0";
@@ -52,11 +71,13 @@ const char* NoMarkReason(const Options& o) {
   }
   switch (run.iNoMark) {
     case kShortChain:
-      return "the first chain is shorter than the pitch";
+      return TooShort(shorter, sizeof shorter,
+                      "the first chain is shorter than the pitch: ", run.LengShort, o.pitch);
     case kNoLength:
       return "the first chain has no length that can be divided";
     case kShortPaths:
-      return "every path is shorter than the pitch";
+      return TooShort(shorter, sizeof shorter, "every path is shorter than the pitch: the longest ",
+                      run.LengLongest, o.pitch);
     case kNoPiece:
       return "no line or circular arc to make a path of";
     case kNoPathLength:

@@ -87,6 +87,11 @@ void OriginCircle(double x, double y, double h) {
   OutFormat("ci %.12f %.12f %.12f \n", x, y, 1.5 * h);
 }
 
+void GapCircle(double x, double y, double r) {
+  run.marks++;
+  OutFormat("ci %.12f %.12f %.12f \n", x, y, r);
+}
+
 void Text(double x, double y, const char* text) {
   run.marks++;
   OutFormat("ch %.6f %.6f 3 0 \"%s\n", x, y, text);

@@ -32,6 +32,7 @@ extern const char* const kMarkLeads[4];
 void Tick(double x, double y, const Across& t);   // the tick through (x, y)
 void Point(double x, double y);                   // a division's point
 void OriginCircle(double x, double y, double h);  // the circle that rings a tick of half-length h
+void GapCircle(double x, double y, double r);     // a circle of radius r where a path is cut
 void Text(double x, double y, const char* text);  // a label, at (x, y)
 void Number(double x, double y, int number);      // a division's number
 void TextType(int type);                          // the text type of the texts after it

@@ -468,9 +468,10 @@ TEST(KilledRuns, AStationsRunKilledAtAnyCallLeavesNoTableBesideAnUnmarkedDrawing
                      : left["JWC_TEMP.TXT"] == after.at("JWC_TEMP.TXT") ? &after
                                                                         : nullptr;
     for (const char* table : {"veldran_stations.csv", "veldran_stations.sim", "veldran_curves.csv"})
-      if (left.count(table) > 0)
+      if (left.count(table) > 0) {
         EXPECT_TRUE(of != nullptr && of->count(table) > 0 && of->at(table) == left[table])
             << what << ": " << table << " beside another drawing";
+      }
     std::string err;
     EXPECT_EQ(0, RunToEnd(dir, &err, args)) << what << ": " << err;
     EXPECT_TRUE(Listing(dir) == after) << what << ": the next start leaves the new result's files";

@@ -236,6 +236,24 @@ TEST(PathModeOptions, WidthsAndOriginReadWhole) {
   }
 }
 
+// --mark-gaps, a name alone, is a path-mode option like the letters.
+TEST(PathModeOptions, MarkGapsIsANameAlone) {
+  const struct {
+    std::vector<const char*> words;
+    int pathMode, markGaps;
+  } rows[] = {
+      {{"--mark-gaps"}, 1, 1},
+      {{"--mark-gaps", "-r0"}, 0, 1},
+      {{"-r2", "--mark-gaps"}, 2, 1},
+      {{"/mark-gaps"}, 0, 0},  // a letter m with a value, as it was
+  };
+  for (const auto& row : rows) {
+    Options o = Read(row.words);
+    EXPECT_EQ(row.pathMode, o.pathMode) << row.words.front();
+    EXPECT_EQ(row.markGaps, o.markGaps) << row.words.front();
+  }
+}
+
 // The station interval is the pitch in label units; without labels, in drawing units.
 TEST(PathModeOptions, StationIntervalIsThePitchInLabelUnits) {
   const struct {
@@ -298,7 +316,8 @@ const char kTrace[] = "# --- command line option ---------------\n";
 const char kIllegal[] = "\n illegal Option.\n";
 
 TEST(OptionMessages, RefusedLettersAreReportedAndChangeNothing) {
-  for (const char* word : {"-x", "-", "/", "--origin", "-z", "-9", "-?", "-\xE3"}) {
+  for (const char* word : {"-x", "-", "/", "--origin", "-z", "-9", "-?", "-\xE3", "--", "--mark",
+                           "--mark-gaps1", "--mark-gaps=1", "--P"}) {
     Options o;
     auto [out, err] = Printed({"-p100", word}, &o);
     EXPECT_EQ("", out) << word;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <sstream>
 #include <string>
@@ -420,7 +422,12 @@ TEST(PathOutcome, SaysWhyNothingWasMarked) {
       {"every path short",
        {{0, 0, 100, 0}, {0, 50, 100, 50}},
        "-p150",
-       "every path is shorter than the pitch",
+       "every path is shorter than the pitch: the longest 100 drawing units, the pitch 150",
+       0},
+      {"every path short, the longest named",
+       {{0, 0, 15000, 0}, {0, 50, 12000, 50}},
+       "-p20000",
+       "every path is shorter than the pitch: the longest 15000 drawing units, the pitch 20000",
        0},
       {"one short, one marked", {{0, 0, 100, 0}, {0, 50, 200, 50}}, "-p150", "", 1},
       {"pitch 0", {{0, 0, 100, 0}}, "-p0", "the pitch is 0", 0},
@@ -583,6 +590,39 @@ TEST(PathAngles, SineAndCosineOfDegrees) {
     long double rad = deg * (3.14159265358979323846264338327950288L / 180);
     ASSERT_NEAR(std::cos(rad), c, 3e-16) << deg;
     ASSERT_NEAR(std::sin(rad), s, 3e-16) << deg;
+  }
+}
+
+// The -j value a near miss suggests: the gap rounded up to two significant
+// digits, in plain decimals as a drafter types it, never below the gap.
+TEST(PathNearMiss, JoiningValueIsPlainAndJoins) {
+  struct Case {
+    double gap;
+    const char* joins;
+  } cases[] = {
+      {150, "150"},
+      {149.1, "150"},
+      {0.0105, "0.011"},
+      {5, "5"},
+      {0.002, "0.002"},
+      {0.00305, "0.0031"},
+      {99.95, "100"},
+      {12345, "13000"},
+      {1e20, "100000000000000000000"},
+      {3e-9, "0.000000003"},
+  };
+  for (const Case& c : cases) {
+    char text[kJoinsBytes];
+    JoinsAt(c.gap, text, sizeof text);
+    EXPECT_STREQ(c.joins, text) << c.gap;
+  }
+  // At the ends of the range of reals the value still has no exponent and
+  // still joins.
+  for (double gap : {1.5e300, 4.9e-324, 2.2250738585072014e-308}) {
+    char text[kJoinsBytes];
+    JoinsAt(gap, text, sizeof text);
+    EXPECT_EQ(nullptr, strpbrk(text, "eE")) << text;
+    EXPECT_GE(strtod(text, nullptr), gap) << text;
   }
 }
 

@@ -159,7 +159,8 @@ TEST(SummaryText, CountsTheDistanceToTheFirstStation) {
 }
 
 // A listed chainage lies on a path from the start chainage over its length, an end within
-// 1e-9 of the length included; one on no path is reported once.
+// 1e-9 of the length included; one not placed is reported once: on no path, with the
+// chainages the paths span, or only on a path too short to be marked.
 TEST(ExtraStations, LieOnThePathsThatReachThem) {
   run = RunState{};
   Options o;
@@ -179,10 +180,25 @@ TEST(ExtraStations, LieOnThePathsThatReachThem) {
   EXPECT_EQ(1, ExtraOnPath(o, 5, &d));
   EXPECT_NEAR(135000, d, 1e-6);
   EXPECT_EQ(0, ExtraOnPath(o, 0, &d));
+  run.LengLongest = 200000;
+  ExtrasOnShortPath(o, 10000);  // from 65 to 75: none of them lies there
   testing::internal::CaptureStderr();
   NoteExtrasOffPaths(o);
-  EXPECT_EQ("Extra station skipped: chainage 12.5 lies on no path \n",
-            testing::internal::GetCapturedStderr());
+  EXPECT_EQ(
+      "Extra station skipped: chainage 12.5 lies on no path: the paths run from chainage 65 to "
+      "265 at most \n",
+      testing::internal::GetCapturedStderr());
+
+  run = RunState{};
+  o.extras = {70};
+  ExtrasOnShortPath(o, 10000);
+  run.LengLongest = 10000;
+  testing::internal::CaptureStderr();
+  NoteExtrasOffPaths(o);
+  EXPECT_EQ(
+      "Extra station skipped: chainage 70 lies only on paths shorter than the pitch, which get no "
+      "marks \n",
+      testing::internal::GetCapturedStderr());
 }
 
 // ---------------------------------------------------------------- the table

@@ -1,2 +1,9 @@
 @REM 連続線の始点側に端数を取り、そこからピッチ500で分割します。
-@"%~dp0veldran.exe" -m2 -p500
+@REM メッセージは作業フォルダの veldran_messages.txt に書き、メッセージがあるか、うまくいかなかったときだけ表示して、キーを押すまで閉じません。
+@setlocal
+@"%~dp0veldran.exe" -m2 -p500 2>veldran_messages.txt
+@set veldran_status=%errorlevel%
+@for %%f in (veldran_messages.txt) do @if %%~zf==0 if %veldran_status%==0 exit /b 0
+@type veldran_messages.txt
+@pause
+@exit /b %veldran_status%

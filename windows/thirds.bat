@@ -1,2 +1,9 @@
 @REM 連続線を3等分します。
-@"%~dp0veldran.exe" -m3 -d3
+@REM メッセージは作業フォルダの veldran_messages.txt に書き、メッセージがあるか、うまくいかなかったときだけ表示して、キーを押すまで閉じません。
+@setlocal
+@"%~dp0veldran.exe" -m3 -d3 2>veldran_messages.txt
+@set veldran_status=%errorlevel%
+@for %%f in (veldran_messages.txt) do @if %%~zf==0 if %veldran_status%==0 exit /b 0
+@type veldran_messages.txt
+@pause
+@exit /b %veldran_status%
