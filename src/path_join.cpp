@@ -330,8 +330,19 @@ static void Merge(int k, int q) {
 // another is filed again where it now lies; what it was filed as before
 // only brings it up once more, to be checked as it is, and a piece gone is
 // dropped from a cell when the cell is next looked into.
+// What the middles of one level are filed and looked for by, worked out
+// once: the turn and the reach across for lines at least `least` long, and
+// the directions of the bins met last, one per place by bin.
+struct MiddleFrame {
+  int level = 0;
+  double width = 0, least = 0, turn = 0, across = 0, sideB = 0;
+  std::vector<long long> bin;
+  std::vector<double> c, s;
+};
+
 struct Sieve {
   Buckets byEnds, byMiddle, byCircle;
+  std::vector<MiddleFrame> frames;                         // per level of middles met, each once
   std::vector<int> endLevels, middleLevels, circleLevels;  // the levels in use, each once
   std::vector<std::vector<int>> middleItems;            // per level of middles, what is filed there
   std::vector<CellHash> endsKey, middleKey, circleKey;  // per piece, where it was filed last
@@ -512,13 +523,36 @@ static double AcrossSide(int level, double width, double least) {
   return PowerOfTwoAbove(std::max(4 * AcrossReach(level, width, least), 0x1p-1000));
 }
 
-// Returns the hash of the cell of the point v at the given level, in the
+// Returns the frame of the given level of middles, making it first if need
+// be; it holds until the next level is made.
+static MiddleFrame* FrameAt(Sieve* s, int level) {
+  const size_t kBins = 64;
+  for (MiddleFrame& f : s->frames)
+    if (f.level == level) return &f;
+  MiddleFrame f;
+  f.level = level, f.least = LeastAt(level, &f.width);
+  f.turn = std::asin(std::min(1.0, 2.02 * gJoinDist / f.least));
+  f.across = AcrossReach(level, f.width, f.least), f.sideB = AcrossSide(level, f.width, f.least);
+  f.bin.assign(kBins, -1), f.c.assign(kBins, 0), f.s.assign(kBins, 0);
+  s->frames.push_back(std::move(f));
+  return &s->frames.back();
+}
+
+// Sets (*c, *s) to the middle direction of the given bin of frame f's level.
+static void FrameOf(MiddleFrame* f, long long bin, double* c, double* s) {
+  size_t at = static_cast<size_t>(bin) % f->bin.size();
+  if (f->bin[at] != bin) FrameOf(bin, f->width, &f->c[at], &f->s[at]), f->bin[at] = bin;
+  *c = f->c[at], *s = f->s[at];
+}
+
+// Returns the hash of the cell of the point v at frame f's level, in the
 // given bin of directions, along and across the bin's direction.
-static CellHash MiddleCell(int level, long long bin, const double* v, double width, double least) {
+static CellHash MiddleCell(MiddleFrame* f, long long bin, const double* v) {
   double c, s;
-  FrameOf(bin, width, &c, &s);
+  FrameOf(f, bin, &c, &s);
+  int level = f->level;
   const long long index[4] = {level, bin, Cell(v[0] * c + v[1] * s, 2 * SideOf(level)),
-                              Cell(v[1] * c - v[0] * s, AcrossSide(level, width, least))};
+                              Cell(v[1] * c - v[0] * s, f->sideB)};
   CellHash h = HashCell(index, 4);
   return h == 0 ? 1 : h;
 }
@@ -573,10 +607,9 @@ static void FileKept(Sieve* s, int i) {
   if (!MayOverlap(p)) return;
   const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
   level = LevelOf(4 * StripOf(p), middle, 2);
-  double width, least = LeastAt(level, &width);
-  long long bin = BinOf(DirectionOf(p), width);
-  if (!File(&s->byMiddle, MiddleCell(level, bin, middle, width, least), &s->middleKey[i], i))
-    return;
+  MiddleFrame* f = FrameAt(s, level);
+  long long bin = BinOf(DirectionOf(p), f->width);
+  if (!File(&s->byMiddle, MiddleCell(f, bin, middle), &s->middleKey[i], i)) return;
   size_t at = UseLevel(&s->middleLevels, level);
   if (at == s->middleItems.size()) s->middleItems.emplace_back();
   s->middleItems[at].push_back(i);
@@ -593,14 +626,17 @@ static void FileKept(Sieve* s, int i) {
 static void LookAlong(Sieve* s, const Piece& p) {
   for (size_t at = 0; at < s->middleLevels.size(); at++) {
     int level = s->middleLevels[at];
-    double side = SideOf(level), quarter = side / 4, width, least = LeastAt(level, &width);
-    double shorter = std::min(p.len, least), across = AcrossReach(level, width, shorter);
-    double turn = std::asin(std::min(1.0, 2.02 * gJoinDist / shorter));
+    MiddleFrame* f = FrameAt(s, level);
+    double side = SideOf(level), quarter = side / 4, width = f->width, least = f->least;
+    double shorter = std::min(p.len, least);
+    bool longer = shorter == least;  // the frame's own turn and reach
+    double across = longer ? f->across : AcrossReach(level, width, shorter);
+    double turn = longer ? f->turn : std::asin(std::min(1.0, 2.02 * gJoinDist / shorter));
     double a = DirectionOf(p), from = std::floor((a - turn - 1e-9) / width);
     long long bins = std::min(
         static_cast<long long>(std::floor((a + turn + 1e-9) / width) - from) + 1, BinsOf(width));
     double steps = p.len <= 2 * quarter ? 0 : std::ceil(p.len / (2 * quarter));
-    double sideA = 2 * side, sideB = AcrossSide(level, width, least);
+    double sideA = 2 * side, sideB = f->sideB;
     double cells = 3 * (2 * across / sideB + 2);
     if (!((steps + 1) * cells * static_cast<double>(bins) <=
           static_cast<double>(s->middleItems[at].size()))) {
@@ -612,7 +648,7 @@ static void LookAlong(Sieve* s, const Piece& p) {
       long long bin =
           ((static_cast<long long>(from) + b) % BinsOf(width) + BinsOf(width)) % BinsOf(width);
       double c, sn;
-      FrameOf(bin, width, &c, &sn);
+      FrameOf(f, bin, &c, &sn);
       if (steps == 0) {
         const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
         LookMiddles(s, level, bin, middle, p.len / 2 + quarter, across, c, sn, sideA, sideB);

@@ -86,11 +86,8 @@ static CellHash HashOf(long long i, long long j, char ex) {
 }
 
 int PointGrid::Find(long long i, long long j, char ex) const {
-  for (int c = bucketHead_[HashOf(i, j, ex) & mask_]; c >= 0;) {
-    const Slot& slot = slots_[c];
-    if (slot.i == i && slot.j == j && slot.ex == ex) return c;
-    c = slot.next;
-  }
+  for (int c = bucketHead_[HashOf(i, j, ex) & mask_]; c >= 0; c = bucketNext_[c])
+    if (cx[c] == i && cy[c] == j && exact[c] == ex) return c;
   return -1;
 }
 
@@ -130,7 +127,7 @@ void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y
   side = cellSide;
   cx.clear(), cy.clear(), exact.clear(), start.assign(1, 0), items.assign(n, 0);
   mask_ = TableSize(n) - 1;
-  bucketHead_.assign(mask_ + 1, -1), slots_.clear(), key_.clear();
+  bucketHead_.assign(mask_ + 1, -1), bucketNext_.clear(), key_.clear();
   std::vector<int> cellOf(n);
   for (int k = 0; k < n; k++) {
     bool ex, ey;
@@ -141,7 +138,7 @@ void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y
       c = static_cast<int>(cx.size());
       cx.push_back(i), cy.push_back(j), exact.push_back(kind), start.push_back(0);
       CellHash b = HashOf(i, j, kind) & mask_;
-      slots_.push_back(Slot{i, j, bucketHead_[b], kind});
+      bucketNext_.push_back(bucketHead_[b]);
       bucketHead_[b] = c;
     }
     cellOf[k] = c;
@@ -162,41 +159,41 @@ static int BitsOf(unsigned long long v) {
 void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<double>& y,
                             const std::vector<int>& item, double cellSide) {
   int n = static_cast<int>(item.size());
-  std::vector<long long> ci(n), cj(n);
-  bool fits = n > 0;
-  for (int k = 0; k < n && fits; k++) {
+  // The cells' range first, and then the keys: the cells are worked out
+  // twice rather than held, the points being many.
+  long long i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+  for (int k = 0; k < n; k++) {
     bool ex, ey;
-    ci[k] = AxisCell(x[k], cellSide, &ex), cj[k] = AxisCell(y[k], cellSide, &ey);
-    fits = !ex && !ey;
+    long long i = AxisCell(x[k], cellSide, &ex), j = AxisCell(y[k], cellSide, &ey);
+    if (ex || ey) return Build(x, y, item, cellSide);
+    i0 = k == 0 ? i : std::min(i0, i), i1 = k == 0 ? i : std::max(i1, i);
+    j0 = k == 0 ? j : std::min(j0, j), j1 = k == 0 ? j : std::max(j1, j);
   }
-  if (!fits) return Build(x, y, item, cellSide);
-  long long i0 = *std::min_element(ci.begin(), ci.end()),
-            i1 = *std::max_element(ci.begin(), ci.end());
-  long long j0 = *std::min_element(cj.begin(), cj.end()),
-            j1 = *std::max_element(cj.begin(), cj.end());
   // One more row than used, so that the row after the last one is no cell.
   int rowBits =
       BitsOf(static_cast<unsigned long long>(j1) - static_cast<unsigned long long>(j0) + 1);
   int columnBits =
       BitsOf(static_cast<unsigned long long>(i1) - static_cast<unsigned long long>(i0));
   int itemBits = BitsOf(static_cast<unsigned long long>(n));
-  if (rowBits + columnBits + itemBits > 63) return Build(x, y, item, cellSide);
+  if (n == 0 || rowBits + columnBits + itemBits > 63) return Build(x, y, item, cellSide);
   side = cellSide, i0_ = i0, j0_ = j0, i1_ = i1, rowBits_ = rowBits;
   std::vector<Key> keys(n), spare(n);
-  for (int k = 0; k < n; k++)
-    keys[k] =
-        ((static_cast<Key>(ci[k] - i0) << rowBits | static_cast<Key>(cj[k] - j0)) << itemBits) |
-        static_cast<Key>(k);
+  for (int k = 0; k < n; k++) {
+    bool ex, ey;
+    long long i = AxisCell(x[k], cellSide, &ex), j = AxisCell(y[k], cellSide, &ey);
+    keys[k] = ((static_cast<Key>(i - i0) << rowBits | static_cast<Key>(j - j0)) << itemBits) |
+              static_cast<Key>(k);
+  }
   RadixSort(keys.data(), n, itemBits, itemBits + rowBits + columnBits, spare.data());
   cx.clear(), cy.clear(), exact.clear(), start.clear(), items.resize(n), key_.clear();
-  bucketHead_.clear(), slots_.clear();
-  Key itemMask = (Key{1} << itemBits) - 1;
+  bucketHead_.clear(), bucketNext_.clear();
+  Key itemMask = (Key{1} << itemBits) - 1, rowMask = (Key{1} << rowBits) - 1;
   for (int k = 0; k < n; k++) {
     Key cell = keys[k] >> itemBits;
     if (key_.empty() || key_.back() != cell) {
-      int first = static_cast<int>(keys[k] & itemMask);
-      key_.push_back(cell), cx.push_back(ci[first]), cy.push_back(cj[first]), exact.push_back(0);
-      start.push_back(k);
+      key_.push_back(cell), exact.push_back(0), start.push_back(k);
+      cx.push_back(i0 + static_cast<long long>(cell >> rowBits));
+      cy.push_back(j0 + static_cast<long long>(cell & rowMask));
     }
     items[k] = item[keys[k] & itemMask];
   }

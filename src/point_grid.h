@@ -81,15 +81,7 @@ struct PointGrid {
 
  private:
   int Find(long long i, long long j, char ex) const;
-  // A cell as its bucket's chain holds it: what a look-up compares lies in
-  // one place, not in four lists.
-  struct Slot {
-    long long i, j;
-    int next;
-    char ex;
-  };
-  std::vector<int> bucketHead_;
-  std::vector<Slot> slots_;
+  std::vector<int> bucketHead_, bucketNext_;
   // Sorted cells: per cell, its column and row from the least ones, the row
   // in the low rowBits_ bits; empty where the cells are hashed.
   std::vector<unsigned long long> key_;
