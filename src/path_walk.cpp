@@ -70,9 +70,18 @@ static Spot SpotOn(const Options& opts, int e, double t) {
     o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
     o.y = t <= 0 ? sy : t >= 1 ? ey : (1 - t) * sy + t * ey;
     double a = o.dir = std::atan2(ey - sy, ex - sx);
-    o.tick = AcrossDirection(a, o.h);
-    Across unit = AcrossDirection(a, 1.0);
-    o.nx = unit.lx, o.ny = unit.ly;
+    // Square to the line through its own direction rather than the
+    // library's sine and cosine of its angle, which differ between systems
+    // in the last digit now and then.
+    double len = Distance(sx, sy, ex, ey), ux = (ex - sx) / len, uy = (ey - sy) / len;
+    if (!std::isfinite(ux) || !std::isfinite(uy)) {  // no direction of its own to go by
+      o.tick = AcrossDirection(a, o.h);
+      Across unit = AcrossDirection(a, 1.0);
+      o.nx = unit.lx, o.ny = unit.ly;
+      return o;
+    }
+    o.tick = {0.0 - o.h * uy, o.h * ux, o.h * uy, 0.0 - o.h * ux};
+    o.nx = 0.0 - uy, o.ny = ux;
     return o;
   }
   double c, s;
