@@ -28,16 +28,16 @@ const double kDeg = kPi / 180;
 // A road by its intersection points: from BP at (0,0) heading east, leg i to IP i, where the
 // road turns turn[i] degrees (left above 0) on a curve of radius[i]; the last leg to EP. Metres;
 // the drawing is in millimetres.
-struct Spec {
+struct Alignment {
   std::vector<double> turn, radius, legs;
 };
 
 // IP1 200 m on, 40 degrees left on R 150 m; IP2 250 m on, 55 degrees right on R 100 m; EP 180 m
 // past IP2.
-const Spec kTwoIps = {{40, -55}, {150, 100}, {200, 250, 180}};
+const Alignment kTwoIps = {{40, -55}, {150, 100}, {200, 250, 180}};
 // The manual's road: 30 m of straight, R 40 m turning 45 degrees left, 20 m of straight.
 const double kManualTl = 40 * 0.41421356237309503;  // tan 22.5 degrees
-const Spec kManual = {{45}, {40}, {30 + kManualTl, kManualTl + 20}};
+const Alignment kManual = {{45}, {40}, {30 + kManualTl, kManualTl + 20}};
 
 // One element of the alignment: a straight, or a curve of radius r turning side (1 left, -1
 // right), from (x, y) heading h (radians counterclockwise from east) for length len.
@@ -58,15 +58,15 @@ struct Road {
   double length;
 };
 
-Road HandRoad(const Spec& spec) {
+Road HandRoad(const Alignment& plan) {
   Road road{};
   double x = 0, y = 0, h = 0, c = 0, ipx = 0, ipy = 0;
-  for (size_t i = 0; i < spec.turn.size(); i++) {
-    ipx += spec.legs[i] * std::cos(h), ipy += spec.legs[i] * std::sin(h);
-    double I = std::fabs(spec.turn[i]) * kDeg, R = spec.radius[i];
+  for (size_t i = 0; i < plan.turn.size(); i++) {
+    ipx += plan.legs[i] * std::cos(h), ipy += plan.legs[i] * std::sin(h);
+    double I = std::fabs(plan.turn[i]) * kDeg, R = plan.radius[i];
     Bend b{ipx,
            ipy,
-           std::fabs(spec.turn[i]),
+           std::fabs(plan.turn[i]),
            R,
            R * std::tan(I / 2),
            R * I,
@@ -79,13 +79,13 @@ Road HandRoad(const Spec& spec) {
     road.elements.push_back({x, y, h, straight, 0, 0});
     b.bc = c += straight;
     b.sp = c + b.cl / 2;
-    road.elements.push_back({bx, by, h, b.cl, R, spec.turn[i] > 0 ? 1 : -1});
+    road.elements.push_back({bx, by, h, b.cl, R, plan.turn[i] > 0 ? 1 : -1});
     b.ec = c += b.cl;
-    h += spec.turn[i] * kDeg;
+    h += plan.turn[i] * kDeg;
     x = ipx + b.tl * std::cos(h), y = ipy + b.tl * std::sin(h);
     road.bends.push_back(b);
   }
-  double last = spec.legs.back() - road.bends.back().tl;
+  double last = plan.legs.back() - road.bends.back().tl;
   road.elements.push_back({x, y, h, last, 0, 0});
   road.length = c + last;
   return road;
@@ -285,7 +285,7 @@ const Setting kSettings[] = {
 // The two roads worked by hand, with a name for the messages.
 const struct {
   const char* name;
-  const Spec* spec;
+  const Alignment* plan;
 } kRoads[] = {{"two IPs", &kTwoIps}, {"the manual's road", &kManual}};
 
 // Returns what a failure message names: the road and the options added.
@@ -299,7 +299,7 @@ std::string Shown(const char* road, const Setting& s) {
 // north and Y east from the origin to 1 mm, the direction angle to 0.1", the drawing's point.
 TEST_F(Survey, StationTableIsTheHandCalculations) {
   for (const auto& r : kRoads) {
-    Road road = HandRoad(*r.spec);
+    Road road = HandRoad(*r.plan);
     for (const Setting& s : kSettings) {
       std::vector<std::string> words = kBase;
       words.insert(words.end(), s.words.begin(), s.words.end());
@@ -335,7 +335,7 @@ TEST_F(Survey, StationTableIsTheHandCalculations) {
 // the other end.
 TEST_F(Survey, CurveTableIsTheHandCalculations) {
   for (const auto& r : kRoads) {
-    Road road = HandRoad(*r.spec);
+    Road road = HandRoad(*r.plan);
     size_t count = road.bends.size();
     for (const Setting& s : kSettings) {
       std::vector<std::string> words = kBase;

@@ -111,8 +111,8 @@ def main():
     rng = random.Random(args.seed)
     skip = skipped_lines(args.skip)
     print("# Drawn by make_faults.py --seed %d %s" % (args.seed, " ".join(args.weights)))
-    for spec in args.weights:
-        path, count = spec.split("=")
+    for weight in args.weights:
+        path, count = weight.split("=")
         pool = candidates(path, skip)
         rng.shuffle(pool)
         for line, v in pool[:int(count)]:
