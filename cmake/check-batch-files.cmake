@@ -12,6 +12,7 @@
 #   cmake -DBATCH_DIR=<windows/> [-DVELDRAN=<veldran> -DWORK=<dir> -DEXAMPLE=<drawing>
 #         [-DEMULATOR=<wine>]] -P check-batch-files.cmake
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/read-if-there.cmake")
 
 # The points each batch file's options give on the chain and on the lone line (diagnose.bat:
 # in JWC_TEMP.$$$). The default mode marks no lone line: it takes one for no chain, and says
@@ -159,10 +160,7 @@ function(run_batch name command stem case drawing)
       execute_process(COMMAND ${EMULATOR} cmd /c "..\\..\\bin\\${name}" WORKING_DIRECTORY "${dir}"
                       INPUT_FILE "${WORK}/no_keys" RESULT_VARIABLE status ERROR_VARIABLE cmd_err
                       OUTPUT_VARIABLE out)
-      set(said "")
-      if(EXISTS "${log}")
-        file(READ "${log}" said)
-      endif()
+      read_if_there("${log}" said)
       if(NOT (status EQUAL 49 OR status EQUAL 9009) OR NOT said MATCHES "^Can't recognize" OR
          NOT EXISTS "${dir}/jwc_temp.txt")
         break()

@@ -7,6 +7,7 @@
 #   cmake -DZIP=<veldran-...-win64.zip> -DWORK=<dir> -DOBJDUMP=<x86_64-w64-mingw32-objdump>
 #         [-DEMULATOR=<wine>] -P check-package.cmake
 cmake_minimum_required(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/read-if-there.cmake")
 
 get_filename_component(WORK "${WORK}" ABSOLUTE)
 set(unpacked "${WORK}/unzipped")
@@ -165,10 +166,7 @@ function(run_block manual block)
   execute_process(COMMAND ${EMULATOR} cmd /c "${bat}" WORKING_DIRECTORY "${at}"
                   INPUT_FILE "${WORK}/no_keys" RESULT_VARIABLE status OUTPUT_VARIABLE out
                   ERROR_VARIABLE err)
-  set(picture "")
-  if(EXISTS "${try}/preview.svg")
-    file(READ "${try}/preview.svg" picture)
-  endif()
+  read_if_there("${try}/preview.svg" picture)
   if(NOT status EQUAL 0 OR (block MATCHES "veldran-svg" AND NOT picture MATCHES "class=\"tick\""))
     message(FATAL_ERROR "${manual}: the commands [${block}] from a folder with a blank: status "
                         "${status}\n${script}\n${out}${err}")

@@ -2,7 +2,6 @@
 // every end of an elliptical arc at which a path stops gets a circle and a
 // short text in the drawing, so that the drafter finds the place there.
 #include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "options.h"
@@ -36,38 +35,39 @@ void EllipseEnds(const double* v, double s) {
 // a little wider than the joining distance: any end within that distance
 // of a point lies in the point's cell or one of its eight neighbours.
 struct FreeEnds {
-  double side = 1;
-  std::unordered_map<CellHash, std::vector<int>> cells;
+  double side;
+  Buckets cells;
 };
 
-// Returns the hash of the cell (i + di, j + dj).
-static CellHash CellAt(long long i, long long j, int di, int dj) {
-  long long at[2] = {i + di, j + dj};
+// Returns the hash of the cell of (x, y) for cells of the given side,
+// offset by di columns and dj rows.
+static CellHash CellAt(double x, double y, double side, int di, int dj) {
+  long long at[2] = {CellIndex(x, side) + di, CellIndex(y, side) + dj};
   return HashCell(at, 2);
 }
 
 // Returns the free ends of the pieces, filed by cells.
 static FreeEnds FileFreeEnds() {
-  FreeEnds f;
-  if (gJoinDist > 0) f.side = PowerOfTwoAbove(gJoinDist);
+  std::vector<int> free;
   for (int e = 0; e < 2 * run.iPieceCnt; e++)
     if (gPiece[PieceOf(e)].kind != kGone && gPiece[PieceOf(e)].kind != kCircle &&
         gLink[e] == kNoEnd)
-      f.cells[CellAt(CellIndex(EndX(e), f.side), CellIndex(EndY(e), f.side), 0, 0)].push_back(e);
+      free.push_back(e);
+  FreeEnds f{gJoinDist > 0 ? PowerOfTwoAbove(gJoinDist) : 1,
+             Buckets(static_cast<int>(free.size()))};
+  for (int e : free) f.cells.Add(CellAt(EndX(e), EndY(e), f.side, 0, 0), e);
   return f;
 }
 
 // Returns 1 when a path stops within the joining distance of (x, y).
-static int PathStopsAt(const FreeEnds& f, double x, double y) {
-  long long i = CellIndex(x, f.side), j = CellIndex(y, f.side);
+static int PathStopsAt(FreeEnds& f, double x, double y) {
+  int stops = 0;
   for (int di = -1; di <= 1; di++)
-    for (int dj = -1; dj <= 1; dj++) {
-      auto cell = f.cells.find(CellAt(i, j, di, dj));
-      if (cell == f.cells.end()) continue;
-      for (int e : cell->second)
-        if (std::hypot(EndX(e) - x, EndY(e) - y) <= gJoinDist) return 1;
-    }
-  return 0;
+    for (int dj = -1; dj <= 1; dj++)
+      f.cells.ForEach(
+          CellAt(x, y, f.side, di, dj), [](int) { return true; },
+          [&](int e) { stops |= std::hypot(EndX(e) - x, EndY(e) - y) <= gJoinDist; });
+  return stops;
 }
 
 // Writes a circle of the tick's half-length for scale s about (x, y) and

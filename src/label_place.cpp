@@ -72,6 +72,18 @@ int EachCell(const Grid& g, double cell, const LabelBox& b, Visit visit) {
   return 1;
 }
 
+// Calls visit(item) for each text and leader placed in the cells of the
+// texts' side that box b passes and returns 1; returns 0, visiting none,
+// where b passes more than kMostCells.
+template <class Visit>
+int EachAdded(const Grid& g, const LabelBox& b, Visit visit) {
+  return EachCell(g, g.textCell, b, [&](uint64_t k) {
+    auto list = g.added.find(k);
+    if (list == g.added.end()) return;
+    for (int item : list->second) visit(item);
+  });
+}
+
 // Lists item in the cells of box b: among the lines, or among the texts.
 // A line's parts are listed one after another: a cell that one of the last
 // few entries lists for it already is not listed again.
@@ -198,11 +210,7 @@ int MeetCount(Grid* g, const LabelScene& s, const LabelBox& b, bool all, Take ta
     for (auto it = from; it != g->fixed.end() && (*it >> kItemBits) == h; ++it)
       tried(static_cast<int>(*it & ((Key{1} << kItemBits) - 1)));
   });
-  near = near && EachCell(*g, g->textCell, b, [&](uint64_t k) {
-           auto list = g->added.find(k);
-           if (list == g->added.end()) return;
-           for (int item : list->second) tried(item);
-         });
+  near = near && EachAdded(*g, b, tried);
   if (near) return met;
   for (size_t i = 0; i < g->seen.size(); i++)  // a box wider than kMostCells: every item
     if (Listed(*g, s, i)) tried(static_cast<int>(i));
@@ -245,11 +253,7 @@ int Crossings(Grid* g, const LabelScene& s, const ClearSegment& l, bool all) {
     crossed += BoxMeetsSegment(s.placed[i - boxes].box, l.x1, l.y1, l.x2, l.y2);
   };
   for (int item : g->everywhere) box(item);
-  bool near = EachCell(*g, g->textCell, span, [&](uint64_t k) {
-    auto list = g->added.find(k);
-    if (list != g->added.end())
-      for (int item : list->second) box(item);
-  });
+  bool near = EachAdded(*g, span, box);
   if (!near)
     for (size_t i = boxes; i < leaders; i++)
       if (g->done[i - boxes]) box(static_cast<int>(i));
@@ -330,11 +334,7 @@ int PairsFrom(Grid* g, const LabelScene& s, size_t i) {
     pairs += BoxesMeet(b, s.placed[k - g->boxes].box);
   };
   for (int item : g->everywhere) count(item);
-  bool near = EachCell(*g, g->textCell, b, [&](uint64_t k) {
-    auto list = g->added.find(k);
-    if (list != g->added.end())
-      for (int item : list->second) count(item);
-  });
+  bool near = EachAdded(*g, b, count);
   if (!near)
     for (size_t k = later + 1; k < g->leaders; k++)
       if (g->done[k - g->boxes]) count(static_cast<int>(k));

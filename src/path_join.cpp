@@ -62,6 +62,7 @@ static int HasEnds(int i) {
   return gPiece[i].kind == kLine || gPiece[i].kind == kArc;
 }
 
+// Returns the distance between ends a and b.
 static double Gap(int a, int b) {
   return Distance(EndX(a), EndY(a), EndX(b), EndY(b));
 }
@@ -765,6 +766,7 @@ struct Joining {
 
 const int kAlone = -1;  // touch of an end in a group of its own: one end
 
+// Returns the root of the group of ends that touch e.
 static int FindTouch(Joining* j, int e) {
   std::vector<int>& t = j->touch;
   while (t[e] >= 0) {
@@ -775,6 +777,7 @@ static int FindTouch(Joining* j, int e) {
   return e;
 }
 
+// Puts the groups of ends a and b into one, rooted at the lower root.
 static void JoinTouch(Joining* j, int a, int b) {
   a = FindTouch(j, a), b = FindTouch(j, b);
   if (a == b) return;
@@ -795,6 +798,7 @@ struct Box {
   double x0, y0, x1, y1;
 };
 
+// Returns the box of the n ends e, n at least 1.
 static Box BoxOf(const int* e, int n) {
   Box b{EndX(e[0]), EndY(e[0]), EndX(e[0]), EndY(e[0])};
   for (int k = 1; k < n; k++) {
@@ -1000,6 +1004,7 @@ static int PointOf(Joining* j, int e, int* count = nullptr) {
   return at;
 }
 
+// Returns the root of the part of its group that end e reaches.
 static int FindReach(Joining* j, int e) {
   std::vector<int>& r = j->reach;
   while (r[e] != e) e = r[e] = r[r[e]];
