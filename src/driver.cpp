@@ -353,11 +353,11 @@ static void WalkTakes(void* state, unsigned record, const Drawing& d) {
   WalkState* s = static_cast<WalkState*>(state);
   WalkSegment(s->walk, record, *s->o, d);
 }
-static void PieceTakes(void*, unsigned record, const Drawing& d) {
-  PathSegment(record, d);
+static void PieceTakes(void* state, unsigned record, const Drawing& d) {
+  PathSegment(static_cast<Pieces*>(state), record, d);
 }
-static void CircleTakes(void*, unsigned record, const double* v, int n, const Drawing& d) {
-  PathCircle(record, v, n, d);
+static void CircleTakes(void* state, unsigned record, const double* v, int n, const Drawing& d) {
+  PathCircle(static_cast<Pieces*>(state), record, v, n, d);
 }
 
 // Prints the chain table as the first pass left it.
@@ -388,10 +388,11 @@ static int Passes(const std::string& text, unsigned units, const Options& o) {
   ChainWalk walk;
   walk.found = &finder, walk.pitch = o.pitch, walk.parts = o.parts;
   WalkState walking{&walk, &o};
+  Pieces pieces;
   ReadPass(text, units, o, &d,
-           o.pathMode ? SegmentPass{PieceTakes, CircleTakes, nullptr, true}
+           o.pathMode ? SegmentPass{PieceTakes, CircleTakes, &pieces, true}
                       : SegmentPass{WalkTakes, nullptr, &walking, true});
-  if (o.pathMode) PathMarks(o, d);
+  if (o.pathMode) PathMarks(o, d, &pieces);
   if (OutputStopped()) return 1;
   if (o.level == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");

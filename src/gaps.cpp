@@ -11,15 +11,7 @@
 #include "run_state.h"
 #include "writers.h"
 
-// An end of an elliptical arc, with the scale of the layer group in force
-// at its record.
-struct EllipseEnd {
-  double x, y, s;
-};
-
-static std::vector<EllipseEnd> gEllipseEnd;  // both ends of each elliptical arc met, in order
-
-void EllipseEnds(const double* v, double s) {
+void EllipseEnds(Pieces* ps, const double* v, double s) {
   // x y r a1 a2 f t: the point at angle a of the circle of radius r, pressed
   // by the flatness f across its axis and turned by t about the centre.
   for (int side = 0; side < 2; side++) {
@@ -27,7 +19,7 @@ void EllipseEnds(const double* v, double s) {
     CosSinDeg(v[3 + side], &c, &sn);
     CosSinDeg(v[6], &ct, &st);
     double u = v[2] * c, w = v[2] * v[5] * sn;
-    gEllipseEnd.push_back(EllipseEnd{v[0] + u * ct - w * st, v[1] + u * st + w * ct, s});
+    ps->ellipseEnds.push_back(EllipseEnd{v[0] + u * ct - w * st, v[1] + u * st + w * ct, s});
   }
 }
 
@@ -47,26 +39,26 @@ static CellHash CellAt(double x, double y, double side, int di, int dj) {
 }
 
 // Returns the free ends of the pieces, filed by cells.
-static FreeEnds FileFreeEnds() {
+static FreeEnds FileFreeEnds(const Pieces& ps, const Joined& joined) {
   std::vector<int> free;
-  for (int e = 0; e < 2 * run.iPieceCnt; e++)
-    if (gPiece[PieceOf(e)].kind != kGone && gPiece[PieceOf(e)].kind != kCircle &&
-        gLink[e] == kNoEnd)
+  for (int e = 0; e < 2 * static_cast<int>(ps.piece.size()); e++)
+    if (ps.piece[PieceOf(e)].kind != kGone && ps.piece[PieceOf(e)].kind != kCircle &&
+        joined.link[e] == kNoEnd)
       free.push_back(e);
-  FreeEnds f{gJoinDist > 0 ? PowerOfTwoAbove(gJoinDist) : 1,
+  FreeEnds f{joined.joinDist > 0 ? PowerOfTwoAbove(joined.joinDist) : 1,
              Buckets(static_cast<int>(free.size()))};
-  for (int e : free) f.cells.Add(CellAt(EndX(e), EndY(e), f.side, 0, 0), e);
+  for (int e : free) f.cells.Add(CellAt(EndX(ps, e), EndY(ps, e), f.side, 0, 0), e);
   return f;
 }
 
-// Returns 1 when a path stops within the joining distance of (x, y).
-static int PathStopsAt(FreeEnds& f, double x, double y) {
+// Returns 1 when a path stops within distance d of (x, y).
+static int PathStopsAt(const Pieces& ps, FreeEnds& f, double x, double y, double d) {
   int stops = 0;
   for (int di = -1; di <= 1; di++)
     for (int dj = -1; dj <= 1; dj++)
       f.cells.ForEach(
           CellAt(x, y, f.side, di, dj), [](int) { return true; },
-          [&](int e) { stops |= std::hypot(EndX(e) - x, EndY(e) - y) <= gJoinDist; });
+          [&](int e) { stops |= std::hypot(EndX(ps, e) - x, EndY(ps, e) - y) <= d; });
   return stops;
 }
 
@@ -79,22 +71,24 @@ static int MarkGap(const Options& o, double x, double y, double s, const char* t
   return 1;
 }
 
-void MarkGaps(const Options& o, const std::vector<NearMiss>& misses) {
+void MarkGaps(const Options& o, const Pieces& ps, const Joined& joined) {
   if (o.markGaps != 1) return;
+  const std::vector<NearMiss>& misses = joined.nearMisses;
   unsigned marks = run.marks;
   int circles = 0;
   for (size_t m = 0; m < misses.size() && !OutputStopped(); m++) {
     int a = misses[m].a, b = misses[m].b;
     char text[kJoinsBytes + 2] = "-j";
     JoinsAt(misses[m].gap, text + 2, sizeof text - 2);
-    circles +=
-        MarkGap(o, EndX(a) / 2 + EndX(b) / 2, EndY(a) / 2 + EndY(b) / 2, ScaleOf(PieceOf(a)), text);
+    circles += MarkGap(o, EndX(ps, a) / 2 + EndX(ps, b) / 2, EndY(ps, a) / 2 + EndY(ps, b) / 2,
+                       ScaleOf(ps, PieceOf(a)), text);
   }
-  FreeEnds ends = FileFreeEnds();
-  for (size_t k = 0; k < gEllipseEnd.size() && !OutputStopped(); k++) {
-    const EllipseEnd& p = gEllipseEnd[k];
+  FreeEnds ends = FileFreeEnds(ps, joined);
+  for (size_t k = 0; k < ps.ellipseEnds.size() && !OutputStopped(); k++) {
+    const EllipseEnd& p = ps.ellipseEnds[k];
     // "楕円", an ellipse, in CP932.
-    if (std::isfinite(p.x) && std::isfinite(p.y) && PathStopsAt(ends, p.x, p.y))
+    if (std::isfinite(p.x) && std::isfinite(p.y) &&
+        PathStopsAt(ps, ends, p.x, p.y, joined.joinDist))
       circles += MarkGap(o, p.x, p.y, p.s, "\x91\xC8\x89\x7E");
   }
   // The circles mark no path: a run that marked nothing else still says why.

@@ -20,16 +20,8 @@
 #include "point_grid.h"
 #include "record_text.h"
 #include "report.h"
-#include "run_state.h"
 
 // ---------------------------------------------------------------- tables
-
-// The scales of the pieces, an entry where the scale changes: a piece has
-// the scale of the last entry at or before it.
-struct ScaleFrom {
-  int piece;  // first piece with the scale
-  double s;   // scale of the layer group in force at its record
-};
 
 // Two ends of different pieces and the value they are taken by, least
 // first: their gap when joining, the turn between them at a junction.
@@ -38,33 +30,23 @@ struct EndPair {
   int a, b;
 };
 
-std::vector<Piece> gPiece;
-std::vector<ArcOf> gArc;
-std::vector<int> gLink;
-double gJoinDist = 0;
-
-static std::vector<ScaleFrom> gScale;  // the pieces' scales, grown with the drawing
-
-static double gHalfMinX, gHalfMinY;  // corner of the box of the drawing, in halves
-static double gHalfMaxX, gHalfMaxY;  // the opposite corner, in halves
-
 // ---------------------------------------------------------------- geometry
 
-double EndX(int e) {
-  return e & 1 ? gPiece[PieceOf(e)].x2 : gPiece[PieceOf(e)].x1;
+double EndX(const Pieces& ps, int e) {
+  return e & 1 ? ps.piece[PieceOf(e)].x2 : ps.piece[PieceOf(e)].x1;
 }
-double EndY(int e) {
-  return e & 1 ? gPiece[PieceOf(e)].y2 : gPiece[PieceOf(e)].y1;
+double EndY(const Pieces& ps, int e) {
+  return e & 1 ? ps.piece[PieceOf(e)].y2 : ps.piece[PieceOf(e)].y1;
 }
 
 // Returns 1 when piece i has ends that meet others: a line or an arc.
-static int HasEnds(int i) {
-  return gPiece[i].kind == kLine || gPiece[i].kind == kArc;
+static int HasEnds(const Pieces& ps, int i) {
+  return ps.piece[i].kind == kLine || ps.piece[i].kind == kArc;
 }
 
 // Returns the distance between ends a and b.
-static double Gap(int a, int b) {
-  return Distance(EndX(a), EndY(a), EndX(b), EndY(b));
+static double Gap(const Pieces& ps, int a, int b) {
+  return Distance(EndX(ps, a), EndY(ps, a), EndX(ps, b), EndY(ps, b));
 }
 
 // Returns r widened by what rounding may take off a distance of r: a
@@ -103,16 +85,17 @@ void CosSinDeg(double deg, double* c, double* s) {
   *s = turned[(k + 3) & 3];
 }
 
-double ScaleOf(int piece) {
-  auto after = std::upper_bound(gScale.begin(), gScale.begin() + run.iScaleCnt, piece,
+double ScaleOf(const Pieces& ps, int piece) {
+  auto after = std::upper_bound(ps.scale.begin(), ps.scale.end(), piece,
                                 [](int i, const ScaleFrom& f) { return i < f.piece; });
   return after[-1].s;
 }
 
 // Sets the ends and the length of arc or circle i from its curve.
-static void ArcEnds(int i) {
-  Piece& p = gPiece[i];
-  const ArcOf& a = gArc[p.arc];
+static void ArcEnds(Pieces* pieces, int i) {
+  Pieces& ps = *pieces;
+  Piece& p = ps.piece[i];
+  const ArcOf& a = ps.arc[p.arc];
   double c0, s0, c1, s1;
   CosSinDeg(a.a0, &c0, &s0);
   CosSinDeg(a.a0 + a.sw, &c1, &s1);
@@ -124,83 +107,84 @@ static void ArcEnds(int i) {
 // ---------------------------------------------------------------- pieces
 
 // Widens the box of the drawing by the point (x, y), given in halves.
-static void Widen(double hx, double hy) {
-  gHalfMinX = std::min(gHalfMinX, hx), gHalfMaxX = std::max(gHalfMaxX, hx);
-  gHalfMinY = std::min(gHalfMinY, hy), gHalfMaxY = std::max(gHalfMaxY, hy);
+static void Widen(Pieces* ps, double hx, double hy) {
+  ps->halfMinX = std::min(ps->halfMinX, hx), ps->halfMaxX = std::max(ps->halfMaxX, hx);
+  ps->halfMinY = std::min(ps->halfMinY, hy), ps->halfMaxY = std::max(ps->halfMaxY, hy);
+}
+
+// Sets the box of the drawing to the point (x, y), given in halves.
+static void BoxFrom(Pieces* ps, double hx, double hy) {
+  ps->halfMinX = ps->halfMaxX = hx, ps->halfMinY = ps->halfMaxY = hy;
 }
 
 // Appends a piece of the kind for record jd_x, whose ends and length the
 // caller sets. Returns it, or nullptr when the table is full.
-static Piece* NewPiece(unsigned jd_x, PieceKind kind, double s) {
-  if (run.iPieceCnt >= kRecordLimit) return nullptr;
-  int i = run.iPieceCnt++;
-  if (gPiece.size() < static_cast<size_t>(run.iPieceCnt)) gPiece.resize(run.iPieceCnt);
-  if (run.iScaleCnt == 0 || gScale[run.iScaleCnt - 1].s != s) {
-    if (gScale.size() <= static_cast<size_t>(run.iScaleCnt)) gScale.resize(run.iScaleCnt + 1);
-    gScale[run.iScaleCnt++] = {i, s};
-  }
-  Piece* p = &gPiece[i];
-  *p = Piece{0, 0, 0, 0, 0, -1, static_cast<unsigned short>(jd_x), kind};
-  return p;
+static Piece* NewPiece(Pieces* ps, unsigned jd_x, PieceKind kind, double s) {
+  if (ps->piece.size() >= static_cast<size_t>(kRecordLimit)) return nullptr;
+  int i = static_cast<int>(ps->piece.size());
+  if (ps->scale.empty() || ps->scale.back().s != s) ps->scale.push_back({i, s});
+  ps->piece.push_back(Piece{0, 0, 0, 0, 0, -1, static_cast<unsigned short>(jd_x), kind});
+  return &ps->piece.back();
 }
 
-void PathSegment(unsigned jd_x, const Drawing& d) {
+void PathSegment(Pieces* ps, unsigned jd_x, const Drawing& d) {
   double x1 = d.seg.x1, y1 = d.seg.y1, x2 = d.seg.x2, y2 = d.seg.y2;
   if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
-  Piece* p = NewPiece(jd_x, kLine, GroupScale(d));
+  Piece* p = NewPiece(ps, jd_x, kLine, GroupScale(d));
   if (p == nullptr) return;
   p->x1 = x1, p->y1 = y1, p->x2 = x2, p->y2 = y2;
   p->len = Distance(x1, y1, x2, y2);
-  if (p == &gPiece[0]) gHalfMinX = gHalfMaxX = x1 / 2, gHalfMinY = gHalfMaxY = y1 / 2;
-  Widen(x1 / 2, y1 / 2);
-  Widen(x2 / 2, y2 / 2);
+  if (ps->piece.size() == 1) BoxFrom(ps, x1 / 2, y1 / 2);
+  Widen(ps, x1 / 2, y1 / 2);
+  Widen(ps, x2 / 2, y2 / 2);
 }
 
-void PathCircle(unsigned jd_x, const double* v, int n, const Drawing& d) {
+void PathCircle(Pieces* ps, unsigned jd_x, const double* v, int n, const Drawing& d) {
   Curve c;
   CurveKind kind = CurveOf(v, n, &c);
-  if (kind == kEllipticalArc) run.iEllipticalCnt++, EllipseEnds(v, GroupScale(d));
+  if (kind == kEllipticalArc) ps->elliptical++, EllipseEnds(ps, v, GroupScale(d));
   if (kind != kOpenArc && kind != kFullCircle) return;
-  Piece* p = NewPiece(jd_x, kind == kFullCircle ? kCircle : kArc, GroupScale(d));
+  Piece* p = NewPiece(ps, jd_x, kind == kFullCircle ? kCircle : kArc, GroupScale(d));
   if (p == nullptr) return;
-  int i = static_cast<int>(p - &gPiece[0]);
-  p->arc = run.iArcCnt++;
-  if (gArc.size() < static_cast<size_t>(run.iArcCnt)) gArc.resize(run.iArcCnt);
-  gArc[p->arc] = ArcOf{c.cx, c.cy, c.r, c.start, c.sweep};
-  ArcEnds(i);
+  int i = static_cast<int>(ps->piece.size()) - 1;
+  p->arc = static_cast<int>(ps->arc.size());
+  ps->arc.push_back(ArcOf{c.cx, c.cy, c.r, c.start, c.sweep});
+  ArcEnds(ps, i);
   if (!std::isfinite(p->x1) || !std::isfinite(p->y1) || !std::isfinite(p->x2) ||
       !std::isfinite(p->y2)) {
-    run.iPieceCnt--, run.iArcCnt--;  // ends past the range of reals: no piece
+    ps->piece.pop_back(), ps->arc.pop_back();  // ends past the range of reals: no piece
     return;
   }
-  if (i == 0) gHalfMinX = gHalfMaxX = p->x1 / 2, gHalfMinY = gHalfMaxY = p->y1 / 2;
+  if (i == 0) BoxFrom(ps, p->x1 / 2, p->y1 / 2);
   if (p->kind == kCircle) {
-    Widen(c.cx / 2 - c.r / 2, c.cy / 2 - c.r / 2);
-    Widen(c.cx / 2 + c.r / 2, c.cy / 2 + c.r / 2);
+    Widen(ps, c.cx / 2 - c.r / 2, c.cy / 2 - c.r / 2);
+    Widen(ps, c.cx / 2 + c.r / 2, c.cy / 2 + c.r / 2);
   } else {
-    Widen(p->x1 / 2, p->y1 / 2);
-    Widen(p->x2 / 2, p->y2 / 2);
+    Widen(ps, p->x1 / 2, p->y1 / 2);
+    Widen(ps, p->x2 / 2, p->y2 / 2);
   }
 }
 
 // Returns the diagonal of the drawing's box, in quarters: finite for any
 // finite box, where in halves a box from -1.5e308 to 1.5e308 overflows.
-static double QuarterDiagonal() {
-  return Distance(gHalfMinX / 2, gHalfMinY / 2, gHalfMaxX / 2, gHalfMaxY / 2);
+static double QuarterDiagonal(const Pieces& ps) {
+  return Distance(ps.halfMinX / 2, ps.halfMinY / 2, ps.halfMaxX / 2, ps.halfMaxY / 2);
 }
 
-// Sets the joining distance: the one given with -j, or 1e-6 of the
+// Returns the joining distance: the one given with -j, or 1e-6 of the
 // diagonal of the drawing's box (to the last bit as twice 1e-6 of the
 // half diagonal).
-static void SetJoinDistance(double given) {
-  gJoinDist = given >= 0 ? given : 4 * (1e-6 * QuarterDiagonal());
+static double JoinDistance(const Pieces& ps, double given) {
+  return given >= 0 ? given : 4 * (1e-6 * QuarterDiagonal(ps));
 }
 
 // ---------------------------------------------------------------- sorting
 
 void RadixSort(Key* keys, int n, int low, int high, Key* spare) {
   const int kDigit = 11, kDigits = 1 << kDigit, kPasses = (64 + kDigit - 1) / kDigit;
-  static int count[kPasses][kDigits];
+  std::vector<int> counts(static_cast<size_t>(kPasses) * kDigits);  // per pass, per digit
+  int* count[kPasses];
+  for (int d = 0; d < kPasses; d++) count[d] = &counts[static_cast<size_t>(d) * kDigits];
   Key mask[kPasses];  // the digit of each pass; the last stops at `high`
   int passes = (high - low + kDigit - 1) / kDigit;
   if (n < 2) return;
@@ -230,39 +214,41 @@ void RadixSort(Key* keys, int n, int low, int high, Key* spare) {
 // ---------------------------------------------------------------- repeats
 
 // Returns 1 when the arcs or circles of pieces k and q lie on one circle.
-static int OnOneCircle(const Piece& k, const Piece& q) {
-  const ArcOf &a = gArc[k.arc], &b = gArc[q.arc];
-  return SameCircle({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r}, gJoinDist);
+static int OnOneCircle(const Pieces& ps, const Piece& k, const Piece& q, double within) {
+  const ArcOf &a = ps.arc[k.arc], &b = ps.arc[q.arc];
+  return SameCircle({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r}, within);
 }
 
 // Returns 1 when the ends (ax, ay) and (bx, by) of two pieces of length len
-// are one end drawn twice: they touch, and lie nearer to each other than to
-// the pieces' other ends, so that short pieces in a row are no repeats.
-static int SameEnd(double ax, double ay, double bx, double by, double len) {
+// are one end drawn twice: they lie within the joining distance, and nearer
+// to each other than to the pieces' other ends, so that short pieces in a
+// row are no repeats.
+static int SameEnd(double ax, double ay, double bx, double by, double len, double within) {
   double gap = Distance(ax, ay, bx, by);
-  return gap <= gJoinDist && gap < len / 2;
+  return gap <= within && gap < len / 2;
 }
 
 // Returns 1 when q repeats k: each end at an end of k (a line either way
 // round, an arc in order, on k's circle).
-static int Repeats(const Piece& k, const Piece& q) {
+static int Repeats(const Pieces& ps, const Piece& k, const Piece& q, double within) {
   if (k.kind != q.kind) return 0;
   double len = std::min(k.len, q.len);
-  if (k.kind != kLine && !OnOneCircle(k, q)) return 0;
-  if (k.kind == kCircle) return std::fabs(gArc[k.arc].r - gArc[q.arc].r) < len / 2;
-  if (SameEnd(k.x1, k.y1, q.x1, q.y1, len) && SameEnd(k.x2, k.y2, q.x2, q.y2, len)) return 1;
-  return k.kind == kLine && SameEnd(k.x1, k.y1, q.x2, q.y2, len) &&
-         SameEnd(k.x2, k.y2, q.x1, q.y1, len);
+  if (k.kind != kLine && !OnOneCircle(ps, k, q, within)) return 0;
+  if (k.kind == kCircle) return std::fabs(ps.arc[k.arc].r - ps.arc[q.arc].r) < len / 2;
+  if (SameEnd(k.x1, k.y1, q.x1, q.y1, len, within) && SameEnd(k.x2, k.y2, q.x2, q.y2, len, within))
+    return 1;
+  return k.kind == kLine && SameEnd(k.x1, k.y1, q.x2, q.y2, len, within) &&
+         SameEnd(k.x2, k.y2, q.x1, q.y1, len, within);
 }
 
 // Returns the length that segments s and t share, when both ends of the
 // shorter lie within the joining distance of the longer's line; else 0.
-static double SharedLength(const Piece& s, const Piece& t) {
-  if (s.len > t.len) return SharedLength(t, s);
+static double SharedLength(const Piece& s, const Piece& t, double within) {
+  if (s.len > t.len) return SharedLength(t, s, within);
   double ux = (t.x2 - t.x1) / t.len, uy = (t.y2 - t.y1) / t.len;
   double off1 = (s.x1 - t.x1) * uy - (s.y1 - t.y1) * ux;
   double off2 = (s.x2 - t.x1) * uy - (s.y2 - t.y1) * ux;
-  if (!(std::fabs(off1) <= gJoinDist && std::fabs(off2) <= gJoinDist)) return 0;
+  if (!(std::fabs(off1) <= within && std::fabs(off2) <= within)) return 0;
   double a1 = (s.x1 - t.x1) * ux + (s.y1 - t.y1) * uy, a2 = (s.x2 - t.x1) * ux + (s.y2 - t.y1) * uy;
   return std::min(std::max(a1, a2), t.len) - std::max(std::min(a1, a2), 0.0);
 }
@@ -275,8 +261,8 @@ static double StartOnK(const ArcOf& k, const ArcOf& q) {
 }
 
 // Returns the length of the circle that arcs (or circles) k and q share.
-static double SharedArc(const Piece& k, const Piece& q) {
-  const ArcOf &a = gArc[k.arc], &b = gArc[q.arc];
+static double SharedArc(const Pieces& ps, const Piece& k, const Piece& q) {
+  const ArcOf &a = ps.arc[k.arc], &b = ps.arc[q.arc];
   double at = StartOnK(a, b);
   // q's span from k's start: [at, at + b.sw], and once round before it.
   double deg = std::max(0.0, std::min(a.sw, at + b.sw) - at) +
@@ -286,16 +272,17 @@ static double SharedArc(const Piece& k, const Piece& q) {
 
 // Returns 1 when q overlaps k: on one line or circle, sharing more than the
 // joining distance of their length.
-static int Overlaps(const Piece& k, const Piece& q) {
+static int Overlaps(const Pieces& ps, const Piece& k, const Piece& q, double within) {
   if ((k.kind == kLine) != (q.kind == kLine)) return 0;
-  if (k.kind == kLine) return SharedLength(k, q) > gJoinDist;
-  return OnOneCircle(k, q) && SharedArc(k, q) > gJoinDist;
+  if (k.kind == kLine) return SharedLength(k, q, within) > within;
+  return OnOneCircle(ps, k, q, within) && SharedArc(ps, k, q) > within;
 }
 
 // Makes k the piece from the two farthest ends of k and q along k's way:
 // for lines the two ends farthest apart, for arcs the span of both.
-static void Merge(int k, int q) {
-  Piece &p = gPiece[k], &o = gPiece[q];
+static void Merge(Pieces* pieces, int k, int q) {
+  Pieces& ps = *pieces;
+  Piece &p = ps.piece[k], &o = ps.piece[q];
   if (p.kind == kLine) {
     double ux = p.x2 - p.x1, uy = p.y2 - p.y1;
     const double xs[4] = {p.x1, p.x2, o.x1, o.x2}, ys[4] = {p.y1, p.y2, o.y1, o.y2};
@@ -309,7 +296,7 @@ static void Merge(int k, int q) {
     p.len = Distance(p.x1, p.y1, p.x2, p.y2);
     return;
   }
-  ArcOf &a = gArc[p.arc], &b = gArc[o.arc];
+  ArcOf &a = ps.arc[p.arc], &b = ps.arc[o.arc];
   double at = StartOnK(a, b);
   if (at <= a.sw) {
     a.sw = std::max(a.sw, at + b.sw);
@@ -318,7 +305,7 @@ static void Merge(int k, int q) {
     a.a0 = b.a0;
   }
   if (360.0 - a.sw <= kFullTurnSlack) a.sw = 360.0, p.kind = kCircle;
-  ArcEnds(k);
+  ArcEnds(pieces, k);
 }
 
 // ---------------------------------------------------------------- the sieve
@@ -342,6 +329,8 @@ struct MiddleFrame {
 };
 
 struct Sieve {
+  Pieces* ps;     // the pieces sifted
+  double within;  // the joining distance
   Buckets byEnds, byMiddle, byCircle;
   std::vector<MiddleFrame> frames;                         // per level of middles met, each once
   std::vector<int> endLevels, middleLevels, circleLevels;  // the levels in use, each once
@@ -352,14 +341,16 @@ struct Sieve {
   int search = 0;          // the search in hand
   int hand = 0;            // the piece it is for
   bool growing = false;    // which is a kept piece that grew
-  explicit Sieve(int n)
-      : byEnds(n),
-        byMiddle(n),
-        byCircle(n),
-        endsKey(n, 0),
-        middleKey(n, 0),
-        circleKey(n, 0),
-        seen(n, -1) {}
+  Sieve(Pieces* pieces, double d)
+      : ps(pieces),
+        within(d),
+        byEnds(static_cast<int>(pieces->piece.size())),
+        byMiddle(static_cast<int>(pieces->piece.size())),
+        byCircle(static_cast<int>(pieces->piece.size())),
+        endsKey(pieces->piece.size(), 0),
+        middleKey(pieces->piece.size(), 0),
+        circleKey(pieces->piece.size(), 0),
+        seen(pieces->piece.size(), -1) {}
 };
 
 // Returns the level whose cells are more than `wide` across, and more than
@@ -391,8 +382,8 @@ static size_t UseLevel(std::vector<int>* levels, int level) {
 // distance with another, as far as rounding can tell. A line longer than
 // 2^1000 is looked for as a repeat only: its cells would not fit the range
 // of reals.
-static int MayOverlap(const Piece& p) {
-  return p.len < 0x1p1000 && p.len * (1 + 0x1p-40) > gJoinDist;
+static int MayOverlap(const Piece& p, double within) {
+  return p.len < 0x1p1000 && p.len * (1 + 0x1p-40) > within;
 }
 
 // Notes kept piece k, unless the search in hand has looked at it, when the
@@ -400,10 +391,12 @@ static int MayOverlap(const Piece& p) {
 static void Note(Sieve* s, int k) {
   if (s->seen[k] == s->search) return;
   s->seen[k] = s->search;
-  const Piece &kept = gPiece[k], &hand = gPiece[s->hand];
-  bool longer = MayOverlap(kept) && MayOverlap(hand);
-  if (s->growing ? longer && Overlaps(hand, kept)
-                 : Repeats(kept, hand) || (longer && Overlaps(kept, hand)))
+  const Pieces& ps = *s->ps;
+  double within = s->within;
+  const Piece &kept = ps.piece[k], &hand = ps.piece[s->hand];
+  bool longer = MayOverlap(kept, within) && MayOverlap(hand, within);
+  if (s->growing ? longer && Overlaps(ps, hand, kept, within)
+                 : Repeats(ps, kept, hand, within) || (longer && Overlaps(ps, kept, hand, within)))
     s->found.push_back(k);
 }
 
@@ -447,7 +440,8 @@ static void Look(Sieve* s, Buckets* b, int level, long long bin, const double* v
   for (;;) {
     CellHash h = HashCell(index, n + 2);
     b->ForEach(
-        h == 0 ? 1 : h, [](int k) { return gPiece[k].kind != kGone; }, [s](int k) { Note(s, k); });
+        h == 0 ? 1 : h, [s](int k) { return s->ps->piece[k].kind != kGone; },
+        [s](int k) { Note(s, k); });
     int k = 0;
     while (k < n && index[k + 2] == hi[k]) index[k + 2] = lo[k], k++;
     if (k == n) return;
@@ -467,9 +461,9 @@ static double DirectionOf(const Piece& p) {
 // level (more than the joining distance), and sets *width to the width of
 // the level's bins of directions: so wide that two lines that share more
 // than the joining distance lie at most an eighth of a bin apart in direction.
-static double LeastAt(int level, double* width) {
-  double least = std::max(gJoinDist, SideOf(level) / 4.04 - 2 * gJoinDist) * (1 - 1e-9);
-  *width = std::min(std::max(16 * gJoinDist / least, 1e-9), 4.0);
+static double LeastAt(int level, double within, double* width) {
+  double least = std::max(within, SideOf(level) / 4.04 - 2 * within) * (1 - 1e-9);
+  *width = std::min(std::max(16 * within / least, 1e-9), 4.0);
   return least;
 }
 
@@ -485,23 +479,23 @@ static long long BinOf(double a, double width) {
 
 // Returns the distance within which a piece's ends repeat those of another:
 // the joining distance, or less than half its length.
-static double RepeatReach(const Piece& p) {
-  return std::min(gJoinDist, p.len / 2);
+static double RepeatReach(const Piece& p, double within) {
+  return std::min(within, p.len / 2);
 }
 
 // Returns the least side of the cells that line p is filed in by its ends:
 // 16 times the distance within which its ends repeat another's where that
 // is the joining distance, 4 times where it is half its length, so that
 // short lines side by side crowd no cell.
-static double RepeatCell(const Piece& p) {
-  double r = RepeatReach(p);
-  return r < gJoinDist ? 4 * r : 16 * r;
+static double RepeatCell(const Piece& p, double within) {
+  double r = RepeatReach(p, within);
+  return r < within ? 4 * r : 16 * r;
 }
 
 // Returns the half width of the strip around line p's middle that holds
 // every point within the joining distance of it.
-static double StripOf(const Piece& p) {
-  return (p.len / 2 + gJoinDist) * 1.01;
+static double StripOf(const Piece& p, double within) {
+  return (p.len / 2 + within) * 1.01;
 }
 
 // Sets (*c, *s) to the middle direction of a bin of directions of the
@@ -514,14 +508,14 @@ static void FrameOf(long long bin, double width, double* c, double* s) {
 // Returns how far across its bin's direction the middle of a line filed at
 // the given level may lie from a point of a line sharing more than the
 // joining distance with it, the shorter of the two at least `shorter` long.
-static double AcrossReach(int level, double width, double shorter) {
-  double turn = std::asin(std::min(1.0, 2.02 * gJoinDist / shorter));
-  return (gJoinDist + SideOf(level) / 4 * (width + turn)) * 1.01;
+static double AcrossReach(int level, double width, double shorter, double within) {
+  double turn = std::asin(std::min(1.0, 2.02 * within / shorter));
+  return (within + SideOf(level) / 4 * (width + turn)) * 1.01;
 }
 
 // Returns the side of the cells across the lines of a level.
-static double AcrossSide(int level, double width, double least) {
-  return PowerOfTwoAbove(std::max(4 * AcrossReach(level, width, least), 0x1p-1000));
+static double AcrossSide(int level, double width, double least, double within) {
+  return PowerOfTwoAbove(std::max(4 * AcrossReach(level, width, least, within), 0x1p-1000));
 }
 
 // Returns the frame of the given level of middles, making it first if need
@@ -531,9 +525,11 @@ static MiddleFrame* FrameAt(Sieve* s, int level) {
   for (MiddleFrame& f : s->frames)
     if (f.level == level) return &f;
   MiddleFrame f;
-  f.level = level, f.least = LeastAt(level, &f.width);
-  f.turn = std::asin(std::min(1.0, 2.02 * gJoinDist / f.least));
-  f.across = AcrossReach(level, f.width, f.least), f.sideB = AcrossSide(level, f.width, f.least);
+  double within = s->within;
+  f.level = level, f.least = LeastAt(level, within, &f.width);
+  f.turn = std::asin(std::min(1.0, 2.02 * within / f.least));
+  f.across = AcrossReach(level, f.width, f.least, within);
+  f.sideB = AcrossSide(level, f.width, f.least, within);
   f.bin.assign(kBins, -1), f.c.assign(kBins, 0), f.s.assign(kBins, 0);
   s->frames.push_back(std::move(f));
   return &s->frames.back();
@@ -573,7 +569,7 @@ static void LookMiddles(Sieve* s, int level, long long bin, const double* v, dou
       const long long index[4] = {level, bin, i, j};
       CellHash h = HashCell(index, 4);
       s->byMiddle.ForEach(
-          h == 0 ? 1 : h, [](int k) { return gPiece[k].kind != kGone; },
+          h == 0 ? 1 : h, [s](int k) { return s->ps->piece[k].kind != kGone; },
           [s](int k) { Note(s, k); });
     }
 }
@@ -591,23 +587,25 @@ static void InOrder(const Piece& p, double* ends) {
 // Files kept piece i as it now is: lines by their ends and middles, arcs and
 // circles by their circles.
 static void FileKept(Sieve* s, int i) {
-  const Piece& p = gPiece[i];
+  const Pieces& ps = *s->ps;
+  double within = s->within;
+  const Piece& p = ps.piece[i];
   if (p.kind != kLine) {
-    const ArcOf& a = gArc[p.arc];
+    const ArcOf& a = ps.arc[p.arc];
     const double circle[3] = {a.cx, a.cy, a.r};
-    int level = LevelOf(16 * gJoinDist, circle, 3);
+    int level = LevelOf(16 * within, circle, 3);
     File(&s->byCircle, CellOf(level, 0, circle, 3), &s->circleKey[i], i);
     UseLevel(&s->circleLevels, level);
     return;
   }
   double ends[4];
   InOrder(p, ends);
-  int level = LevelOf(RepeatCell(p), ends, 4);
+  int level = LevelOf(RepeatCell(p, within), ends, 4);
   File(&s->byEnds, CellOf(level, 0, ends, 4), &s->endsKey[i], i);
   UseLevel(&s->endLevels, level);
-  if (!MayOverlap(p)) return;
+  if (!MayOverlap(p, within)) return;
   const double middle[2] = {p.x1 / 2 + p.x2 / 2, p.y1 / 2 + p.y2 / 2};
-  level = LevelOf(4 * StripOf(p), middle, 2);
+  level = LevelOf(4 * StripOf(p, within), middle, 2);
   MiddleFrame* f = FrameAt(s, level);
   long long bin = BinOf(DirectionOf(p), f->width);
   if (!File(&s->byMiddle, MiddleCell(f, bin, middle), &s->middleKey[i], i)) return;
@@ -625,14 +623,16 @@ static void FileKept(Sieve* s, int i) {
 // that would look into more cells than a level holds lines, the level is
 // read whole.
 static void LookAlong(Sieve* s, const Piece& p) {
+  const Pieces& ps = *s->ps;
+  double within = s->within;
   for (size_t at = 0; at < s->middleLevels.size(); at++) {
     int level = s->middleLevels[at];
     MiddleFrame* f = FrameAt(s, level);
     double side = SideOf(level), quarter = side / 4, width = f->width, least = f->least;
     double shorter = std::min(p.len, least);
     bool longer = shorter == least;  // the frame's own turn and reach
-    double across = longer ? f->across : AcrossReach(level, width, shorter);
-    double turn = longer ? f->turn : std::asin(std::min(1.0, 2.02 * gJoinDist / shorter));
+    double across = longer ? f->across : AcrossReach(level, width, shorter, within);
+    double turn = longer ? f->turn : std::asin(std::min(1.0, 2.02 * within / shorter));
     double a = DirectionOf(p), from = std::floor((a - turn - 1e-9) / width);
     long long bins = std::min(
         static_cast<long long>(std::floor((a + turn + 1e-9) / width) - from) + 1, BinsOf(width));
@@ -642,7 +642,7 @@ static void LookAlong(Sieve* s, const Piece& p) {
     if (!((steps + 1) * cells * static_cast<double>(bins) <=
           static_cast<double>(s->middleItems[at].size()))) {
       for (int k : s->middleItems[at])
-        if (gPiece[k].kind != kGone) Note(s, k);
+        if (ps.piece[k].kind != kGone) Note(s, k);
       continue;
     }
     for (long long b = 0; b < bins; b++) {
@@ -668,14 +668,16 @@ static void LookAlong(Sieve* s, const Piece& p) {
 // Lists in s->found, by record, the kept pieces that piece `self` repeats or
 // overlaps; when it is a kept piece that grew, those that it overlaps.
 static void Candidates(Sieve* s, int self, bool growing) {
-  const Piece& p = gPiece[self];
+  const Pieces& ps = *s->ps;
+  double within = s->within;
+  const Piece& p = ps.piece[self];
   s->found.clear();
   s->search++;
   s->hand = self, s->growing = growing;
   s->seen[self] = s->search;
   if (p.kind == kLine) {
     for (int level : s->endLevels) {
-      double r = std::min(RepeatReach(p), SideOf(level) / 4), ends[4];
+      double r = std::min(RepeatReach(p, within), SideOf(level) / 4), ends[4];
       InOrder(p, ends);
       Look(s, &s->byEnds, level, 0, ends, 4, r);
       if (!(std::fabs(ends[2] - ends[0]) > 2 * Widened(r))) {  // either way round may be filed
@@ -683,11 +685,11 @@ static void Candidates(Sieve* s, int self, bool growing) {
         Look(s, &s->byEnds, level, 0, back, 4, r);
       }
     }
-    if (MayOverlap(p)) LookAlong(s, p);
+    if (MayOverlap(p, within)) LookAlong(s, p);
   } else {
-    const ArcOf& a = gArc[p.arc];
+    const ArcOf& a = ps.arc[p.arc];
     const double circle[3] = {a.cx, a.cy, a.r};
-    for (int level : s->circleLevels) Look(s, &s->byCircle, level, 0, circle, 3, gJoinDist);
+    for (int level : s->circleLevels) Look(s, &s->byCircle, level, 0, circle, 3, within);
   }
   std::sort(s->found.begin(), s->found.end());
 }
@@ -696,15 +698,16 @@ static void Candidates(Sieve* s, int self, bool growing) {
 // as it grows; a piece checked before k grew over it stays. Counts in
 // *merged.
 static void MergeLater(Sieve* s, int k, int* merged) {
+  Pieces& ps = *s->ps;
   for (int last = k, grew = 1; grew;) {
     grew = 0;
     Candidates(s, k, true);
     for (int j : s->found) {
       if (j <= last) continue;
       last = j;
-      if (!Overlaps(gPiece[k], gPiece[j])) continue;
-      Merge(k, j);
-      gPiece[j].kind = kGone, ++*merged;
+      if (!Overlaps(ps, ps.piece[k], ps.piece[j], s->within)) continue;
+      Merge(s->ps, k, j);
+      ps.piece[j].kind = kGone, ++*merged;
       FileKept(s, k);
       grew = 1;
       break;
@@ -716,15 +719,16 @@ static void MergeLater(Sieve* s, int k, int* merged) {
 // merges it into that one and then the later kept pieces that overlap the
 // grown one; else keeps q. Counts in *repeats and *merged.
 static void Sift(Sieve* s, int q, int* repeats, int* merged) {
+  Pieces& ps = *s->ps;
   Candidates(s, q, false);
   for (int k : s->found) {
-    if (Repeats(gPiece[k], gPiece[q])) {
-      gPiece[q].kind = kGone, ++*repeats;
+    if (Repeats(ps, ps.piece[k], ps.piece[q], s->within)) {
+      ps.piece[q].kind = kGone, ++*repeats;
       return;
     }
-    if (!Overlaps(gPiece[k], gPiece[q])) continue;
-    Merge(k, q);
-    gPiece[q].kind = kGone, ++*merged;
+    if (!Overlaps(ps, ps.piece[k], ps.piece[q], s->within)) continue;
+    Merge(s->ps, k, q);
+    ps.piece[q].kind = kGone, ++*merged;
     FileKept(s, k);
     MergeLater(s, k, merged);
     return;
@@ -733,12 +737,13 @@ static void Sift(Sieve* s, int q, int* repeats, int* merged) {
 }
 
 // Drops the pieces recorded again and merges the overlapping ones, each
-// into the earliest kept piece it meets, in record order. Returns the
-// repeats; *merged is set to the pieces merged.
-static int DropRepeats(int* merged) {
-  int n = run.iPieceCnt, repeats = 0;
+// into the earliest kept piece it meets, in record order, the joining
+// distance being `within`. Returns the repeats; *merged is set to the
+// pieces merged.
+static int DropRepeats(Pieces* ps, double within, int* merged) {
+  int n = static_cast<int>(ps->piece.size()), repeats = 0;
   *merged = 0;
-  Sieve s(n);
+  Sieve s(ps, within);
   for (int q = 0; q < n; q++) Sift(&s, q, &repeats, merged);
   return repeats;
 }
@@ -753,10 +758,12 @@ static int DropRepeats(int* merged) {
 // matters. Elsewhere all of a group's ends are one point, whatever the
 // order.
 struct Joining {
-  std::vector<int> ends;      // the ends of lines and arcs, in order
-  std::vector<int> touch;     // per end, its parent in its group; at a root, minus its ends
-  std::vector<char> crowded;  // per group's root: it is crowded
-  std::vector<int> point;     // crowded groups: per end, its parent towards its point's root
+  const Pieces* ps = nullptr;  // the pieces joined
+  double within = 0;           // the joining distance
+  std::vector<int> ends;       // the ends of lines and arcs, in order
+  std::vector<int> touch;      // per end, its parent in its group; at a root, minus its ends
+  std::vector<char> crowded;   // per group's root: it is crowded
+  std::vector<int> point;      // crowded groups: per end, its parent towards its point's root
   std::vector<int>
       reach;  // crowded groups: parent, through joins and pieces no longer than the gap
   std::vector<int> pointNext;  // crowded groups: the next end of the same point, round in a ring
@@ -787,10 +794,10 @@ static void JoinTouch(Joining* j, int a, int b) {
 }
 
 // Lists the coordinates of the ends given, for a grid of them.
-static void Coordinates(const std::vector<int>& ends, std::vector<double>* x,
+static void Coordinates(const Pieces& ps, const std::vector<int>& ends, std::vector<double>* x,
                         std::vector<double>* y) {
   x->resize(ends.size()), y->resize(ends.size());
-  for (size_t k = 0; k < ends.size(); k++) (*x)[k] = EndX(ends[k]), (*y)[k] = EndY(ends[k]);
+  for (size_t k = 0; k < ends.size(); k++) (*x)[k] = EndX(ps, ends[k]), (*y)[k] = EndY(ps, ends[k]);
 }
 
 // The box of some ends.
@@ -799,11 +806,11 @@ struct Box {
 };
 
 // Returns the box of the n ends e, n at least 1.
-static Box BoxOf(const int* e, int n) {
-  Box b{EndX(e[0]), EndY(e[0]), EndX(e[0]), EndY(e[0])};
+static Box BoxOf(const Pieces& ps, const int* e, int n) {
+  Box b{EndX(ps, e[0]), EndY(ps, e[0]), EndX(ps, e[0]), EndY(ps, e[0])};
   for (int k = 1; k < n; k++) {
-    b.x0 = std::min(b.x0, EndX(e[k])), b.x1 = std::max(b.x1, EndX(e[k]));
-    b.y0 = std::min(b.y0, EndY(e[k])), b.y1 = std::max(b.y1, EndY(e[k]));
+    b.x0 = std::min(b.x0, EndX(ps, e[k])), b.x1 = std::max(b.x1, EndX(ps, e[k]));
+    b.y0 = std::min(b.y0, EndY(ps, e[k])), b.y1 = std::max(b.y1, EndY(ps, e[k]));
   }
   return b;
 }
@@ -812,33 +819,37 @@ static Box BoxOf(const int* e, int n) {
 // sets *u and *v to two that do. Boxes that lie farther apart than the
 // joining distance touch nowhere, boxes whose farthest corners lie within
 // it touch everywhere; between, the larger list is halved across its box.
-static int AnyTouch(int* a, int na, int* b, int nb, int* u, int* v) {
-  if (na < nb) return AnyTouch(b, nb, a, na, v, u);
+static int AnyTouch(const Joining& j, int* a, int na, int* b, int nb, int* u, int* v) {
+  if (na < nb) return AnyTouch(j, b, nb, a, na, v, u);
+  const Pieces& ps = *j.ps;
+  double within = j.within;
   if (static_cast<long long>(na) * nb <= 64) {
     for (int i = 0; i < na; i++)
       for (int k = 0; k < nb; k++)
-        if (Gap(a[i], b[k]) <= gJoinDist) return *u = a[i], *v = b[k], 1;
+        if (Gap(ps, a[i], b[k]) <= within) return *u = a[i], *v = b[k], 1;
     return 0;
   }
-  Box p = BoxOf(a, na), q = BoxOf(b, nb);
+  Box p = BoxOf(ps, a, na), q = BoxOf(ps, b, nb);
   if (p.x0 == p.x1 && p.y0 == p.y1 && q.x0 == q.x1 && q.y0 == q.y1)  // two places: one gap
-    return Gap(a[0], b[0]) <= gJoinDist ? (*u = a[0], *v = b[0], 1) : 0;
+    return Gap(ps, a[0], b[0]) <= within ? (*u = a[0], *v = b[0], 1) : 0;
   double gx = std::max({0.0, q.x0 - p.x1, p.x0 - q.x1}),
          gy = std::max({0.0, q.y0 - p.y1, p.y0 - q.y1});
   double near = Distance(0, 0, gx, gy), far = Distance(0, 0, std::max(p.x1 - q.x0, q.x1 - p.x0),
                                                        std::max(p.y1 - q.y0, q.y1 - p.y0));
-  if (near > Widened(gJoinDist)) return 0;
-  if (far < gJoinDist * (1 - 0x1p-20)) return *u = a[0], *v = b[0], 1;
+  if (near > Widened(within)) return 0;
+  if (far < within * (1 - 0x1p-20)) return *u = a[0], *v = b[0], 1;
   bool wide = p.x1 - p.x0 >= p.y1 - p.y0;
-  std::nth_element(a, a + na / 2, a + na,
-                   [wide](int s, int t) { return wide ? EndX(s) < EndX(t) : EndY(s) < EndY(t); });
-  return AnyTouch(a, na / 2, b, nb, u, v) || AnyTouch(a + na / 2, na - na / 2, b, nb, u, v);
+  std::nth_element(a, a + na / 2, a + na, [&ps, wide](int s, int t) {
+    return wide ? EndX(ps, s) < EndX(ps, t) : EndY(ps, s) < EndY(ps, t);
+  });
+  return AnyTouch(j, a, na / 2, b, nb, u, v) || AnyTouch(j, a + na / 2, na - na / 2, b, nb, u, v);
 }
 
 // Joins the ends of cell c of grid g that touch: all of them where the
 // cells are so small that any two ends in one touch; else, the joining
 // distance being 0, the ends at one place.
 static void TouchWithin(Joining* j, const PointGrid& g, int c, bool cellsTouch) {
+  const Pieces& ps = *j->ps;
   int a = g.start[c], n = g.start[c + 1] - a;
   const int* e = &g.items[a];
   if (cellsTouch) {
@@ -846,44 +857,45 @@ static void TouchWithin(Joining* j, const PointGrid& g, int c, bool cellsTouch) 
     return;
   }
   std::vector<int> at(e, e + n);
-  std::sort(at.begin(), at.end(), [](int s, int t) {
-    return EndX(s) != EndX(t) ? EndX(s) < EndX(t) : EndY(s) < EndY(t);
+  std::sort(at.begin(), at.end(), [&ps](int s, int t) {
+    return EndX(ps, s) != EndX(ps, t) ? EndX(ps, s) < EndX(ps, t) : EndY(ps, s) < EndY(ps, t);
   });
   for (int k = 1; k < n; k++)
-    if (EndX(at[k]) == EndX(at[k - 1]) && EndY(at[k]) == EndY(at[k - 1]))
+    if (EndX(ps, at[k]) == EndX(ps, at[k - 1]) && EndY(ps, at[k]) == EndY(ps, at[k - 1]))
       JoinTouch(j, at[k - 1], at[k]);
 }
 
 // Joins the groups of cells c and d of grid g where an end of one touches
 // an end of the other.
 static void TouchAcross(Joining* j, const PointGrid& g, int c, int d, bool cellsTouch) {
+  const Pieces& ps = *j->ps;
   const int *e = &g.items[g.start[c]], *f = &g.items[g.start[d]];
   int ne = g.start[c + 1] - g.start[c], nf = g.start[d + 1] - g.start[d];
   if (!cellsTouch) {
     for (int s = 0; s < ne; s++)
       for (int t = 0; t < nf; t++)
-        if (FindTouch(j, e[s]) != FindTouch(j, f[t]) && Gap(e[s], f[t]) <= gJoinDist)
+        if (FindTouch(j, e[s]) != FindTouch(j, f[t]) && Gap(ps, e[s], f[t]) <= j->within)
           JoinTouch(j, e[s], f[t]);
     return;
   }
   if (FindTouch(j, e[0]) == FindTouch(j, f[0])) return;
   std::vector<int> a(e, e + ne), b(f, f + nf);
   int u, v;
-  if (AnyTouch(a.data(), ne, b.data(), nf, &u, &v)) JoinTouch(j, u, v);
+  if (AnyTouch(*j, a.data(), ne, b.data(), nf, &u, &v)) JoinTouch(j, u, v);
 }
 
 // Returns 1 when cells di columns and dj rows apart, of the given side, may
 // hold two ends that touch: the cells' nearest points lie within the
 // joining distance.
-static int CellsMayTouch(int di, int dj, double side) {
+static int CellsMayTouch(int di, int dj, double side, double within) {
   double gx = std::max(std::abs(di) - 1, 0) * side, gy = std::max(std::abs(dj) - 1, 0) * side;
-  return gx * gx + gy * gy <= gJoinDist * gJoinDist * (1 + 0x1p-20);
+  return gx * gx + gy * gy <= within * within * (1 + 0x1p-20);
 }
 
 // Returns 1 when the box of the ends of cell c of grid g lies within the
 // joining distance of the cell di columns and dj rows on (along an axis
 // where c is a coordinate of its own, only the cell itself is near).
-static int BoxReaches(const PointGrid& g, int c, const Box& box, int di, int dj) {
+static int BoxReaches(const PointGrid& g, int c, const Box& box, int di, int dj, double within) {
   double gx = 0, gy = 0, s = g.side;
   if (!(g.exact[c] & 1) && di != 0)
     gx = di > 0 ? static_cast<double>(g.cx[c] + di) * s - box.x1
@@ -892,7 +904,7 @@ static int BoxReaches(const PointGrid& g, int c, const Box& box, int di, int dj)
     gy = dj > 0 ? static_cast<double>(g.cy[c] + dj) * s - box.y1
                 : box.y0 - static_cast<double>(g.cy[c] + dj + 1) * s;
   gx = std::max(gx, 0.0), gy = std::max(gy, 0.0);
-  return Distance(0, 0, gx, gy) <= Widened(gJoinDist);
+  return Distance(0, 0, gx, gy) <= Widened(within);
 }
 
 // Groups the given ends that touch, through a grid whose cells are the
@@ -900,20 +912,23 @@ static int BoxReaches(const PointGrid& g, int c, const Box& box, int di, int dj)
 // 2, so that any two ends in one touch and two that touch lie at most three
 // cells apart each way.
 static void TouchFinely(Joining* j, const std::vector<int>& ends) {
+  const Pieces& ps = *j->ps;
+  double within = j->within;
   std::vector<double> x, y;
-  Coordinates(ends, &x, &y);
+  Coordinates(ps, ends, &x, &y);
   PointGrid g;
-  g.Build(x, y, ends, PowerOfTwoAtMost(gJoinDist / std::sqrt(2.0) / (1 + 0x1p-20)));
+  g.Build(x, y, ends, PowerOfTwoAtMost(within / std::sqrt(2.0) / (1 + 0x1p-20)));
   std::vector<std::pair<int, int>> near;  // the offsets of the later cells that may touch
   for (int di = 0; di <= 3; di++)
     for (int dj = -3; dj <= 3; dj++)
-      if ((di > 0 || dj > 0) && CellsMayTouch(di, dj, g.side)) near.emplace_back(di, dj);
+      if ((di > 0 || dj > 0) && CellsMayTouch(di, dj, g.side, within)) near.emplace_back(di, dj);
   for (size_t c = 0; c < g.cx.size(); c++) {
     TouchWithin(j, g, static_cast<int>(c), true);
-    Box box = BoxOf(&g.items[g.start[c]], g.start[c + 1] - g.start[c]);
+    Box box = BoxOf(ps, &g.items[g.start[c]], g.start[c + 1] - g.start[c]);
     for (const auto& [di, dj] : near) {
-      int d = BoxReaches(g, static_cast<int>(c), box, di, dj) ? g.Near(static_cast<int>(c), di, dj)
-                                                              : -1;
+      int d = BoxReaches(g, static_cast<int>(c), box, di, dj, within)
+                  ? g.Near(static_cast<int>(c), di, dj)
+                  : -1;
       if (d >= 0) TouchAcross(j, g, static_cast<int>(c), d, true);
     }
   }
@@ -921,9 +936,11 @@ static void TouchFinely(Joining* j, const std::vector<int>& ends) {
 
 // Joins every two of the ends e[0..n) and f[0..m) that touch, one by one.
 static void TouchPairs(Joining* j, const int* e, int n, const int* f, int m) {
+  const Pieces& ps = *j->ps;
+  double within = j->within;
   for (int s = 0; s < n; s++)
     for (int t = 0; t < m; t++)
-      if (e[s] != f[t] && FindTouch(j, e[s]) != FindTouch(j, f[t]) && Gap(e[s], f[t]) <= gJoinDist)
+      if (e[s] != f[t] && FindTouch(j, e[s]) != FindTouch(j, f[t]) && Gap(ps, e[s], f[t]) <= within)
         JoinTouch(j, e[s], f[t]);
 }
 
@@ -935,13 +952,15 @@ static void TouchPairs(Joining* j, const int* e, int n, const int* f, int m) {
 // their number.
 static int TouchingGroups(Joining* j) {
   const int kFew = 16;  // ends of a cell compared one by one
-  int pieces = run.iPieceCnt;
+  const Pieces& ps = *j->ps;
+  double within = j->within;
+  int pieces = static_cast<int>(ps.piece.size());
   j->touch.assign(2 * pieces, kAlone), j->crowded.assign(2 * pieces, 0);
   std::vector<double> x, y;
-  Coordinates(j->ends, &x, &y);
+  Coordinates(ps, j->ends, &x, &y);
   PointGrid g;
-  bool any = gJoinDist > 0;  // else only ends at one place touch
-  g.BuildSorted(x, y, j->ends, any ? PowerOfTwoAbove(gJoinDist * (1 + 0x1p-20)) : 1.0);
+  bool any = within > 0;  // else only ends at one place touch
+  g.BuildSorted(x, y, j->ends, any ? PowerOfTwoAbove(within * (1 + 0x1p-20)) : 1.0);
   int cursor = 0;
   for (size_t c = 0; c < g.cx.size(); c++) {
     int n = g.start[c + 1] - g.start[c];
@@ -953,13 +972,13 @@ static int TouchingGroups(Joining* j) {
     else
       TouchFinely(j, std::vector<int>(e, e + n));
     if (!any) continue;
-    Box box = BoxOf(e, n);
+    Box box = BoxOf(ps, e, n);
     int later[4];
     const int di[4] = {0, 1, 1, 1}, dj[4] = {1, -1, 0, 1};
     g.Later(static_cast<int>(c), &cursor, later);
     for (int k = 0; k < 4; k++) {
       int d = later[k];
-      if (d < 0 || !BoxReaches(g, static_cast<int>(c), box, di[k], dj[k])) continue;
+      if (d < 0 || !BoxReaches(g, static_cast<int>(c), box, di[k], dj[k], within)) continue;
       int m = g.start[d + 1] - g.start[d];
       const int* f = &g.items[g.start[d]];
       if (static_cast<long long>(n) * m <= kFew * kFew) {
@@ -973,7 +992,7 @@ static int TouchingGroups(Joining* j) {
   }
   int crowded = 0;
   for (int i = 0; i < pieces; i++) {
-    if (!HasEnds(i)) continue;
+    if (!HasEnds(ps, i)) continue;
     int root = FindTouch(j, 2 * i);
     if (root != FindTouch(j, 2 * i + 1) || j->crowded[root]) continue;
     j->crowded[root] = 1;
@@ -1071,12 +1090,13 @@ struct Places {
 // Sets up the points of the crowded groups' ends and joins the ends at
 // each place into one. Returns the places.
 static Places PlacesOf(Joining* j) {
+  const Pieces& ps = *j->ps;
   Places pl;
   for (int e : j->ends)
     if (j->crowded[FindTouch(j, e)]) pl.ends.push_back(e);
-  std::sort(pl.ends.begin(), pl.ends.end(), [](int s, int t) {
-    if (EndX(s) != EndX(t)) return EndX(s) < EndX(t);
-    return EndY(s) != EndY(t) ? EndY(s) < EndY(t) : s < t;
+  std::sort(pl.ends.begin(), pl.ends.end(), [&ps](int s, int t) {
+    if (EndX(ps, s) != EndX(ps, t)) return EndX(ps, s) < EndX(ps, t);
+    return EndY(ps, s) != EndY(ps, t) ? EndY(ps, s) < EndY(ps, t) : s < t;
   });
   for (int e : pl.ends) {
     j->point[e] = j->reach[e] = j->pointNext[e] = e, j->pointSize[e] = 1;
@@ -1086,8 +1106,9 @@ static Places PlacesOf(Joining* j) {
   for (size_t a = 0, b; a < pl.ends.size(); a = b) {
     int e = pl.ends[a];
     bool whole = true;  // no piece has both ends here
-    for (b = a + 1;
-         b < pl.ends.size() && EndX(pl.ends[b]) == EndX(e) && EndY(pl.ends[b]) == EndY(e); b++)
+    for (b = a + 1; b < pl.ends.size() && EndX(ps, pl.ends[b]) == EndX(ps, e) &&
+                    EndY(ps, pl.ends[b]) == EndY(ps, e);
+         b++)
       whole = whole && pl.ends[b] != (pl.ends[b - 1] | 1);
     for (size_t k = a; k < b; k++) {
       if (k == a || !whole)
@@ -1124,7 +1145,7 @@ static void PairPlaces(Joining* j, const Places& pl, int s, int t, double lo, do
                        std::vector<EndPair>* pairs) {
   int a = pl.ends[pl.first[s]], b = pl.ends[pl.first[t]];
   if (FindReach(j, a) == FindReach(j, b)) return;
-  double gap = Gap(a, b);
+  double gap = Gap(*j->ps, a, b);
   EndPair pair{gap, 0, 0};
   if (gap > lo && gap <= hi && FirstPair(pl, s, t, &pair)) pairs->push_back(pair);
 }
@@ -1144,7 +1165,7 @@ static void PairsWithin(Joining* j, const Places& pl, double lo, double hi,
     part[open[k]] = FindReach(j, firsts[k]);
   }
   std::vector<double> x, y;
-  Coordinates(firsts, &x, &y);
+  Coordinates(*j->ps, firsts, &x, &y);
   PointGrid g;
   g.Build(x, y, open, hi > 0 ? PowerOfTwoAbove(hi * (1 + 0x1p-20)) : 1.0);
   auto byPart = [&part](int s, int t) { return part[s] < part[t]; };
@@ -1177,33 +1198,35 @@ static void PairsWithin(Joining* j, const Places& pl, double lo, double hi,
 // points not yet reached from each other are listed; a group all of whose
 // ends reach each other is done.
 static void JoinPoints(Joining* j) {
-  int pieces = run.iPieceCnt;
+  const Pieces& ps = *j->ps;
+  double within = j->within;
+  int pieces = static_cast<int>(ps.piece.size());
   j->point.assign(2 * pieces, 0), j->reach.assign(2 * pieces, 0);
   j->pointNext.assign(2 * pieces, 0), j->pointSize.assign(2 * pieces, 0);
   j->reachLeft.assign(2 * pieces, 0);
   Places pl = PlacesOf(j);
   std::vector<int> shorts;  // the pieces inside crowded groups, shortest first
   for (int i = 0; i < pieces; i++)
-    if (HasEnds(i) && j->crowded[FindTouch(j, 2 * i)] &&
+    if (HasEnds(ps, i) && j->crowded[FindTouch(j, 2 * i)] &&
         FindTouch(j, 2 * i) == FindTouch(j, 2 * i + 1))
       shorts.push_back(i);
-  std::sort(shorts.begin(), shorts.end(), [](int s, int t) {
-    return gPiece[s].len != gPiece[t].len ? gPiece[s].len < gPiece[t].len : s < t;
+  std::sort(shorts.begin(), shorts.end(), [&ps](int s, int t) {
+    return ps.piece[s].len != ps.piece[t].len ? ps.piece[s].len < ps.piece[t].len : s < t;
   });
   const int kRounds = 8;
   std::vector<EndPair> pairs;
   size_t s = 0;
   for (int round = kRounds - 1; round >= 0; round--) {
-    double hi = std::ldexp(gJoinDist, -4 * round), lo = round == kRounds - 1 ? -1.0 : hi / 16;
-    for (; s < shorts.size() && gPiece[shorts[s]].len <= lo; s++)
+    double hi = std::ldexp(within, -4 * round), lo = round == kRounds - 1 ? -1.0 : hi / 16;
+    for (; s < shorts.size() && ps.piece[shorts[s]].len <= lo; s++)
       JoinReach(j, 2 * shorts[s], 2 * shorts[s] + 1);
     PairsWithin(j, pl, lo, hi, &pairs);
     for (const EndPair& pair : pairs) {
-      for (; s < shorts.size() && gPiece[shorts[s]].len <= pair.by; s++)
+      for (; s < shorts.size() && ps.piece[shorts[s]].len <= pair.by; s++)
         JoinReach(j, 2 * shorts[s], 2 * shorts[s] + 1);
       TryJoin(j, pair.a, pair.b);
     }
-    if (gJoinDist == 0) break;  // one round: only ends at one place join
+    if (within == 0) break;  // one round: only ends at one place join
   }
 }
 
@@ -1211,19 +1234,19 @@ static void JoinPoints(Joining* j) {
 
 // Returns the direction, in radians, in which a path leaves end e into its
 // piece.
-static double Leaving(int e) {
-  const Piece& p = gPiece[PieceOf(e)];
+static double Leaving(const Pieces& ps, int e) {
+  const Piece& p = ps.piece[PieceOf(e)];
   if (p.kind == kLine)
     return e & 1 ? std::atan2(p.y1 - p.y2, p.x1 - p.x2) : std::atan2(p.y2 - p.y1, p.x2 - p.x1);
-  const ArcOf& a = gArc[p.arc];
+  const ArcOf& a = ps.arc[p.arc];
   double deg = e & 1 ? a.a0 + a.sw - 90.0 : a.a0 + 90.0;  // along the circle, away from the end
   return std::remainder(deg, 360.0) * (kPi / 180.0);
 }
 
 // Returns the turn, in radians, from arriving at end a along its piece to
 // leaving along end b's.
-static double Turn(int a, int b) {
-  return std::fabs(std::remainder(Leaving(b) - (Leaving(a) + kPi), 2 * kPi));
+static double Turn(const Pieces& ps, int a, int b) {
+  return std::fabs(std::remainder(Leaving(ps, b) - (Leaving(ps, a) + kPi), 2 * kPi));
 }
 
 // A junction's end's key: its point, then the direction it leaves in as a
@@ -1233,8 +1256,8 @@ constexpr int kTurnBits = 20;
 static_assert(2 * kRecordLimit <= 1 << kEndBits, "an end's number fits its field");
 static_assert(kEndBits + kTurnBits + kEndBits <= 64, "a point, a direction and an end fit a key");
 
-static Key JunctionKey(int at, int e) {
-  double part = Leaving(e) / (2 * kPi) + 0.5;  // 0 to 1 counterclockwise from -x
+static Key JunctionKey(const Pieces& ps, int at, int e) {
+  double part = Leaving(ps, e) / (2 * kPi) + 0.5;  // 0 to 1 counterclockwise from -x
   double most = static_cast<double>((Key{1} << kTurnBits) - 1);
   Key turn = static_cast<Key>(std::min(std::max(part, 0.0), 1.0) * most);
   return (static_cast<Key>(at) << kTurnBits | turn) << kEndBits | static_cast<Key>(e);
@@ -1253,8 +1276,9 @@ static int EndOfKey(Key k) {
 // leave in, that go straight on: pairs turning at most 30 degrees, the
 // smallest turn first, ties to the earlier record. Each end is tried with
 // every end whose direction lies within a little over 30 degrees of its
-// opposite: a run of the keys, round the turn.
-static void GoStraight(const Key* keys, int n, std::vector<EndPair>* pairs) {
+// opposite: a run of the keys, round the turn. Links them in *link.
+static void GoStraight(const Pieces& ps, const Key* keys, int n, std::vector<EndPair>* pairs,
+                       std::vector<int>* link) {
   const double kMostTurn = 30 * (kPi / 180.0);
   const Key kTurns = Key{1} << kTurnBits, kWithin = kTurns * 31 / 360;
   pairs->clear();
@@ -1267,28 +1291,31 @@ static void GoStraight(const Key* keys, int n, std::vector<EndPair>* pairs) {
       Key at = keys[(o + k) % n];
       if (((TurnOfKey(at) - from) & (kTurns - 1)) > 2 * kWithin) break;
       int a = EndOfKey(keys[i]), b = EndOfKey(at);
-      double turn = Turn(a, b);
+      double turn = Turn(ps, a, b);
       if (a != b && PieceOf(a) != PieceOf(b) && turn <= kMostTurn)
         pairs->push_back(a < b ? EndPair{turn, a, b} : EndPair{turn, b, a});
     }
   }
   SortPairs(pairs);
+  std::vector<int>& l = *link;
   for (const EndPair& m : *pairs)
-    if (gLink[m.a] == kNoEnd && gLink[m.b] == kNoEnd) gLink[m.a] = m.b, gLink[m.b] = m.a;
+    if (l[m.a] == kNoEnd && l[m.b] == kNoEnd) l[m.a] = m.b, l[m.b] = m.a;
 }
 
 // Links the two ends at every point of two; with -r2 also the ends at
-// junctions, where three or more meet, that go straight on. Returns the
-// free ends, each alone at its point.
-static std::vector<int> LinkEnds(Joining* j, bool throughJunctions) {
+// junctions, where three or more meet, that go straight on, in *link.
+// Returns the free ends, each alone at its point.
+static std::vector<int> LinkEnds(Joining* j, bool throughJunctions, std::vector<int>* link) {
+  const Pieces& ps = *j->ps;
   std::vector<Key> atJunction;
   std::vector<int> free;
-  gLink.assign(2 * run.iPieceCnt, kNoEnd);
+  std::vector<int>& l = *link;
+  l.assign(2 * ps.piece.size(), kNoEnd);
   for (int e : j->ends) {
     int count, at = PointOf(j, e, &count);
     if (count == 1) free.push_back(e);
-    if (count == 2 && at != e) gLink[at] = e, gLink[e] = at;
-    if (count > 2 && throughJunctions) atJunction.push_back(JunctionKey(at, e));
+    if (count == 2 && at != e) l[at] = e, l[e] = at;
+    if (count > 2 && throughJunctions) atJunction.push_back(JunctionKey(ps, at, e));
   }
   std::vector<Key> spare(atJunction.size());
   int junctionEnds = static_cast<int>(atJunction.size());
@@ -1298,7 +1325,7 @@ static std::vector<int> LinkEnds(Joining* j, bool throughJunctions) {
     for (b = a + 1; b < junctionEnds && PointOfKey(atJunction[b]) == PointOfKey(atJunction[a]);
          b++) {
     }
-    GoStraight(atJunction.data() + a, b - a, &pairs);
+    GoStraight(ps, atJunction.data() + a, b - a, &pairs, link);
   }
   return free;
 }
@@ -1309,6 +1336,7 @@ static std::vector<int> LinkEnds(Joining* j, bool throughJunctions) {
 // is halved at its middle end along the wider side of its box, down to a
 // few ends. Node n's halves are nodes 2n + 1 and 2n + 2.
 struct FreeTree {
+  const Pieces* ps;
   const std::vector<int>* free;
   std::vector<int> at;   // places in `free`, arranged as the tree
   std::vector<Box> box;  // per node, the box of its ends
@@ -1318,17 +1346,19 @@ const int kLeaf = 8;  // ends a node holds without halving
 
 // Arranges the span [lo, hi) of t's places as node n and its halves.
 static void Arrange(FreeTree* t, int n, int lo, int hi) {
+  const Pieces& ps = *t->ps;
   if (static_cast<size_t>(n) >= t->box.size()) t->box.resize(2 * n + 2);
   std::vector<int> ends(hi - lo);
   for (int k = lo; k < hi; k++) ends[k - lo] = (*t->free)[t->at[k]];
-  t->box[n] = BoxOf(ends.data(), hi - lo);
+  t->box[n] = BoxOf(ps, ends.data(), hi - lo);
   if (hi - lo <= kLeaf) return;
   const Box& b = t->box[n];
   bool wide = b.x1 - b.x0 >= b.y1 - b.y0;
   const std::vector<int>& f = *t->free;
   std::nth_element(t->at.begin() + lo, t->at.begin() + (lo + hi) / 2, t->at.begin() + hi,
-                   [&f, wide](int s, int u) {
-                     return wide ? EndX(f[s]) < EndX(f[u]) : EndY(f[s]) < EndY(f[u]);
+                   [&ps, &f, wide](int s, int u) {
+                     return wide ? EndX(ps, f[s]) < EndX(ps, f[u])
+                                 : EndY(ps, f[s]) < EndY(ps, f[u]);
                    });
   Arrange(t, 2 * n + 1, lo, (lo + hi) / 2);
   Arrange(t, 2 * n + 2, (lo + hi) / 2, hi);
@@ -1345,8 +1375,9 @@ struct Nearest {
 // found: on another piece, ties to the lower end. A node whose box lies
 // farther than that is passed over.
 static void Look(const FreeTree& t, int n, int lo, int hi, Nearest* q) {
+  const Pieces& ps = *t.ps;
   const Box& b = t.box[n];
-  double x = EndX(q->e), y = EndY(q->e);
+  double x = EndX(ps, q->e), y = EndY(ps, q->e);
   double gx = std::max({0.0, b.x0 - x, x - b.x1}), gy = std::max({0.0, b.y0 - y, y - b.y1});
   if (Distance(0, 0, gx, gy) > Widened(q->best)) return;
   if (hi - lo <= kLeaf) {
@@ -1354,7 +1385,7 @@ static void Look(const FreeTree& t, int n, int lo, int hi, Nearest* q) {
     for (int k = lo; k < hi; k++) {
       int s = t.at[k], e = f[s];
       if (PieceOf(e) == PieceOf(q->e)) continue;
-      double gap = Gap(q->e, e);
+      double gap = Gap(ps, q->e, e);
       if (gap < q->best || (gap == q->best && (q->found < 0 || e < f[q->found])))
         q->best = gap, q->found = s;
     }
@@ -1373,10 +1404,10 @@ static void Look(const FreeTree& t, int n, int lo, int hi, Nearest* q) {
 // Returns for each of the free ends the place in `free` of its nearest free
 // end on another piece at most `reach` away, ties to the lower end; -1 if
 // none.
-static std::vector<int> NearestFree(const std::vector<int>& free, double reach) {
+static std::vector<int> NearestFree(const Pieces& ps, const std::vector<int>& free, double reach) {
   std::vector<int> nearest(free.size(), -1);
   if (free.empty()) return nearest;
-  FreeTree t{&free, std::vector<int>(free.size()), {}};
+  FreeTree t{&ps, &free, std::vector<int>(free.size()), {}};
   for (size_t k = 0; k < free.size(); k++) t.at[k] = static_cast<int>(k);
   int n = static_cast<int>(free.size());
   Arrange(&t, 0, 0, n);
@@ -1431,10 +1462,10 @@ void JoinsAt(double gap, char* text, size_t size) {
 }
 
 // Says the near miss n on standard error.
-static void TellNearMiss(const NearMiss& m) {
+static void TellNearMiss(const Pieces& ps, const NearMiss& m) {
   char x1[32], y1[32], x2[32], y2[32], gap[32], joins[kJoinsBytes];
-  Significant(EndX(m.a), 10, x1, sizeof x1), Significant(EndY(m.a), 10, y1, sizeof y1);
-  Significant(EndX(m.b), 10, x2, sizeof x2), Significant(EndY(m.b), 10, y2, sizeof y2);
+  Significant(EndX(ps, m.a), 10, x1, sizeof x1), Significant(EndY(ps, m.a), 10, y1, sizeof y1);
+  Significant(EndX(ps, m.b), 10, x2, sizeof x2), Significant(EndY(ps, m.b), 10, y2, sizeof y2);
   Significant(m.gap, 6, gap, sizeof gap);
   JoinsAt(m.gap, joins, sizeof joins);
   Tell("Near miss: ends (%s, %s) and (%s, %s) are %s apart; -j%s joins them \n", x1, y1, x2, y2,
@@ -1445,43 +1476,45 @@ static void TellNearMiss(const NearMiss& m) {
 // each the other's nearest, farther apart than the joining distance and at
 // most 100 times it, in the order of the earlier record. Says the first
 // five.
-static std::vector<NearMiss> FindNearMisses(const std::vector<int>& free) {
-  double reach = std::min(100 * gJoinDist, std::numeric_limits<double>::max());
-  std::vector<int> nearest = NearestFree(free, reach);
+static std::vector<NearMiss> FindNearMisses(const Pieces& ps, const std::vector<int>& free,
+                                            double within) {
+  double reach = std::min(100 * within, std::numeric_limits<double>::max());
+  std::vector<int> nearest = NearestFree(ps, free, reach);
   std::vector<NearMiss> misses;
   for (size_t s = 0; s < free.size(); s++) {
     int t = nearest[s];
     if (t < 0 || nearest[t] != static_cast<int>(s) || free[t] < free[s]) continue;
     int a = free[s], b = free[t];
-    double gap = Gap(a, b);
-    if (gap > gJoinDist) misses.push_back(NearMiss{a, b, gap});
+    double gap = Gap(ps, a, b);
+    if (gap > within) misses.push_back(NearMiss{a, b, gap});
   }
   std::sort(misses.begin(), misses.end(), [](const NearMiss& u, const NearMiss& v) {
     return u.a != v.a ? u.a < v.a : u.b < v.b;
   });
-  run.iNearMissCnt = static_cast<int>(misses.size());
-  for (size_t m = 0; m < misses.size() && m < 5; m++) TellNearMiss(misses[m]);
+  for (size_t m = 0; m < misses.size() && m < 5; m++) TellNearMiss(ps, misses[m]);
   if (misses.size() > 5) Tell("Near miss: %d more \n", static_cast<int>(misses.size()) - 5);
   return misses;
 }
 
-void SayNearMisses(const std::vector<NearMiss>& misses) {
+void SayNearMisses(const Pieces& ps, const std::vector<NearMiss>& misses) {
   for (const NearMiss& miss : misses)
     Say("#  near miss  jd(%d) (%.6f, %.6f) jd(%d) (%.6f, %.6f) gap(%.12f)\n",
-        gPiece[PieceOf(miss.a)].jd, EndX(miss.a), EndY(miss.a), gPiece[PieceOf(miss.b)].jd,
-        EndX(miss.b), EndY(miss.b), miss.gap);
+        ps.piece[PieceOf(miss.a)].jd, EndX(ps, miss.a), EndY(ps, miss.a),
+        ps.piece[PieceOf(miss.b)].jd, EndX(ps, miss.b), EndY(ps, miss.b), miss.gap);
 }
 
 // ---------------------------------------------------------------- entry
 
-Joined JoinPieces(const Options& o) {
+Joined JoinPieces(const Options& o, Pieces* ps) {
   Joined joined;
-  SetJoinDistance(o.joinDist);
-  joined.repeats = DropRepeats(&joined.merged);
+  joined.joinDist = JoinDistance(*ps, o.joinDist);
+  joined.repeats = DropRepeats(ps, joined.joinDist, &joined.merged);
   Joining j;
-  for (int i = 0; i < run.iPieceCnt; i++)
-    if (HasEnds(i)) j.ends.push_back(2 * i), j.ends.push_back(2 * i + 1);
+  j.ps = ps, j.within = joined.joinDist;
+  for (int i = 0; i < static_cast<int>(ps->piece.size()); i++)
+    if (HasEnds(*ps, i)) j.ends.push_back(2 * i), j.ends.push_back(2 * i + 1);
   if (TouchingGroups(&j) > 0) JoinPoints(&j);
-  joined.nearMisses = FindNearMisses(LinkEnds(&j, o.pathMode == 2));
+  std::vector<int> free = LinkEnds(&j, o.pathMode == 2, &joined.link);
+  joined.nearMisses = FindNearMisses(*ps, free, joined.joinDist);
   return joined;
 }

@@ -28,19 +28,23 @@
 // the piece on, its last up to there. MeasurePath(pw, k) lists the distances
 // along path k, the one in hand, in along.
 struct Routes {
+  const Pieces* ps;           // the pieces the paths run through
+  const Joined* joined;       // how their ends are linked
   std::vector<int> entry;     // the entries of all paths, path by path
   std::vector<double> along;  // along the path in hand, at the end of each entry
   std::vector<int> pathAt;    // first entry of each path, and one past the last
   std::vector<char> closed;   // the path comes back to its start
   std::vector<double> cut;    // where in its first piece a closed path starts, or 0
   std::vector<char> walked;   // the piece is on a path already
-  explicit Routes(int pieces)
-      : entry(2 * pieces + 1),
-        along(pieces + 2),
-        pathAt(pieces + 2),
-        closed(pieces + 1),
-        cut(pieces + 1),
-        walked(pieces + 1) {}
+  Routes(const Pieces& pieces, const Joined& j, int n)
+      : ps(&pieces),
+        joined(&j),
+        entry(2 * n + 1),
+        along(n + 2),
+        pathAt(n + 2),
+        closed(n + 1),
+        cut(n + 1),
+        walked(n + 1) {}
 };
 
 // ---------------------------------------------------------------- spots
@@ -58,13 +62,13 @@ struct Spot {
 
 // Returns the spot at part t (0 to 1) along entry e, walked the way the
 // entry says. Both ends are the piece's own end points, exactly.
-static Spot SpotOn(const Options& opts, int e, double t) {
-  const Piece& p = gPiece[PieceOf(e)];
+static Spot SpotOn(const Options& opts, const Pieces& ps, int e, double t) {
+  const Piece& p = ps.piece[PieceOf(e)];
   int back = e & 1;
   double sx = back ? p.x2 : p.x1, sy = back ? p.y2 : p.y1;
   double ex = back ? p.x1 : p.x2, ey = back ? p.y1 : p.y2;
   Spot o;
-  o.s = ScaleOf(PieceOf(e));
+  o.s = ScaleOf(ps, PieceOf(e));
   o.h = o.s * opts.tickFactor;
   if (p.kind == kLine) {
     o.x = t <= 0 ? sx : t >= 1 ? ex : (1 - t) * sx + t * ex;
@@ -85,7 +89,7 @@ static Spot SpotOn(const Options& opts, int e, double t) {
     return o;
   }
   double c, s;
-  const ArcOf& a = gArc[p.arc];
+  const ArcOf& a = ps.arc[p.arc];
   double deg = a.a0 + a.sw * (back ? 1 - t : t);
   CosSinDeg(deg, &c, &s);
   o.dir = (deg + (back ? -90.0 : 90.0)) * (kPi / 180.0);
@@ -104,16 +108,17 @@ static double Apart(const Spot& o, double x, double y) {
 
 // Returns the distance from (x, y) to the point of entry e nearest to it,
 // and sets *t to that point's part along the entry.
-static double NearestOn(const Options& opts, int e, double x, double y, double* t) {
-  const Piece& p = gPiece[PieceOf(e)];
+static double NearestOn(const Options& opts, const Pieces& ps, int e, double x, double y,
+                        double* t) {
+  const Piece& p = ps.piece[PieceOf(e)];
   int back = e & 1;
   double u = 0;
   if (p.kind == kLine) {
-    Spot from = SpotOn(opts, e, 0), to = SpotOn(opts, e, 1);
+    Spot from = SpotOn(opts, ps, e, 0), to = SpotOn(opts, ps, e, 1);
     double vx = to.x - from.x, vy = to.y - from.y;
     u = ((x - from.x) * vx + (y - from.y) * vy) / (vx * vx + vy * vy);
   } else {
-    const ArcOf& a = gArc[p.arc];
+    const ArcOf& a = ps.arc[p.arc];
     double past = std::fmod(std::atan2(y - a.cy, x - a.cx) * (180.0 / kPi) - a.a0, 360.0);
     if (past < 0) past += 360.0;
     // Beyond the arc's span the nearer end is the one nearer round the circle.
@@ -121,17 +126,18 @@ static double NearestOn(const Options& opts, int e, double x, double y, double* 
     if (back) u = 1 - u;
   }
   *t = u > 0 ? std::min(u, 1.0) : 0.0;
-  return Apart(SpotOn(opts, e, *t), x, y);
+  return Apart(SpotOn(opts, ps, e, *t), x, y);
 }
 
 // ---------------------------------------------------------------- paths
 
 // Returns the end at which the walk from end e of its piece, away from
-// that piece, stops: the last free end, or e itself on a closed path.
-static int FarEnd(int e) {
+// that piece, stops: the last free end, or e itself on a closed path; link
+// is the end a path goes on through from each end.
+static int FarEnd(const std::vector<int>& link, int e) {
   int at = e;
-  while (gLink[at] != kNoEnd) {
-    at = OtherEnd(gLink[at]);
+  while (link[at] != kNoEnd) {
+    at = OtherEnd(link[at]);
     if (at == e) return e;  // round to the start
   }
   return at;
@@ -140,11 +146,11 @@ static int FarEnd(int e) {
 // Returns the free end, back or on, at which an open path starts: the one
 // nearer the picked point, or without one (or at the same distance) the
 // end on whichever end piece comes first in the file; with -v1 the other.
-static int OpenStart(const Drawing& d, const Options& opts, int back, int on) {
+static int OpenStart(const Drawing& d, const Options& opts, const Pieces& ps, int back, int on) {
   int start = PieceOf(on) < PieceOf(back) ? on : back, other = start == on ? back : on;
   double x, y;
   if (PickedPoint(d, &x, &y) &&
-      Apart(SpotOn(opts, other, 0), x, y) < Apart(SpotOn(opts, start, 0), x, y))
+      Apart(SpotOn(opts, ps, other, 0), x, y) < Apart(SpotOn(opts, ps, start, 0), x, y))
     std::swap(start, other);
   return opts.reverse == 1 ? other : start;
 }
@@ -154,15 +160,17 @@ static int OpenStart(const Drawing& d, const Options& opts, int back, int on) {
 // A closed path starts at i's first end and runs i's way.
 static int Walk(const Drawing& d, const Options& opts, Routes* pw, int i, int* entries) {
   Routes& w = *pw;
+  const Pieces& ps = *w.ps;
+  const std::vector<int>& link = w.joined->link;
   int start = 2 * i;
-  int closed =
-      gPiece[i].kind == kCircle || (gLink[2 * i + 1] != kNoEnd && FarEnd(2 * i + 1) == 2 * i + 1);
-  if (!closed) start = OpenStart(d, opts, FarEnd(2 * i), FarEnd(2 * i + 1));
+  int closed = ps.piece[i].kind == kCircle ||
+               (link[2 * i + 1] != kNoEnd && FarEnd(link, 2 * i + 1) == 2 * i + 1);
+  if (!closed) start = OpenStart(d, opts, ps, FarEnd(link, 2 * i), FarEnd(link, 2 * i + 1));
   for (int e = start;;) {
     w.entry[(*entries)++] = e;
     w.walked[PieceOf(e)] = true;
-    int next = gLink[OtherEnd(e)];
-    if (next == kNoEnd || next == start || gPiece[i].kind == kCircle) break;
+    int next = link[OtherEnd(e)];
+    if (next == kNoEnd || next == start || ps.piece[i].kind == kCircle) break;
     e = next;
   }
   return closed;
@@ -178,14 +186,14 @@ static double StartNear(const Options& opts, Routes* pw, int first, int* entries
   int count = *entries - first, best = 0;
   double cut = 0, nearest = HUGE_VAL;
   for (int n = 0; n < count; n++) {
-    double t, apart = NearestOn(opts, w.entry[first + n], x, y, &t);
+    double t, apart = NearestOn(opts, *w.ps, w.entry[first + n], x, y, &t);
     if (apart < nearest) best = n, cut = t, nearest = apart;
   }
   int e = w.entry[first + best];
-  Spot at = SpotOn(opts, e, cut);
-  double toFrom = Apart(SpotOn(opts, e, 0), at.x, at.y),
-         toTo = Apart(SpotOn(opts, e, 1), at.x, at.y);
-  if (std::min(toFrom, toTo) <= gJoinDist || !(cut > 0 && cut < 1)) {
+  Spot at = SpotOn(opts, *w.ps, e, cut);
+  double toFrom = Apart(SpotOn(opts, *w.ps, e, 0), at.x, at.y),
+         toTo = Apart(SpotOn(opts, *w.ps, e, 1), at.x, at.y);
+  if (std::min(toFrom, toTo) <= w.joined->joinDist || !(cut > 0 && cut < 1)) {
     if (!(toFrom <= toTo)) best = (best + 1) % count;  // the joint at the piece's far end
     cut = 0;
   }
@@ -211,8 +219,8 @@ static int Paths(const Drawing& d, Routes* pw, const Options& opts) {
   int paths = 0, entries = 0;
   double x, y;
   int picked = PickedPoint(d, &x, &y);
-  for (int i = 0; i < run.iPieceCnt; i++) {
-    if (gPiece[i].kind == kGone || w.walked[i]) continue;
+  for (int i = 0; i < static_cast<int>(w.ps->piece.size()); i++) {
+    if (w.ps->piece[i].kind == kGone || w.walked[i]) continue;
     int first = w.pathAt[paths] = entries;
     w.closed[paths] = Walk(d, opts, pw, i, &entries);
     w.cut[paths] = 0;
@@ -239,7 +247,7 @@ static double MeasurePath(Routes* pw, int k) {
   int first = w.pathAt[k], count = w.pathAt[k + 1] - first;
   double along = 0;
   for (int n = 0; n < count; n++)
-    w.along[n] = along += gPiece[PieceOf(w.entry[first + n])].len * PartWalked(w, k, n);
+    w.along[n] = along += w.ps->piece[PieceOf(w.entry[first + n])].len * PartWalked(w, k, n);
   return along;
 }
 
@@ -248,19 +256,20 @@ static double MeasurePath(Routes* pw, int k) {
 static void SayPaths(const Options& opts, Routes* pw, int paths, const Joined& joined) {
   Routes& w = *pw;
   if (opts.level != 2) return;
-  Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
-      joined.repeats, joined.merged, paths, gJoinDist);
+  const Pieces& ps = *w.ps;
+  Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n",
+      static_cast<int>(ps.piece.size()), joined.repeats, joined.merged, paths, joined.joinDist);
   static const char* const kKind[] = {"line", "arc", "circle"};
   for (int k = 0; k < paths; k++) {
     Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, w.closed[k] ? "closed" : "open",
         MeasurePath(pw, k), w.pathAt[k + 1] - w.pathAt[k]);
     for (int n = w.pathAt[k]; n < w.pathAt[k + 1]; n++) {
-      const Piece& p = gPiece[PieceOf(w.entry[n])];
+      const Piece& p = ps.piece[PieceOf(w.entry[n])];
       Say("#      jd(%u) %s %s\n", unsigned{p.jd}, kKind[p.kind],
           w.entry[n] & 1 ? "reversed" : "forward");
     }
   }
-  SayNearMisses(joined.nearMisses);
+  SayNearMisses(ps, joined.nearMisses);
 }
 
 // Returns the spot at distance d (0 to the length) along path k, measured.
@@ -278,7 +287,7 @@ static Spot SpotAt(const Options& opts, const Routes& w, int k, double d, int* a
   double cut = w.cut[k];  // the piece a closed path starts inside: from cut on, then up to cut
   if (cut > 0 && *at == 0 && t < 1) t = cut + (1 - cut) * t;
   if (cut > 0 && *at == last) t = cut * t;
-  return SpotOn(opts, w.entry[first + *at], t);
+  return SpotOn(opts, *w.ps, w.entry[first + *at], t);
 }
 
 // ---------------------------------------------------------------- plans
@@ -382,12 +391,13 @@ struct Ahead {
 // another circle (centres or radii more than the joining distance apart).
 // Returns -1 where it goes on along lines or along the same circle.
 static int CurveAt(const Routes& w, int k, int n) {
-  const Piece& p = gPiece[PieceOf(w.entry[w.pathAt[k] + n])];
-  const Piece& q = gPiece[PieceOf(w.entry[w.pathAt[k] + n + 1])];
+  const Pieces& ps = *w.ps;
+  const Piece& p = ps.piece[PieceOf(w.entry[w.pathAt[k] + n])];
+  const Piece& q = ps.piece[PieceOf(w.entry[w.pathAt[k] + n + 1])];
   if (p.kind == kLine) return q.kind == kLine ? -1 : kCurveBegins;
   if (q.kind == kLine) return kCurveEnds;
-  const ArcOf &a = gArc[p.arc], &b = gArc[q.arc];
-  return SameCircle({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r}, gJoinDist) ? -1 : kCurvesMeet;
+  const ArcOf &a = ps.arc[p.arc], &b = ps.arc[q.arc];
+  return SameCircle({a.cx, a.cy, a.r}, {b.cx, b.cy, b.r}, w.joined->joinDist) ? -1 : kCurvesMeet;
 }
 
 // Moves a->joint on to the first curve point from it on, with -i1; a joint
@@ -406,7 +416,7 @@ static void NextCurve(const Options& opts, Ahead* a) {
 static void NextBend(const Options& opts, Ahead* a, int from) {
   const Routes& w = *a->w;
   int first = w.pathAt[a->k], count = w.pathAt[a->k + 1] - first, n = from;
-  while (n < count && gPiece[PieceOf(w.entry[first + n])].kind == kLine) n++;
+  while (n < count && w.ps->piece[PieceOf(w.entry[first + n])].kind == kLine) n++;
   a->isBend = opts.curvePoints == 1 && n < count;
   if (!a->isBend) return;
   int m = n;
@@ -599,11 +609,12 @@ static LabelWish WishAtIntersection(double x, double y, double ux, double uy, do
 // then, writing, the curve's row of the curve table.
 static void WriteIntersection(const Options& opts, const Routes& w, int k, const Bend& b,
                               const Spot& o, Marking* m) {
-  const Piece& p = gPiece[PieceOf(w.entry[w.pathAt[k] + b.first])];
-  const ArcOf& a = gArc[p.arc];
+  const Pieces& ps = *w.ps;
+  const Piece& p = ps.piece[PieceOf(w.entry[w.pathAt[k] + b.first])];
+  const ArcOf& a = ps.arc[p.arc];
   double turn = 0;
   for (int n = b.first; n <= b.last; n++)
-    turn += gArc[gPiece[PieceOf(w.entry[w.pathAt[k] + n])].arc].sw * PartWalked(w, k, n);
+    turn += ps.arc[ps.piece[PieceOf(w.entry[w.pathAt[k] + n])].arc].sw * PartWalked(w, k, n);
   CurveRow row{0, 0, 0, turn, a.r, b.d0, (b.d0 + b.d1) / 2, b.d1};
   if (turn < 180) {
     double c, s;
@@ -734,12 +745,11 @@ static int MarkPath(const Options& opts, const Routes& w, int k, double L, Marki
 }
 
 // Adds every piece on a path to the lines the texts keep clear of.
-static void PiecesInScene(LabelScene* scene) {
-  for (int i = 0; i < run.iPieceCnt; i++) {
-    const Piece& p = gPiece[i];
+static void PiecesInScene(const Pieces& ps, LabelScene* scene) {
+  for (const Piece& p : ps.piece) {
     if (p.kind == kLine) scene->segments.push_back({p.x1, p.y1, p.x2, p.y2});
     if (p.kind != kArc && p.kind != kCircle) continue;
-    const ArcOf& a = gArc[p.arc];
+    const ArcOf& a = ps.arc[p.arc];
     scene->arcs.push_back({a.cx, a.cy, a.r, a.a0, p.kind == kCircle ? 360.0 : a.sw});
   }
 }
@@ -774,19 +784,18 @@ static int MarkPaths(const Options& opts, Routes* pw, Marking* m) {
 // after one more text-type record: a text type that the drawing echoed must
 // not set the type of the marks' texts. The texts are placed before any
 // mark is written.
-void PathMarks(const Options& opts, const Drawing& d) {
+void PathMarks(const Options& opts, const Drawing& d, Pieces* ps) {
   if (OutputStopped()) return;
   TextType(1);
   run.iPathCnt = run.iPathMarked = 0;
-  if (run.iEllipticalCnt > 0)
-    Tell("Note: %d elliptical arcs are not walked; paths end where they are \n",
-         run.iEllipticalCnt);
-  if (run.iPieceCnt == 0) {
+  if (ps->elliptical > 0)
+    Tell("Note: %d elliptical arcs are not walked; paths end where they are \n", ps->elliptical);
+  if (ps->piece.empty()) {
     run.iNoMark = kNoPiece;
     return;
   }
-  Joined joined = JoinPieces(opts);
-  Routes w(run.iPieceCnt);
+  Joined joined = JoinPieces(opts, ps);
+  Routes w(*ps, joined, static_cast<int>(ps->piece.size()));
   run.iPathCnt = Paths(d, &w, opts);
   SayPaths(opts, &w, run.iPathCnt, joined);
   if (!SettingsCanMark(opts)) return;  // the settings are the reason
@@ -796,7 +805,7 @@ void PathMarks(const Options& opts, const Drawing& d) {
     int ips = run.iIpCnt;  // gathering numbers the intersection points as writing will
     MarkPaths(opts, &w, &m);
     run.iIpCnt = ips;
-    if (!scene.wishes.empty()) PiecesInScene(&scene);
+    if (!scene.wishes.empty()) PiecesInScene(*ps, &scene);
     PlaceLabels(&scene);
   }
   m.writing = true;
@@ -807,5 +816,5 @@ void PathMarks(const Options& opts, const Drawing& d) {
   run.iLabelClashes = scene.clashes;
   if (scene.clashes > 0)
     Tell("Labels: %d could not be kept clear of others; see the preview \n", scene.clashes);
-  MarkGaps(opts, joined.nearMisses);
+  MarkGaps(opts, *ps, joined);
 }

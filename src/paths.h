@@ -7,14 +7,17 @@
 #include <cstddef>
 #include <vector>
 
-#include "run_state.h"
+#include "drawing.h"
+#include "options.h"
 
 // ---------------------------------------------------------------- entry
 
-void PathSegment(unsigned record, const Drawing& d);  // the current segment as a piece
-void PathCircle(unsigned record, const double* v, int n,
-                const Drawing& d);                   // a "ci" record's n values
-void PathMarks(const Options& o, const Drawing& d);  // after the marking pass: every path's marks
+struct Pieces;
+void PathSegment(Pieces* ps, unsigned record, const Drawing& d);  // the current segment as a piece
+void PathCircle(Pieces* ps, unsigned record, const double* v, int n,
+                const Drawing& d);  // a "ci" record's n values
+// After the marking pass: every path's marks.
+void PathMarks(const Options& o, const Drawing& d, Pieces* ps);
 
 // ---------------------------------------------------------------- pieces
 
@@ -28,7 +31,7 @@ enum PieceKind : unsigned char {
 struct Piece {
   double x1, y1, x2, y2;  // first and second end, in the recorded direction
   double len;             // its length
-  int arc;                // its circle in gArc; -1 for a line
+  int arc;                // its curve among the pieces' arcs; -1 for a line
   unsigned short jd;      // its record number
   PieceKind kind;
 };
@@ -49,16 +52,37 @@ inline int OtherEnd(int e) {
   return e ^ 1;
 }
 
-const int kNoEnd = -1;  // gLink of an end where its path ends
+const int kNoEnd = -1;  // the link of an end where its path ends
 
-extern std::vector<Piece> gPiece;  // the pieces, in record order (the first iPieceCnt)
-extern std::vector<ArcOf> gArc;    // the curves of arcs and circles (the first iArcCnt)
-extern std::vector<int> gLink;     // the end a path goes on through from each end, or kNoEnd
-extern double gJoinDist;           // the joining distance in force
+// The scales of the pieces, an entry where the scale changes: a piece has
+// the scale of the last entry at or before it.
+struct ScaleFrom {
+  int piece;  // first piece with the scale
+  double s;   // scale of the layer group in force at its record
+};
 
-double EndX(int e);
-double EndY(int e);
-double ScaleOf(int piece);  // scale of the layer group in force at the piece's record
+// An end of an elliptical arc, with the scale of the layer group in force
+// at its record.
+struct EllipseEnd {
+  double x, y, s;
+};
+
+// What the second pass collects for path mode.
+struct Pieces {
+  std::vector<Piece> piece;             // the pieces, in record order
+  std::vector<ArcOf> arc;               // the curves of arcs and circles
+  std::vector<ScaleFrom> scale;         // the pieces' scales, where they change
+  int elliptical = 0;                   // elliptical arcs met, which are no pieces
+  std::vector<EllipseEnd> ellipseEnds;  // both ends of each elliptical arc met, in order
+  double halfMinX = 0, halfMinY = 0;    // corner of the box of the drawing, in halves
+  double halfMaxX = 0, halfMaxY = 0;    // the opposite corner, in halves
+};
+
+// Returns the coordinates of end e.
+double EndX(const Pieces& ps, int e);
+double EndY(const Pieces& ps, int e);
+// Returns the scale of the layer group in force at the piece's record.
+double ScaleOf(const Pieces& ps, int piece);
 void CosSinDeg(double deg, double* c, double* s);  // exact on the axes, alike on every system
 
 // ---------------------------------------------------------------- sorting
@@ -76,17 +100,19 @@ struct NearMiss {
   double gap;  // their distance
 };
 
-// What joining found besides the links.
+// What joining found.
 struct Joined {
+  double joinDist = 0;               // the joining distance in force
+  std::vector<int> link;             // the end a path goes on through from each end, or kNoEnd
   int repeats = 0;                   // pieces dropped as repeats
   int merged = 0;                    // pieces merged into overlapping ones
   std::vector<NearMiss> nearMisses;  // in the order of the earlier record
 };
 
-// Drops the repeats, merges the overlaps, joins the pieces' ends into points
-// and links the ends through which paths go on (gLink); says the near
-// misses. Returns what it found.
-Joined JoinPieces(const Options& o);
+// Drops the repeats and merges the overlaps among *ps, joins the pieces'
+// ends into points and links the ends through which paths go on; says the
+// near misses. Returns what it found.
+Joined JoinPieces(const Options& o, Pieces* ps);
 
 // Room for a joining distance written by JoinsAt: plain decimals of the
 // largest or the smallest gap.
@@ -97,15 +123,15 @@ const size_t kJoinsBytes = 400;
 // back as -j reads it, joins ends so far apart.
 void JoinsAt(double gap, char* text, size_t size);
 
-// Keeps both ends of the elliptical arc just counted, of the "ci" record's
-// seven values v, at the scale s in force there, for --mark-gaps.
-void EllipseEnds(const double* v, double s);
+// Keeps in *ps both ends of the elliptical arc just counted, of the "ci"
+// record's seven values v, at the scale s in force there, for --mark-gaps.
+void EllipseEnds(Pieces* ps, const double* v, double s);
 
 // With --mark-gaps, after every path's marks: a circle and its text at
 // every near miss and at every end of an elliptical arc where a path stops.
-void MarkGaps(const Options& o, const std::vector<NearMiss>& misses);
+void MarkGaps(const Options& o, const Pieces& ps, const Joined& joined);
 
 // Prints the near misses at level 2, after the path table.
-void SayNearMisses(const std::vector<NearMiss>& misses);
+void SayNearMisses(const Pieces& ps, const std::vector<NearMiss>& misses);
 
 #endif

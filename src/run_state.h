@@ -36,15 +36,10 @@ struct RunState {
   int iNoMark = kNoChain;    // why no mark was written, where the drawing is the reason
   double LengShort = 0;      // length of the first chain refused as shorter than the pitch
 
-  // Path mode: pieces in any order, lines and arcs (the pieces are in path_join.cpp).
-  int iPieceCnt = 0;       // pieces collected in the second pass
-  int iArcCnt = 0;         // arcs and circles among them
-  int iScaleCnt = 0;       // changes of scale among them
-  int iEllipticalCnt = 0;  // elliptical arcs met in the second pass, which are no pieces
-  int iNearMissCnt = 0;    // near misses found among the pieces' free ends
-  int iPathCnt = 0;        // paths found among them
-  int iPathMarked = 0;     // paths that got their marks
-  int iLabelClashes = 0;   // path mode's texts that could not be kept clear, counted in clashes
+  // Path mode: what became of the pieces the second pass collected.
+  int iPathCnt = 0;       // paths found among them
+  int iPathMarked = 0;    // paths that got their marks
+  int iLabelClashes = 0;  // path mode's texts that could not be kept clear, counted in clashes
 
   // Stations: the path being labelled and the station table being written.
   int iStaPath = 0;                   // number of the path whose rows are written, from 1

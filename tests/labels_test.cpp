@@ -241,6 +241,7 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
     Options opts = ReadOptions(static_cast<int>(argv.size()), argv.data());
     opts.pathMode = 1;
     Drawing d;
+    Pieces collected;
     std::fill(d.scale, d.scale + kGroups, scale);
     d.group = d.first.group = 0;
     d.textWidth[1] = d.textHeight[1] = 2.5;
@@ -248,12 +249,12 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
       const std::vector<double>& r = pieces[jd];
       if (r.size() == 4) {
         d.seg = Seg{r[0], r[1], r[2], r[3]};
-        PathSegment(static_cast<unsigned>(jd), d);
+        PathSegment(&collected, static_cast<unsigned>(jd), d);
       } else {
-        PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
+        PathCircle(&collected, static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(opts, d);
+    PathMarks(opts, d, &collected);
     counted = run.iLabelClashes;
   });
   s->pieces = pieces;

@@ -177,17 +177,18 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
     Drawing d;
+    Pieces collected;
     if (picked != nullptr) d.pickX[1] = picked[0], d.pickY[1] = picked[1], d.picked[1] = true;
     for (size_t jd = 0; jd < records.size(); jd++) {
       const std::vector<double>& r = records[jd];
       if (r.size() == 4) {
         d.seg = Seg{r[0], r[1], r[2], r[3]};
-        PathSegment(static_cast<unsigned>(jd), d);
+        PathSegment(&collected, static_cast<unsigned>(jd), d);
       } else {
-        PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
+        PathCircle(&collected, static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(o, d);
+    PathMarks(o, d, &collected);
   });
   std::vector<Record> out;
   std::istringstream lines(bytes);
