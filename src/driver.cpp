@@ -366,8 +366,8 @@ static void SayChains(const ChainFinder& f, int level, const Output& out) {
         static_cast<double>(f.chains[k].first), f.chains[k].length);
 }
 
-// Takes the closing records into out: at level 1 the two closing lines,
-// then the restore records.
+// Takes the closing records into out: at level 1 the two closing comment
+// lines, then the restore records; level 3 prints its closing lines.
 static void Closing(unsigned units, const Options& o, const Drawing& d, Output* out) {
   if (o.level == 3) {
     Say(*out, "# ------------------ main() Pattern1 end file closing ------------------ \n");
