@@ -1496,9 +1496,9 @@ static std::vector<NearMiss> FindNearMisses(const Pieces& ps, const std::vector<
   return misses;
 }
 
-void SayNearMisses(const Pieces& ps, const std::vector<NearMiss>& misses) {
+void SayNearMisses(const Pieces& ps, const std::vector<NearMiss>& misses, const Output& out) {
   for (const NearMiss& miss : misses)
-    Say("#  near miss  jd(%d) (%.6f, %.6f) jd(%d) (%.6f, %.6f) gap(%.12f)\n",
+    Say(out, "#  near miss  jd(%d) (%.6f, %.6f) jd(%d) (%.6f, %.6f) gap(%.12f)\n",
         ps.piece[PieceOf(miss.a)].jd, EndX(ps, miss.a), EndY(ps, miss.a),
         ps.piece[PieceOf(miss.b)].jd, EndX(ps, miss.b), EndY(ps, miss.b), miss.gap);
 }

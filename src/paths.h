@@ -9,6 +9,7 @@
 
 #include "drawing.h"
 #include "options.h"
+#include "output.h"
 
 // ---------------------------------------------------------------- entry
 
@@ -16,8 +17,8 @@ struct Pieces;
 void PathSegment(Pieces* ps, unsigned record, const Drawing& d);  // the current segment as a piece
 void PathCircle(Pieces* ps, unsigned record, const double* v, int n,
                 const Drawing& d);  // a "ci" record's n values
-// After the marking pass: every path's marks.
-void PathMarks(const Options& o, const Drawing& d, Pieces* ps);
+// After the marking pass: every path's marks among the pieces *ps, taken into out.
+void PathMarks(const Options& o, const Drawing& d, Pieces* ps, Output* out);
 
 // ---------------------------------------------------------------- pieces
 
@@ -128,10 +129,12 @@ void JoinsAt(double gap, char* text, size_t size);
 void EllipseEnds(Pieces* ps, const double* v, double s);
 
 // With --mark-gaps, after every path's marks: a circle and its text at
-// every near miss and at every end of an elliptical arc where a path stops.
-void MarkGaps(const Options& o, const Pieces& ps, const Joined& joined);
+// every near miss and at every end of an elliptical arc where a path stops,
+// taken into out.
+void MarkGaps(const Options& o, const Pieces& ps, const Joined& joined, Output* out);
 
-// Prints the near misses at level 2, after the path table.
-void SayNearMisses(const Pieces& ps, const std::vector<NearMiss>& misses);
+// Prints the near misses at level 2, after the path table, unless out has
+// stopped.
+void SayNearMisses(const Pieces& ps, const std::vector<NearMiss>& misses, const Output& out);
 
 #endif

@@ -173,7 +173,7 @@ Options OptionsOf(const char* const* options, int count) {
 std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
                               const char* const* options, int count,
                               const double* picked = nullptr) {
-  std::string bytes = Written([&] {
+  std::string bytes = Written([&](Output* out) {
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
     Drawing d;
@@ -188,7 +188,7 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
         PathCircle(&collected, static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(o, d, &collected);
+    PathMarks(o, d, &collected, out);
   });
   std::vector<Record> out;
   std::istringstream lines(bytes);
