@@ -370,9 +370,12 @@ static void SayChains(const ChainFinder& f, int level) {
 }
 
 // Runs both passes over the exchange file's text, which holds `units` line
-// units, into the open work file, then the closing records. Returns 0, or 1
-// when the output stopped early.
-static int Passes(const std::string& text, unsigned units, const Options& o) {
+// units, into the open work file, then the closing records; path mode's rows
+// go into the files beside the result open in files. Sets *why to why no
+// mark was written, where the drawing is the reason. Returns 0, or 1 when
+// the output stopped early.
+static int Passes(const std::string& text, unsigned units, const Options& o, BesideFiles* files,
+                  NoMark* why) {
   // Path mode finds its paths after the second pass: the chain finder's pass
   // is made there only for the diagnostic lines it and the reader print.
   Drawing d;  // one for both passes: the attributes in force go on into the second
@@ -391,7 +394,7 @@ static int Passes(const std::string& text, unsigned units, const Options& o) {
   ReadPass(text, units, o, &d,
            o.pathMode ? SegmentPass{PieceTakes, CircleTakes, nullptr, true}
                       : SegmentPass{WalkTakes, nullptr, &walking, true});
-  if (o.pathMode) PathMarks(o, d);
+  *why = o.pathMode ? PathMarks(o, d, files).why : walk.why;
   if (OutputStopped()) return 1;
   if (o.level == 3) {
     Say("# ------------------ main() Pattern1 end file closing ------------------ \n");
@@ -432,9 +435,10 @@ static int ReadExchange(std::string* text, unsigned* units) {
   return Broken();
 }
 
-// Runs the command on the exchange file in the locked working folder. Returns
-// the exit status: 0 after a complete run, 1 or -1 after a failure.
-static int RunInFolder(const Options& o) {
+// Runs the command on the exchange file in the locked working folder, the
+// files beside the result opened in files. Returns the exit status: 0 after
+// a complete run, 1 or -1 after a failure.
+static int RunInFolder(const Options& o, BesideFiles* files) {
   int status = 0;
   if (!TakeNewDrawing(o, &status)) return status;
   std::string text;
@@ -443,13 +447,14 @@ static int RunInFolder(const Options& o) {
   if (status != 0) return status;
   if (o.level == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
   if (units > kRecordLimit) return Overflow();
-  if (StationTableOpen(o) != 0) return Broken();
-  int stopped = Passes(text, units, o);
+  if (StationTableOpen(o, files) != 0) return Broken();
+  NoMark why;
+  int stopped = Passes(text, units, o, files, &why);
   if (run.isWriteFail) return WriteFailed(kWork);
   if (stopped) return Overflow();
   // Only a result on the disk may take the place of the host's records.
   if (CloseWork(o.level == 0)) return WriteFailed(kWork);
-  if (StationTableCommit(o) != 0) return Broken();
+  if (StationTableCommit(o, files, run.marks != 0) != 0) return Broken();
   if (o.level == 0) {
     // The result first, then the files beside it: a stop between leaves the
     // result with them still under their working names.
@@ -457,7 +462,7 @@ static int RunInFolder(const Options& o) {
     SyncFolder();
     status = PlaceCompanions();
   }
-  NoteNothingMarked(o);
+  NoteNothingMarked(o, why);
   return status;
 }
 
@@ -489,8 +494,9 @@ int VeldranMain(int argc, char** argv) {
   }
   if (locked == kLockNone)
     Tell("Not locked: no run can lock this folder, so runs here at once are not kept apart \n");
-  int status = RunInFolder(o);
-  StationTableDrop();
+  BesideFiles files;
+  int status = RunInFolder(o, &files);
+  StationTableDrop(&files);
   UnlockFolder(lock);
   return StdoutChecked(status);
 }

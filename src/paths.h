@@ -7,14 +7,27 @@
 #include <cstddef>
 #include <vector>
 
+#include "no_mark.h"
 #include "run_state.h"
 
 // ---------------------------------------------------------------- entry
 
+struct BesideFiles;
+
+// What path mode found and marked.
+struct PathOutcome {
+  int paths = 0;    // paths found among the pieces
+  int marked = 0;   // paths that got their marks
+  int clashes = 0;  // texts that could not be kept clear, counted in clashes
+  NoMark why;       // why no path got marks, where none did
+};
+
 void PathSegment(unsigned record, const Drawing& d);  // the current segment as a piece
 void PathCircle(unsigned record, const double* v, int n,
-                const Drawing& d);                   // a "ci" record's n values
-void PathMarks(const Options& o, const Drawing& d);  // after the marking pass: every path's marks
+                const Drawing& d);  // a "ci" record's n values
+// After the marking pass: every path's marks, their rows into the files
+// beside the result that are open in files. Returns what it found and marked.
+PathOutcome PathMarks(const Options& o, const Drawing& d, BesideFiles* files);
 
 // ---------------------------------------------------------------- pieces
 
