@@ -79,8 +79,8 @@ struct PathStations {
 PathStations StationsBeginPath(BesideFiles* files, int path);
 
 // Returns 1 and sets *d to the distance along a path of length L of extra
-// station q (0 up to the count of o.extras, ascending), when that station lies on it;
-// it then counts as placed in *placed. Returns 0 otherwise.
+// station q (0 up to the count of o.extras, ascending), when that station
+// lies on it; it then counts as placed in *placed. Returns 0 otherwise.
 int ExtraOnPath(const Options& o, double L, int q, double* d, ExtrasPlaced* placed);
 
 // Notes in *placed the extra stations that lie on a path of length L that is

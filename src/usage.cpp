@@ -86,6 +86,7 @@ const char* NoMarkReason(const Options& o, const NoMark& why, char* text, size_t
          "any order)";
 }
 
+// Says why, when the complete run wrote no mark at all.
 void NoteNothingMarked(const Options& o, const NoMark& why) {
   char text[kReasonBytes];
   if (run.marks == 0) Tell("Nothing marked: %s \n", NoMarkReason(o, why, text, sizeof text));
