@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "no_mark.h"
+#include "output.h"
 #include "run_state.h"
 
 // ---------------------------------------------------------------- entry
@@ -25,9 +26,10 @@ struct PathOutcome {
 void PathSegment(unsigned record, const Drawing& d);  // the current segment as a piece
 void PathCircle(unsigned record, const double* v, int n,
                 const Drawing& d);  // a "ci" record's n values
-// After the marking pass: every path's marks, their rows into the files
-// beside the result that are open in files. Returns what it found and marked.
-PathOutcome PathMarks(const Options& o, const Drawing& d, BesideFiles* files);
+// After the marking pass: every path's marks, taken into out; their rows
+// into the files beside the result that are open in files. Returns what it
+// found and marked.
+PathOutcome PathMarks(const Options& o, const Drawing& d, BesideFiles* files, Output* out);
 
 // ---------------------------------------------------------------- pieces
 
@@ -115,10 +117,12 @@ void JoinsAt(double gap, char* text, size_t size);
 void EllipseEnds(const double* v, double s);
 
 // With --mark-gaps, after every path's marks: a circle and its text at
-// every near miss and at every end of an elliptical arc where a path stops.
-void MarkGaps(const Options& o, const std::vector<NearMiss>& misses);
+// every near miss and at every end of an elliptical arc where a path stops,
+// taken into out.
+void MarkGaps(const Options& o, const std::vector<NearMiss>& misses, Output* out);
 
-// Prints the near misses at level 2, after the path table.
-void SayNearMisses(const std::vector<NearMiss>& misses);
+// Prints the near misses at level 2, after the path table, unless out has
+// stopped.
+void SayNearMisses(const std::vector<NearMiss>& misses, const Output& out);
 
 #endif

@@ -293,9 +293,9 @@ static int CloseAll(BesideFiles* files) {
   return failed;
 }
 
-int StationTableCommit(const Options& o, BesideFiles* files, bool marked) {
+int StationTableCommit(const Options& o, BesideFiles* files, unsigned marks) {
   int failed = CloseAll(files);
-  if (!marked) {  // no marks, no tables
+  if (marks == 0) {  // no marks, no tables
     for (int f = 0; f < kStaFiles; f++)
       if (BesideWanted(o, f)) RemoveFile(kFiles[f].work);
     return 0;

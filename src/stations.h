@@ -139,12 +139,12 @@ int DegreesMinutesSeconds(char* text, size_t size, double deg);
 // earlier files before the drawing took its name. Open, before the passes:
 // in path mode starts the new ones under their working names. Commit, before
 // the result replaces the host's file: puts them on the disk under their
-// working names when marked (marks were written), for the driver to rename
-// after the result; removes them otherwise. Drop, at the end of every run:
-// removes those not committed. Open and Commit return 0, or 1 after saying a
-// file cannot be written.
+// working names when the result holds marks, for the driver to rename after
+// the result; removes them otherwise. Drop, at the end of every run: removes
+// those not committed. Open and Commit return 0, or 1 after saying a file
+// cannot be written.
 int StationTableOpen(const Options& o, BesideFiles* files);
-int StationTableCommit(const Options& o, BesideFiles* files, bool marked);
+int StationTableCommit(const Options& o, BesideFiles* files, unsigned marks);
 void StationTableDrop(BesideFiles* files);
 
 // Returns the name of the file f beside the result (0 to kStaFiles - 1, in

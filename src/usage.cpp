@@ -87,9 +87,9 @@ const char* NoMarkReason(const Options& o, const NoMark& why, char* text, size_t
 }
 
 // Says why, when the complete run wrote no mark at all.
-void NoteNothingMarked(const Options& o, const NoMark& why) {
+void NoteNothingMarked(const Options& o, unsigned marks, const NoMark& why) {
   char text[kReasonBytes];
-  if (run.marks == 0) Tell("Nothing marked: %s \n", NoMarkReason(o, why, text, sizeof text));
+  if (marks == 0) Tell("Nothing marked: %s \n", NoMarkReason(o, why, text, sizeof text));
 }
 
 // Returns 1 when the working folder holds nothing under name. Renaming a name

@@ -21,8 +21,8 @@ const size_t kReasonBytes = 1024;  // room for any reason NoMarkReason writes
 // Returns why a run wrote no mark, in the words of its note, the walk having
 // found why; one with numbers is written into text (kReasonBytes).
 const char* NoMarkReason(const Options& o, const NoMark& why, char* text, size_t size);
-// Says why, at the end of a complete run that wrote no mark.
-void NoteNothingMarked(const Options& o, const NoMark& why);
+// At the end of a complete run whose result holds no mark: why.
+void NoteNothingMarked(const Options& o, unsigned marks, const NoMark& why);
 int NoteNoExchange(const char* host, const char* exchange, int status);  // no file, either name
 void NoteOverLimit(int inResult);  // the run stopped at the line limit, of the file or the result
 

@@ -237,7 +237,7 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
               const std::vector<std::string>& options, double scale, Scene* s) {
   std::shuffle(pieces.begin(), pieces.end(), rng);
   int counted = 0;
-  std::string bytes = Written([&] {
+  std::string bytes = Written([&](Output* out) {
     std::vector<char*> argv = {const_cast<char*>("veldran")};
     for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
     Options opts = ReadOptions(static_cast<int>(argv.size()), argv.data());
@@ -256,7 +256,7 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
       }
     }
     BesideFiles none;
-    counted = PathMarks(opts, d, &none).clashes;
+    counted = PathMarks(opts, d, &none, out).clashes;
   });
   s->pieces = pieces;
   s->size = TextSizeOf(2.5, 2.5, 0, scale);

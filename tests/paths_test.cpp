@@ -175,7 +175,7 @@ Options OptionsOf(const char* const* options, int count) {
 std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
                               const char* const* options, int count, const double* picked = nullptr,
                               PathOutcome* outcome = nullptr) {
-  std::string bytes = Written([&] {
+  std::string bytes = Written([&](Output* out) {
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
     Drawing d;
@@ -190,7 +190,7 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
       }
     }
     BesideFiles none;
-    PathOutcome found = PathMarks(o, d, &none);
+    PathOutcome found = PathMarks(o, d, &none, out);
     if (outcome != nullptr) *outcome = found;
   });
   std::vector<Record> out;
