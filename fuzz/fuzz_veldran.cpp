@@ -3,7 +3,7 @@
 // An input is a line of option words separated by blanks, then the exchange
 // file: the bytes up to the first line end (if one comes within the first 64
 // bytes) are the words, the rest is written as jwc_temp.txt. Each input runs
-// with the run state at its start values, in a scratch directory of its own.
+// in a scratch directory of its own.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,7 +13,6 @@
 #include <cstring>
 
 #include "driver.h"
-#include "run_state.h"
 
 static const char* const kLeftovers[] = {"jwc_temp.txt", "JWC_x2x2.$$", "JWC_x2x2.$$$",
                                          "JWC_TEMP.TXT", "JWC_TEMP.$$$"};
@@ -73,7 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > skip) fwrite(data + skip, 1, size - skip, host);
   if (fclose(host) != 0) abort();
 
-  run = RunState{};
   int unused = LowestFree();
   VeldranMain(argc, argv);
   if (LowestFree() != unused) abort();  // every file the run opened is closed

@@ -8,7 +8,6 @@
 #include "paths.h"
 #include "point_grid.h"
 #include "report.h"
-#include "run_state.h"
 #include "writers.h"
 
 void EllipseEnds(Pieces* ps, const double* v, double s) {

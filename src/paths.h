@@ -8,17 +8,31 @@
 #include <vector>
 
 #include "drawing.h"
+#include "no_mark.h"
 #include "options.h"
 #include "output.h"
 
 // ---------------------------------------------------------------- entry
 
+struct BesideFiles;
 struct Pieces;
+
+// What path mode found and marked.
+struct PathOutcome {
+  int paths = 0;    // paths found among the pieces
+  int marked = 0;   // paths that got their marks
+  int clashes = 0;  // texts that could not be kept clear, counted in clashes
+  NoMark why;       // why no path got marks, where none did
+};
+
 void PathSegment(Pieces* ps, unsigned record, const Drawing& d);  // the current segment as a piece
 void PathCircle(Pieces* ps, unsigned record, const double* v, int n,
                 const Drawing& d);  // a "ci" record's n values
-// After the marking pass: every path's marks among the pieces *ps, taken into out.
-void PathMarks(const Options& o, const Drawing& d, Pieces* ps, Output* out);
+// After the marking pass: every path's marks among the pieces *ps, taken
+// into out; their rows into the files beside the result that are open in
+// files. Returns what it found and marked.
+PathOutcome PathMarks(const Options& o, const Drawing& d, Pieces* ps, BesideFiles* files,
+                      Output* out);
 
 // ---------------------------------------------------------------- pieces
 

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "arcs.h"
+#include "drawing.h"
 #include "record_text.h"
-#include "run_state.h"
 #include "svg_preview.h"
 
 namespace veldran_svg {

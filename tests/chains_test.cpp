@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "run_state.h"
 #include "support/written.h"
 
 namespace {

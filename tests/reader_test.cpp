@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 
-#include "run_state.h"
 #include "support/files.h"
 
 namespace {
@@ -18,7 +17,6 @@ struct Picked {
   double x, y;
 };
 Picked PickedAfter(const std::string& records) {
-  run = RunState{};
   Drawing d;
   Output out;
   ReadPass(records, 0, Options{}, &d,

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "driver.h"
-#include "run_state.h"
 #include "support/files.h"
 
 namespace {
@@ -265,7 +264,6 @@ class Survey : public testing::Test {
     args.insert(args.end(), words.begin(), words.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
-    run = RunState{};
     return VeldranMain(static_cast<int>(argv.size()), argv.data());
   }
   fs::path before_;

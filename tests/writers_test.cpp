@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "run_state.h"
+#include "drawing.h"
 #include "support/written.h"
 
 namespace {

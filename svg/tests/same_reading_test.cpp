@@ -8,7 +8,6 @@
 #include <string>
 
 #include "reader.h"
-#include "run_state.h"
 #include "svg_preview.h"
 #include "test_files.h"
 
@@ -36,7 +35,6 @@ std::optional<Seg> CommandReads(const std::string& dir, const std::string& line,
   std::FILE* f = std::fopen(in.c_str(), "r");
   EXPECT_TRUE(f != nullptr && ReadText(f, kRecordLimit, &text, &units) == 0) << dir;
   if (f != nullptr) std::fclose(f);
-  run = RunState{};
   Drawing d;
   d.seg = ::Seg{before.x1, before.y1, before.x2, before.y2};
   // A pass that takes the segments to nothing: only the reading is looked at.

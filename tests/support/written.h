@@ -10,14 +10,12 @@
 
 #include "files.h"
 #include "output.h"
-#include "run_state.h"
 
-// Runs write against a fresh run state and a fresh output, then writes the
-// output to a file by name in the test's scratch folder. Returns the bytes
-// written, or reports a failure when the file cannot be made, written or
-// closed. The file is binary, so that a line end is one byte on every system.
+// Runs write against a fresh output, then writes the output to a file by
+// name in the test's scratch folder. Returns the bytes written, or reports
+// a failure when the file cannot be made, written or closed. The file is binary, so that a line end
+// is one byte on every system.
 inline std::string Written(const std::function<void(Output*)>& write) {
-  run = RunState{};
   Output out;
   write(&out);
   std::string path = (ScratchFolder() / "JWC_TEMP.$$$").string();
