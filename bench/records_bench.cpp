@@ -8,7 +8,6 @@
 
 #include "reader.h"
 #include "record_text.h"
-#include "run_state.h"
 #include "writers.h"
 
 namespace {
@@ -45,18 +44,21 @@ void ScanSegmentWithStrtod(benchmark::State& state) {
 }
 BENCHMARK(ScanSegmentWithStrtod);
 
-// One tick record written through the output gate into the null device.
+// One tick record taken through the output gate, and written with the
+// others into the null device once the output is full.
 void WriteSegmentRecord(benchmark::State& state) {
-  run = RunState{};
-  run.fpw = fopen("/dev/null", "w");
+  FILE* null = fopen("/dev/null", "w");
+  Output out;
   double x = 100009.975284999993;
   for (auto _ : state) {
-    run.outLines = 0;
-    Tick(x, 50000.216861000001, Across{0, 0, 4.971406, 0.430381});
+    if (out.lines == kRecordLimit) {
+      WriteOutput(null, out);
+      out = Output{};
+    }
+    Tick(&out, x, 50000.216861000001, Across{0, 0, 4.971406, 0.430381});
     x += 1e-6;
   }
-  fclose(run.fpw);
-  run = RunState{};
+  fclose(null);
 }
 BENCHMARK(WriteSegmentRecord);
 

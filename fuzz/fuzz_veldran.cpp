@@ -30,6 +30,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
+// Returns the lowest file descriptor not in use, or -1.
+static int LowestFree() {
+  int fd = open("/dev/null", O_RDONLY);
+  if (fd >= 0) close(fd);
+  return fd;
+}
+
 // Splits the option line into at most 8 words of at most 15 bytes. Returns
 // the argument count, the program name included.
 static int Words(const uint8_t* line, size_t n, char words[8][16], char* argv[10]) {
@@ -67,8 +74,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fclose(host) != 0) abort();
 
   run = RunState{};
+  int unused = LowestFree();
   VeldranMain(argc, argv);
-  if (run.fpw != nullptr) abort();  // every stream closed
+  if (LowestFree() != unused) abort();  // every file the run opened is closed
   for (const char* name : kLeftovers) remove(name);
   if (fchdir(home) != 0) abort();
   return 0;

@@ -54,7 +54,7 @@ static void Count(ChainFinder* f, const Drawing& d) {
 
 // Files segment record a into the chain table. Returns 1 when the segment
 // was passed over (table full, or a duplicate of the previous one), else 0.
-int FileSegment(ChainFinder* f, unsigned a, int level, const Drawing& d) {
+int FileSegment(ChainFinder* f, unsigned a, int level, const Drawing& d, const Output& out) {
   // The table's four slots are full (slot 0 stays unused): later chains
   // would never be marked, as the walk marks the first three.
   if (f->count > 3) return 1;
@@ -72,7 +72,8 @@ int FileSegment(ChainFinder* f, unsigned a, int level, const Drawing& d) {
     f->length = 0;
     f->gap = true;
     if (level == 2)
-      Say("### skip jwc_temp data   jd_x(%d)<-- iJDp(%d)\n", static_cast<int>(a), f->lastRecord);
+      Say(out, "### skip jwc_temp data   jd_x(%d)<-- iJDp(%d)\n", static_cast<int>(a),
+          f->lastRecord);
   }
   if (SameEnds(d, f->previous.x1, f->previous.y1, f->previous.x2, f->previous.y2)) {
     f->lastRecord = static_cast<int>(a);
@@ -87,14 +88,14 @@ int FileSegment(ChainFinder* f, unsigned a, int level, const Drawing& d) {
     Count(f, d);
   } else {
     f->length = 0;
-    if (level == 2) Say("### not Renzoku \n");
+    if (level == 2) Say(out, "### not Renzoku \n");
   }
   f->wasTouching = f->touching;
   f->lastRecord = static_cast<int>(a);
   f->gap = false;
   KeepAsPrevious(f, d);
   if (level == 2)
-    Say("#  data(%d) iLine_cnt(%d)  iRensen(%d) LengT=%.6f\n", static_cast<int>(a),
+    Say(out, "#  data(%d) iLine_cnt(%d)  iRensen(%d) LengT=%.6f\n", static_cast<int>(a),
         static_cast<int>(d.segments), f->touching, f->length);
   return 0;
 }
@@ -108,11 +109,11 @@ int SettingsCanMark(const Options& o) {
   return o.mode == 3 && o.parts >= 2;
 }
 
-// Returns 1 when a whole number of pitches fits an int, else stops the run:
-// more divisions than the output may hold anyway.
-int PitchesFit(double pitches) {
+// Returns 1 when a whole number of pitches fits an int, else stops the
+// output: more divisions than it may hold anyway.
+int PitchesFit(double pitches, Output* out) {
   if (pitches <= INT_MAX) return 1;
-  run.isStopped = true;
+  out->isStopped = true;
   return 0;
 }
 
@@ -136,18 +137,19 @@ static Step StepOf(const Drawing& d, double h) {
 
 // Writes the chain's summary text at (x, y), unless --no-summary leaves it
 // out.
-static void ChainSummary(const Options& o, ChainWalk* w, double x, double y, double L, double R) {
+static void ChainSummary(const Options& o, ChainWalk* w, double x, double y, double L, double R,
+                         Output* out) {
   if (o.noSummary == 1) return;
-  SummaryText(x, y, Summary{L, 0, w->parts, w->pitch, R});
+  SummaryText(out, x, y, Summary{L, 0, w->parts, w->pitch, R});
 }
 
 // Walks the current segment from its start, placing a division wherever the
 // distance still to go runs out. Returns the number of divisions placed.
 static int Walk(ChainWalk* w, const Drawing& d, const Options& o, const Step& t, double s, int j,
-                int numbered) {
+                int numbered, Output* out) {
   double px = d.seg.x1, py = d.seg.y1, r = t.m;
   int placed = 0;
-  while (r - w->toNext >= 0 && !OutputStopped()) {
+  while (r - w->toNext >= 0 && !OutputStopped(*out)) {
     px += t.ca * w->toNext;
     py += t.sa * w->toNext;
     if (numbered && o.numbered == 1) {
@@ -155,14 +157,14 @@ static int Walk(ChainWalk* w, const Drawing& d, const Options& o, const Step& t,
       // every scale whatever the tick size: a number half of it, under the
       // summary text's whole s at the chain's end.
       if (o.mode != 2)
-        Number(px, py + 0.5 * s, w->divisions + 1);
+        Number(out, px, py + 0.5 * s, w->divisions + 1);
       else if (w->parts != w->divisions)
-        Number(px, py + 0.5 * s, w->parts - w->divisions);
+        Number(out, px, py + 0.5 * s, w->parts - w->divisions);
     }
-    Point(px, py);
+    Point(out, px, py);
     w->divisions++;
-    Tick(px, py, t.tick);
-    if (numbered && o.level == 4) Say("#### jd(%d) KOTEN\n", j);
+    Tick(out, px, py, t.tick);
+    if (numbered && o.level == 4) Say(*out, "#### jd(%d) KOTEN\n", j);
     w->walked += w->toNext;
     r -= w->toNext;
     w->toNext = w->pitch;
@@ -179,11 +181,11 @@ static void KeepAsWalked(ChainWalk* w, const Drawing& d) {
 
 // Starts chain c of length L on its first segment j.
 static void FirstSegment(ChainWalk* w, const Drawing& d, const Options& o, int j, int c, double L,
-                         double s, double h, double q, double R) {
+                         double s, double h, double q, double R, Output* out) {
   if (o.level == 4) {
-    Say("\n\n#  Mx000 start iMode(%d) iRLcntP =(%d) zan(%.6f) \n", o.mode, w->marked,
+    Say(*out, "\n\n#  Mx000 start iMode(%d) iRLcntP =(%d) zan(%.6f) \n", o.mode, w->marked,
         o.mode == 3 ? w->pitch : R);
-    Say("# jd_xP[%d] leng[%.1f] / Period(%.1f)  a(%.1f) iDivN(%d)\n", c, L, w->pitch,
+    Say(*out, "# jd_xP[%d] leng[%.1f] / Period(%.1f)  a(%.1f) iDivN(%d)\n", c, L, w->pitch,
         o.mode == 3 ? w->parts : q, w->parts);
   }
   w->x0 = d.seg.x1;
@@ -192,7 +194,7 @@ static void FirstSegment(ChainWalk* w, const Drawing& d, const Options& o, int j
     // Mode 2's summary text stands at the start, where its remainder falls:
     // two scale units up, as a short remainder puts the first division and
     // its tick (one unit up at the default size) right beside it.
-    ChainSummary(o, w, w->x0, w->y0 + 2 * s, L, R);
+    ChainSummary(o, w, w->x0, w->y0 + 2 * s, L, R, out);
     w->toNext = R;
   } else {
     w->toNext = w->pitch;
@@ -201,23 +203,23 @@ static void FirstSegment(ChainWalk* w, const Drawing& d, const Options& o, int j
   w->walked = 0;
   Step t = StepOf(d, h);
   if (o.mode != 2) {
-    Tick(d.seg.x1, d.seg.y1, t.tick);
-    OriginCircle(w->x0, w->y0, h);
+    Tick(out, d.seg.x1, d.seg.y1, t.tick);
+    OriginCircle(out, w->x0, w->y0, h);
   }
-  Walk(w, d, o, t, s, j, 0);
+  Walk(w, d, o, t, s, j, 0, out);
   KeepAsWalked(w, d);
   if (o.level == 4)
-    Say("##!!!  Mx0  jd_x(%d) iDivN(%d) LengB(%.6f) LengN(%.6f) Pzan=(%.6f)\n", j, w->parts, t.m,
-        w->walked, w->toNext);
+    Say(*out, "##!!!  Mx0  jd_x(%d) iDivN(%d) LengB(%.6f) LengN(%.6f) Pzan=(%.6f)\n", j, w->parts,
+        t.m, w->walked, w->toNext);
 }
 
 // Walks a later segment j of the open chain of length L, and closes the
 // chain when the walked length reaches L.
 static void LaterSegment(ChainWalk* w, const Drawing& d, const Options& o, int j, double L,
-                         double s, double h, double R) {
+                         double s, double h, double R, Output* out) {
   Step t = StepOf(d, h);
-  if (o.level == 4) Say("### jd(%d) lengB=%.6f  a=(%.6f)\n", j, t.m, t.m - w->toNext);
-  int placed = Walk(w, d, o, t, s, j, 1);
+  if (o.level == 4) Say(*out, "### jd(%d) lengB=%.6f  a=(%.6f)\n", j, t.m, t.m - w->toNext);
+  int placed = Walk(w, d, o, t, s, j, 1, out);
   KeepAsWalked(w, d);
   // The walk adds up steps and remainders, the finder whole segment lengths,
   // and the two sums round apart: 5.9 + 1.7 in 8 parts walks 9e-16 short of
@@ -226,21 +228,21 @@ static void LaterSegment(ChainWalk* w, const Drawing& d, const Options& o, int j
   int reached = w->walked + 1e-7 >= L;
   if (placed == 0) {
     if (o.level == 2)
-      Say("##!!!  mx  jd_x(%d) iDivN(%d) LengN(%.6f) Pzan=(%.12f)\n", j, w->parts, w->walked,
+      Say(*out, "##!!!  mx  jd_x(%d) iDivN(%d) LengN(%.6f) Pzan=(%.12f)\n", j, w->parts, w->walked,
           w->toNext);
     if (o.mode == 3 && reached) {
       // The last part ends on the chain's end point: mark it there.
-      Point(d.seg.x2, d.seg.y2);
-      Number(d.seg.x2, d.seg.y2 + s, w->divisions + 1);
-      Tick(d.seg.x2, d.seg.y2, t.tick);
+      Point(out, d.seg.x2, d.seg.y2);
+      Number(out, d.seg.x2, d.seg.y2 + s, w->divisions + 1);
+      Tick(out, d.seg.x2, d.seg.y2, t.tick);
     }
   }
   if (!reached) return;
-  if (o.mode == 2) OriginCircle(d.seg.x2, d.seg.y2, h);
+  if (o.mode == 2) OriginCircle(out, d.seg.x2, d.seg.y2, h);
   w->marked++;
-  if (o.mode != 2) ChainSummary(o, w, d.seg.x2, d.seg.y2 + s, L, R);
+  if (o.mode != 2) ChainSummary(o, w, d.seg.x2, d.seg.y2 + s, L, R, out);
   if (o.level == 4)
-    Say("##!!!  end iRLcntP(%d) jd_x(%d) iDivN(%d)  zan=(%.6f)\n\n", w->marked, j, w->parts,
+    Say(*out, "##!!!  end iRLcntP(%d) jd_x(%d) iDivN(%d)  zan=(%.6f)\n\n", w->marked, j, w->parts,
         w->toNext);
 }
 
@@ -253,7 +255,8 @@ static int Refused(int reason) {
 // Sets the pitch and part count of chain length L for the mode in force.
 // Returns 0 to go on, 4 when the chain is refused, 1 when this record gets
 // nothing else (modes without marks, or a stopped run).
-static int ModeSetUp(ChainWalk* w, const Options& o, int j, int c, double L, double* q, double* R) {
+static int ModeSetUp(ChainWalk* w, const Options& o, int j, int c, double L, double* q, double* R,
+                     Output* out) {
   *q = *R = 0;
   if (!std::isfinite(L)) return Refused(kNoLength);
   if (o.mode == 1 || o.mode == 2) {
@@ -261,7 +264,7 @@ static int ModeSetUp(ChainWalk* w, const Options& o, int j, int c, double L, dou
     *q = L / w->pitch;
     if (*q < 1) run.LengShort = L;
     if (*q < 1) return Refused(kShortChain);
-    if (!PitchesFit(floor(*q))) return 1;
+    if (!PitchesFit(floor(*q), out)) return 1;
     w->parts = static_cast<int>(floor(*q));
     *R = (*q - floor(*q)) * w->pitch;
     return 0;
@@ -280,7 +283,7 @@ static int ModeSetUp(ChainWalk* w, const Options& o, int j, int c, double L, dou
 
 // Marks off segment record j of the second pass. Returns 4 when the current
 // chain is refused, else 0.
-int WalkSegment(ChainWalk* w, unsigned j, const Options& o, const Drawing& d) {
+int WalkSegment(ChainWalk* w, unsigned j, const Options& o, const Drawing& d, Output* out) {
   int k = w->marked;
   // The first three chains are marked; a fourth is only recorded.
   if (k > 3 || k > w->found->count) return 0;
@@ -290,16 +293,16 @@ int WalkSegment(ChainWalk* w, unsigned j, const Options& o, const Drawing& d) {
   // A doubled line inside a chain is marked once.
   if (jj > c && SameEnds(d, w->lastWalked.x1, w->lastWalked.y1, w->lastWalked.x2, w->lastWalked.y2))
     return 0;
-  if (o.level == 4) Say("###  VELDRAN() start jd(%d)/jdP(%d) iRLcntP= %d\n", jj, c, k);
+  if (o.level == 4) Say(*out, "###  VELDRAN() start jd(%d)/jdP(%d) iRLcntP= %d\n", jj, c, k);
   double s = GroupScale(d);
   double h = s * o.tickFactor;
   double q, R;
-  int set = ModeSetUp(w, o, jj, c, L, &q, &R);
+  int set = ModeSetUp(w, o, jj, c, L, &q, &R, out);
   if (set != 0) return set == 4 ? 4 : 0;
   if (jj < c) return 0;
   if (jj == c)
-    FirstSegment(w, d, o, jj, c, L, s, h, q, R);
+    FirstSegment(w, d, o, jj, c, L, s, h, q, R, out);
   else
-    LaterSegment(w, d, o, jj, L, s, h, R);
+    LaterSegment(w, d, o, jj, L, s, h, R, out);
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "drawing.h"
 #include "options.h"
+#include "output.h"
 
 const int kChainSlots = 5;  // chain table slots; slot 0 stays unused
 
@@ -40,15 +41,16 @@ struct ChainWalk {
 };
 
 // Files the current segment, record number `record`, into the chain table,
-// saying so at diagnostic level 2. Returns 1 when it was passed over (table
-// full, or a duplicate of the previous one), else 0.
-int FileSegment(ChainFinder* f, unsigned record, int level, const Drawing& d);
+// saying so at diagnostic level 2 unless out has stopped. Returns 1 when it
+// was passed over (table full, or a duplicate of the previous one), else 0.
+int FileSegment(ChainFinder* f, unsigned record, int level, const Drawing& d, const Output& out);
 
-// Marks off the current segment, record number `record`. Returns 4 when the
-// current chain is refused, else 0.
-int WalkSegment(ChainWalk* w, unsigned record, const Options& o, const Drawing& d);
+// Marks off the current segment, record number `record`, its marks taken
+// into out. Returns 4 when the current chain is refused, else 0.
+int WalkSegment(ChainWalk* w, unsigned record, const Options& o, const Drawing& d, Output* out);
 
 int SettingsCanMark(const Options& o);  // 1 when mode, pitch and parts allow any mark at all
-int PitchesFit(double pitches);  // 1, or 0 after stopping a run of more divisions than int holds
+// Returns 1, or 0 after stopping out: more divisions than int holds.
+int PitchesFit(double pitches, Output* out);
 
 #endif

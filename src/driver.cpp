@@ -14,6 +14,7 @@
 #include "chains.h"
 #include "files.h"
 #include "options.h"
+#include "output.h"
 #include "paths.h"
 #include "reader.h"
 #include "record_text.h"
@@ -289,50 +290,44 @@ static int TakeNewDrawing(const Options& o, int* status) {
 
 // ---------------------------------------------------------------- closing
 
-// Closes the work file; with replacing, as the result that is to replace the
-// exchange file. Returns 0, or 1 when its last writes failed.
-static int CloseWork(bool replacing) {
-  int failed = run.isWriteFail;
-  failed |= replacing ? CloseSynced(run.fpw, kExchange) : CloseFile(run.fpw);
-  run.fpw = nullptr;
+// Writes the output into the work file and closes it; with replacing, as the
+// result that is to replace the exchange file. Returns 0, or 1 when the
+// write or the close failed.
+static int CloseWork(FILE* work, const Output& out, bool replacing) {
+  int failed = WriteOutput(work, out);
+  failed |= replacing ? CloseSynced(work, kExchange) : CloseFile(work);
   return failed;
 }
 
-// Drops the work file after a failed read or write: what it holds is not a
-// result. Returns the exit status 1.
-static int Broken() {
-  if (run.fpw != nullptr) fclose(run.fpw);
-  run.fpw = nullptr;
+// Drops the work file, still open where work is not null, after a failed
+// read or write: what it holds is not a result. Returns the exit status 1.
+static int Broken(FILE* work) {
+  if (work != nullptr) fclose(work);
   remove(kWork);
   return 1;
 }
 
-// Says that the file name could not be written. Returns the exit status 1.
-static int WriteFailed(const char* name) {
+// Says that the file name could not be written, then drops the work file.
+// Returns the exit status 1.
+static int WriteFailed(const char* name, FILE* work) {
   CannotFile("write", name, 1);
-  return Broken();
+  return Broken(work);
 }
 
-// Leaves the work file holding only the overflow record: the host's records
-// stay as they are. Returns the exit status 1.
-static int Overflow() {
-  NoteOverLimit(run.isStopped);
-  if (run.fpw != nullptr) fclose(run.fpw);
-  run.fpw = OpenFresh(kWork);
-  if (run.fpw == nullptr) return WriteFailed(kWork);
-  run.isStopped = run.isWriteFail = false;
-  run.outLines = 0;
+// Closes the work file, still empty, holding only the overflow record: the
+// host's records stay as they are. Returns the exit status 1.
+static int Overflow(FILE* work, bool inResult) {
+  NoteOverLimit(inResult);
   // "he  " then the CP932 text for "too many elements".
   static const char kTooMany[] =
       "he  \x97\x76\x91\x66\x90\x94\x83\x49\x81\x5B\x83\x6F\x81\x5B"
       "    MAX=%u\n";
   char line[64];
   int n = Format(line, sizeof line, kTooMany, static_cast<unsigned>(kRecordLimit));
-  Out(line, static_cast<size_t>(n));
-  return CloseWork(false) ? WriteFailed(kWork) : 1;
+  Output over;
+  Out(&over, line, static_cast<size_t>(n));
+  return CloseWork(work, over, false) ? WriteFailed(kWork, nullptr) : 1;
 }
-
-// ---------------------------------------------------------------- the run
 
 // ---------------------------------------------------------------- the passes
 
@@ -340,18 +335,20 @@ static int Overflow() {
 struct FinderState {
   ChainFinder* finder;
   int level;
+  const Output* out;
 };
 static void FinderTakes(void* state, unsigned record, const Drawing& d) {
   FinderState* s = static_cast<FinderState*>(state);
-  FileSegment(s->finder, record, s->level, d);
+  FileSegment(s->finder, record, s->level, d, *s->out);
 }
 struct WalkState {
   ChainWalk* walk;
   const Options* o;
+  Output* out;
 };
 static void WalkTakes(void* state, unsigned record, const Drawing& d) {
   WalkState* s = static_cast<WalkState*>(state);
-  WalkSegment(s->walk, record, *s->o, d);
+  WalkSegment(s->walk, record, *s->o, d, s->out);
 }
 static void PieceTakes(void*, unsigned record, const Drawing& d) {
   PathSegment(record, d);
@@ -361,67 +358,73 @@ static void CircleTakes(void*, unsigned record, const double* v, int n, const Dr
 }
 
 // Prints the chain table as the first pass left it.
-static void SayChains(const ChainFinder& f, int level) {
+static void SayChains(const ChainFinder& f, int level, const Output& out) {
   if (level != 2) return;
-  Say("#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", f.count);
+  Say(out, "#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", f.count);
   for (int k = 0; k < 4; k++)
-    Say("#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k, static_cast<double>(f.chains[k].first),
-        f.chains[k].length);
+    Say(out, "#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k,
+        static_cast<double>(f.chains[k].first), f.chains[k].length);
+}
+
+// Takes the closing records into out: at level 1 the two closing comment
+// lines, then the restore records; level 3 prints its closing lines.
+static void Closing(unsigned units, const Options& o, const Drawing& d, Output* out) {
+  if (o.level == 3) {
+    Say(*out, "# ------------------ main() Pattern1 end file closing ------------------ \n");
+    Say(*out, "# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), d.lastKind, 0);
+  }
+  if (o.level == 1) {
+    static const char kClosing[] =
+        "# ------------------ main() Pattern1 end file closing ------------------ \n";
+    Out(out, kClosing, sizeof kClosing - 1);
+    char line[64];
+    int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(units),
+                   d.lastKind);
+    Out(out, line, static_cast<size_t>(n));
+  }
+  RestoreRecords(out, d.first);
 }
 
 // Runs both passes over the exchange file's text, which holds `units` line
-// units, into the open work file, then the closing records. Returns 0, or 1
-// when the output stopped early.
-static int Passes(const std::string& text, unsigned units, const Options& o) {
+// units, then the closing records. Returns the result's records in output
+// order; it has stopped where they would not all fit.
+static Output Passes(const std::string& text, unsigned units, const Options& o) {
+  Output out;
   // Path mode finds its paths after the second pass: the chain finder's pass
   // is made there only for the diagnostic lines it and the reader print.
   Drawing d;  // one for both passes: the attributes in force go on into the second
   ChainFinder finder;
   if (!o.pathMode || o.level > 1) {
-    FinderState found{&finder, o.level};
-    ReadPass(text, units, o, &d, SegmentPass{FinderTakes, nullptr, &found, false});
-    SayChains(finder, o.level);
+    FinderState found{&finder, o.level, &out};
+    ReadPass(text, units, o, &d, SegmentPass{FinderTakes, nullptr, &found, false, &out});
+    SayChains(finder, o.level, out);
     d.segments = 0;
   }
-  run.outLines = 0;
-  TextType(1);
+  TextType(&out, 1);
   ChainWalk walk;
   walk.found = &finder, walk.pitch = o.pitch, walk.parts = o.parts;
-  WalkState walking{&walk, &o};
+  WalkState walking{&walk, &o, &out};
   ReadPass(text, units, o, &d,
-           o.pathMode ? SegmentPass{PieceTakes, CircleTakes, nullptr, true}
-                      : SegmentPass{WalkTakes, nullptr, &walking, true});
-  if (o.pathMode) PathMarks(o, d);
-  if (OutputStopped()) return 1;
-  if (o.level == 3) {
-    Say("# ------------------ main() Pattern1 end file closing ------------------ \n");
-    Say("# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), d.lastKind, 0);
-  }
-  if (o.level == 1) {
-    static const char kClosing[] =
-        "# ------------------ main() Pattern1 end file closing ------------------ \n";
-    Out(kClosing, sizeof kClosing - 1);
-    char line[64];
-    int n = Format(line, sizeof line, "#    jd_xmax= %d stepcnt= %d \n", static_cast<int>(units),
-                   d.lastKind);
-    Out(line, static_cast<size_t>(n));
-  }
-  RestoreRecords(d.first);
-  return OutputStopped();
+           o.pathMode ? SegmentPass{PieceTakes, CircleTakes, nullptr, true, &out}
+                      : SegmentPass{WalkTakes, nullptr, &walking, true, &out});
+  if (o.pathMode) PathMarks(o, d, &out);
+  if (!OutputStopped(out)) Closing(units, o, d, &out);
+  return out;
 }
 
 // Reads the exchange file's text whole into *text, at most one line unit
 // past the record limit, counting its units into *units, with the work file
-// made fresh for the result. Returns 0, or the exit status after saying what
-// failed: -1 when either file cannot be opened, 1 when the read failed.
-static int ReadExchange(std::string* text, unsigned* units) {
+// made fresh for the result and left open in *work. Returns 0, or the exit
+// status after saying what failed: -1 when either file cannot be opened, 1
+// when the read failed.
+static int ReadExchange(std::string* text, unsigned* units, FILE** work) {
   FILE* in = OpenRegular(kExchange);
   if (in == nullptr) {
     CannotFile("open", kExchange, 0);
     return NoteNoExchange(kHostName, kExchange, -1);
   }
-  run.fpw = OpenFresh(kWork);
-  if (run.fpw == nullptr) {
+  *work = OpenFresh(kWork);
+  if (*work == nullptr) {
     fclose(in);
     return CannotFile("open", kWork, -1);
   }
@@ -429,7 +432,9 @@ static int ReadExchange(std::string* text, unsigned* units) {
   fclose(in);
   if (!unread) return 0;
   CannotFile("read", kExchange, 1);
-  return Broken();
+  Broken(*work);
+  *work = nullptr;
+  return 1;
 }
 
 // Runs the command on the exchange file in the locked working folder. Returns
@@ -439,17 +444,18 @@ static int RunInFolder(const Options& o) {
   if (!TakeNewDrawing(o, &status)) return status;
   std::string text;
   unsigned units = 0;
-  status = ReadExchange(&text, &units);
+  FILE* work = nullptr;
+  status = ReadExchange(&text, &units, &work);
   if (status != 0) return status;
-  if (o.level == 2) Say("#  copyed to JWC_TEMP.$$$ \n");
-  if (units > kRecordLimit) return Overflow();
-  if (StationTableOpen(o) != 0) return Broken();
-  int stopped = Passes(text, units, o);
-  if (run.isWriteFail) return WriteFailed(kWork);
-  if (stopped) return Overflow();
+  if (o.level == 2) Print("#  copyed to JWC_TEMP.$$$ \n");
+  if (units > kRecordLimit) return Overflow(work, false);
+  if (StationTableOpen(o) != 0) return Broken(work);
+  const Output out = Passes(text, units, o);
+  if (out.isBroken) return WriteFailed(kWork, work);
+  if (out.isStopped) return Overflow(work, true);
   // Only a result on the disk may take the place of the host's records.
-  if (CloseWork(o.level == 0)) return WriteFailed(kWork);
-  if (StationTableCommit(o) != 0) return Broken();
+  if (CloseWork(work, out, o.level == 0)) return WriteFailed(kWork, nullptr);
+  if (StationTableCommit(o, out.marks) != 0) return Broken(nullptr);
   if (o.level == 0) {
     // The result first, then the files beside it: a stop between leaves the
     // result with them still under their working names.
@@ -457,7 +463,7 @@ static int RunInFolder(const Options& o) {
     SyncFolder();
     status = PlaceCompanions();
   }
-  NoteNothingMarked(o);
+  NoteNothingMarked(o, out.marks);
   return status;
 }
 
@@ -476,7 +482,7 @@ int VeldranMain(int argc, char** argv) {
   clearerr(stdout);
   if (AnswerRequest(argc, argv)) return StdoutChecked(0);  // --help, --version: no file touched
   const Options o = ReadOptions(argc, argv);
-  if (o.level == 2) Say("\n\n#### debug #### Cmd-Option read\n");
+  if (o.level == 2) Print("\n\n#### debug #### Cmd-Option read\n");
   FolderLock lock;
   int locked = LockFolder(&lock);
   if (locked == kLockBusy) {

@@ -72,33 +72,33 @@ static int PathStopsAt(FreeEnds& f, double x, double y) {
 
 // Writes a circle of the tick's half-length for scale s about (x, y) and
 // text beside it, right of the circle. Returns 1.
-static int MarkGap(const Options& o, double x, double y, double s, const char* text) {
+static int MarkGap(const Options& o, double x, double y, double s, const char* text, Output* out) {
   double r = s * o.tickFactor;
-  GapCircle(x, y, r);
-  Text(x + r + 0.5 * s, y, text);
+  GapCircle(out, x, y, r);
+  Text(out, x + r + 0.5 * s, y, text);
   return 1;
 }
 
-void MarkGaps(const Options& o, const std::vector<NearMiss>& misses) {
+void MarkGaps(const Options& o, const std::vector<NearMiss>& misses, Output* out) {
   if (o.markGaps != 1) return;
-  unsigned marks = run.marks;
+  unsigned marks = out->marks;
   int circles = 0;
-  for (size_t m = 0; m < misses.size() && !OutputStopped(); m++) {
+  for (size_t m = 0; m < misses.size() && !OutputStopped(*out); m++) {
     int a = misses[m].a, b = misses[m].b;
     char text[kJoinsBytes + 2] = "-j";
     JoinsAt(misses[m].gap, text + 2, sizeof text - 2);
-    circles +=
-        MarkGap(o, EndX(a) / 2 + EndX(b) / 2, EndY(a) / 2 + EndY(b) / 2, ScaleOf(PieceOf(a)), text);
+    circles += MarkGap(o, EndX(a) / 2 + EndX(b) / 2, EndY(a) / 2 + EndY(b) / 2, ScaleOf(PieceOf(a)),
+                       text, out);
   }
   FreeEnds ends = FileFreeEnds();
-  for (size_t k = 0; k < gEllipseEnd.size() && !OutputStopped(); k++) {
+  for (size_t k = 0; k < gEllipseEnd.size() && !OutputStopped(*out); k++) {
     const EllipseEnd& p = gEllipseEnd[k];
     // "楕円", an ellipse, in CP932.
     if (std::isfinite(p.x) && std::isfinite(p.y) && PathStopsAt(ends, p.x, p.y))
-      circles += MarkGap(o, p.x, p.y, p.s, "\x91\xC8\x89\x7E");
+      circles += MarkGap(o, p.x, p.y, p.s, "\x91\xC8\x89\x7E", out);
   }
   // The circles mark no path: a run that marked nothing else still says why.
-  run.marks = marks;
+  out->marks = marks;
   if (circles > 0)
     Tell(
         "Note: --mark-gaps drew %d circles where paths stop: at near misses, with the -j value "

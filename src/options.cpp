@@ -256,7 +256,7 @@ Options ReadOptions(int argc, char** argv) {
   for (int i = 1; i < argc; i++) {
     if (argv[i][0] != '-' && argv[i][0] != '/') continue;
     ReadWord(argv[i], &o, &path);
-    if (o.level > 2) Say("# --- command line option ---------------\n");
+    if (o.level > 2) Print("# --- command line option ---------------\n");
   }
   if (path.asked && !path.given) o.pathMode = 1;
   o.stationPitch = o.pitch / (o.labelUnit > 0 ? o.labelUnit : 1.0);

@@ -1465,9 +1465,9 @@ static std::vector<NearMiss> FindNearMisses(const std::vector<int>& free) {
   return misses;
 }
 
-void SayNearMisses(const std::vector<NearMiss>& misses) {
+void SayNearMisses(const std::vector<NearMiss>& misses, const Output& out) {
   for (const NearMiss& miss : misses)
-    Say("#  near miss  jd(%d) (%.6f, %.6f) jd(%d) (%.6f, %.6f) gap(%.12f)\n",
+    Say(out, "#  near miss  jd(%d) (%.6f, %.6f) jd(%d) (%.6f, %.6f) gap(%.12f)\n",
         gPiece[PieceOf(miss.a)].jd, EndX(miss.a), EndY(miss.a), gPiece[PieceOf(miss.b)].jd,
         EndX(miss.b), EndY(miss.b), miss.gap);
 }

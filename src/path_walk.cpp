@@ -245,22 +245,23 @@ static double MeasurePath(Routes* pw, int k) {
 
 // Prints the path table: the counts, then each path's pieces in walking
 // order and its length, then the near misses.
-static void SayPaths(const Options& opts, Routes* pw, int paths, const Joined& joined) {
+static void SayPaths(const Options& opts, Routes* pw, int paths, const Joined& joined,
+                     const Output& out) {
   Routes& w = *pw;
   if (opts.level != 2) return;
-  Say("#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n", run.iPieceCnt,
-      joined.repeats, joined.merged, paths, gJoinDist);
+  Say(out, "#  path mode  pieces(%d) repeats(%d) merged(%d) paths(%d) touch(%.12f)\n",
+      run.iPieceCnt, joined.repeats, joined.merged, paths, gJoinDist);
   static const char* const kKind[] = {"line", "arc", "circle"};
   for (int k = 0; k < paths; k++) {
-    Say("#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, w.closed[k] ? "closed" : "open",
+    Say(out, "#  path(%d) %s leng=%.6f pieces(%d)\n", k + 1, w.closed[k] ? "closed" : "open",
         MeasurePath(pw, k), w.pathAt[k + 1] - w.pathAt[k]);
     for (int n = w.pathAt[k]; n < w.pathAt[k + 1]; n++) {
       const Piece& p = gPiece[PieceOf(w.entry[n])];
-      Say("#      jd(%u) %s %s\n", unsigned{p.jd}, kKind[p.kind],
+      Say(out, "#      jd(%u) %s %s\n", unsigned{p.jd}, kKind[p.kind],
           w.entry[n] & 1 ? "reversed" : "forward");
     }
   }
-  SayNearMisses(joined.nearMisses);
+  SayNearMisses(joined.nearMisses, out);
 }
 
 // Returns the spot at distance d (0 to the length) along path k, measured.
@@ -308,8 +309,8 @@ static double Pitches(double L, double P, double* R) {
 // cut into -d parts. Returns 1 when the path gets marks, 0 when it is
 // shorter than one pitch and has no labels (with labels it still gets its
 // start and end), -1 when its divisions would not fit an int (the run then
-// stops).
-static int PlanPath(const Options& opts, double L, Plan* plan) {
+// stops out).
+static int PlanPath(const Options& opts, double L, Plan* plan, Output* out) {
   *plan = Plan{L, opts.parts, L / opts.parts, 0, 0, opts.parts};
   if (opts.mode == 3) return 1;
   double pitches = Pitches(L, opts.pitch, &plan->R);
@@ -318,7 +319,7 @@ static int PlanPath(const Options& opts, double L, Plan* plan) {
     plan->a = std::min(FirstStationDistance(opts), L);
     pitches = Pitches(L - plan->a, opts.pitch, &plan->R);
   }
-  if (!PitchesFit(pitches + (opts.mode == 2 || plan->a > 0))) return -1;
+  if (!PitchesFit(pitches + (opts.mode == 2 || plan->a > 0), out)) return -1;
   plan->n = static_cast<int>(pitches), plan->P = opts.pitch;
   plan->count = opts.mode == 2 || plan->a > 0 ? plan->n + 1 : plan->n;
   return 1;
@@ -465,6 +466,7 @@ struct Marking {
   size_t next;     // writing: the next placed text
   size_t records;  // gathering: the records the marks gathered will take
   TextSize size;   // the texts' size
+  Output* out;     // where the marks go; its stop ends the marking
 };
 
 // Returns 1 when the marks gathered could not all be written: more need not
@@ -475,7 +477,7 @@ static int Gathered(const Marking& m) {
 
 // Returns 1 once nothing more is to be gathered or written.
 static int Done(const Marking& m) {
-  return OutputStopped() || Gathered(m);
+  return OutputStopped(*m.out) || Gathered(m);
 }
 
 // Returns the size the result's texts take in the drawing: text type 1, at
@@ -487,8 +489,8 @@ static TextSize ResultTextSize(const Drawing& d) {
   return TextSizeOf(d.textWidth[1], d.textHeight[1], d.textSpacing[1], s);
 }
 
-static void Tick(const Spot& o) {
-  Tick(o.x, o.y, o.tick);
+static void Tick(Output* out, const Spot& o) {
+  Tick(out, o.x, o.y, o.tick);
 }
 
 // Writes into name what event ev is called: with labels on its label, else
@@ -545,20 +547,21 @@ static void WriteText(const Spot& o, const Event& ev, const char* name, int labe
   double off = o.h + 0.5 * o.s;
   double x = p ? p->x : o.x + off * o.nx, y = p ? p->y : o.y + off * o.ny;
   if (labelled)
-    Text(x, y, name);
+    Text(m->out, x, y, name);
   else
-    Number(x, y, ev.number);
-  if (p && p->leader) Leader(p->line.x1, p->line.y1, p->line.x2, p->line.y2);
+    Number(m->out, x, y, ev.number);
+  if (p && p->leader) Leader(m->out, p->line.x1, p->line.y1, p->line.x2, p->line.y2);
 }
 
 // Writes the width stakes of the centre point name at spot o: a point at
 // each width along the normal, left first, and their rows.
-static void WriteStakes(const Options& opts, const char* name, const Event& ev, const Spot& o) {
+static void WriteStakes(const Options& opts, const char* name, const Event& ev, const Spot& o,
+                        Output* out) {
   const double width[] = {opts.widthLeft, 0.0 - opts.widthRight};
   for (int side : {kLeftSide, kRightSide}) {
     if (!(width[side] != 0)) continue;
     double w = width[side] * LabelUnit(opts), x = o.x + w * o.nx, y = o.y + w * o.ny;
-    Point(x, y);
+    Point(out, x, y);
     StakeRow(opts, name, side, ev.d, x, y, o.dir);
   }
 }
@@ -627,9 +630,9 @@ static void WriteIntersection(const Options& opts, const Routes& w, int k, const
     }
     const LabelPlaced* at = NextPlaced(m);
     double x = at ? at->x : row.x + off * ux, y = at ? at->y : row.y + off * uy;
-    Text(x, y, name);
-    if (at && at->leader) Leader(at->line.x1, at->line.y1, at->line.x2, at->line.y2);
-    Point(row.x, row.y);
+    Text(m->out, x, y, name);
+    if (at && at->leader) Leader(m->out, at->line.x1, at->line.y1, at->line.x2, at->line.y2);
+    Point(m->out, row.x, row.y);
   }
   if (m->writing) CurveTableRow(opts, row);
 }
@@ -663,12 +666,12 @@ static void WriteEvent(const Options& opts, const Routes& w, int k, const Event&
     return;
   }
   if (text) WriteText(o, ev, name, labelled, m);
-  if (point) Point(o.x, o.y);
-  if (tick) Tick(o);
-  if (origin) OriginCircle(o.x, o.y, o.h);
+  if (point) Point(m->out, o.x, o.y);
+  if (tick) Tick(m->out, o);
+  if (origin) OriginCircle(m->out, o.x, o.y, o.h);
   if (point || ev.start) {
     StationRow(opts, name, ev.d, o.x, o.y, o.dir);
-    WriteStakes(opts, name, ev, o);
+    WriteStakes(opts, name, ev, o, m->out);
   }
   if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o, m);
 }
@@ -684,7 +687,7 @@ static void PathSummary(const Options& opts, const Routes& w, int k, const Plan&
   if (SummaryTextOf(text, sizeof text, Summary{p.L, p.a, p.n, p.P, p.R}) < 0) return;
   if (m->writing) {
     const LabelPlaced* at = NextPlaced(m);
-    if (at) Text(at->x, at->y, text);
+    if (at) Text(m->out, at->x, at->y, text);
     return;
   }
   int a = 0, b = 0, c = 0;
@@ -710,7 +713,7 @@ static void PathSummary(const Options& opts, const Routes& w, int k, const Plan&
 // when it is shorter than one pitch.
 static int MarkPath(const Options& opts, const Routes& w, int k, double L, Marking* m) {
   Plan plan;
-  int planned = PlanPath(opts, L, &plan);
+  int planned = PlanPath(opts, L, &plan, m->out);
   if (planned <= 0) return planned < 0;
   StationsBeginPath(k + 1, L);
   if (opts.mode == 2) PathSummary(opts, w, k, plan, m);
@@ -727,7 +730,7 @@ static int MarkPath(const Options& opts, const Routes& w, int k, double L, Marki
   if (opts.mode != 2) return PathSummary(opts, w, k, plan, m), 1;
   Spot end = SpotAt(opts, w, k, L, &at);
   if (m->writing)
-    OriginCircle(end.x, end.y, end.h);
+    OriginCircle(m->out, end.x, end.y, end.h);
   else
     m->scene->arcs.push_back({end.x, end.y, 1.5 * end.h, 0.0, 360.0});
   return 1;
@@ -774,9 +777,9 @@ static int MarkPaths(const Options& opts, Routes* pw, Marking* m) {
 // after one more text-type record: a text type that the drawing echoed must
 // not set the type of the marks' texts. The texts are placed before any
 // mark is written.
-void PathMarks(const Options& opts, const Drawing& d) {
-  if (OutputStopped()) return;
-  TextType(1);
+void PathMarks(const Options& opts, const Drawing& d, Output* out) {
+  if (OutputStopped(*out)) return;
+  TextType(out, 1);
   run.iPathCnt = run.iPathMarked = 0;
   if (run.iEllipticalCnt > 0)
     Tell("Note: %d elliptical arcs are not walked; paths end where they are \n",
@@ -788,10 +791,10 @@ void PathMarks(const Options& opts, const Drawing& d) {
   Joined joined = JoinPieces(opts);
   Routes w(run.iPieceCnt);
   run.iPathCnt = Paths(d, &w, opts);
-  SayPaths(opts, &w, run.iPathCnt, joined);
+  SayPaths(opts, &w, run.iPathCnt, joined, *out);
   if (!SettingsCanMark(opts)) return;  // the settings are the reason
   LabelScene scene;
-  Marking m{&scene, false, 0, 0, ResultTextSize(d)};
+  Marking m{&scene, false, 0, 0, ResultTextSize(d), out};
   if (TextsAsked(opts)) {
     int ips = run.iIpCnt;  // gathering numbers the intersection points as writing will
     MarkPaths(opts, &w, &m);
@@ -802,10 +805,10 @@ void PathMarks(const Options& opts, const Drawing& d) {
   m.writing = true;
   int shorter = MarkPaths(opts, &w, &m);
   if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
-  if (OutputStopped()) return;
+  if (OutputStopped(*out)) return;
   NoteExtrasOffPaths(opts);
   run.iLabelClashes = scene.clashes;
   if (scene.clashes > 0)
     Tell("Labels: %d could not be kept clear of others; see the preview \n", scene.clashes);
-  MarkGaps(opts, joined.nearMisses);
+  MarkGaps(opts, joined.nearMisses, out);
 }

@@ -7,14 +7,16 @@
 #include <cstddef>
 #include <vector>
 
+#include "output.h"
 #include "run_state.h"
 
 // ---------------------------------------------------------------- entry
 
 void PathSegment(unsigned record, const Drawing& d);  // the current segment as a piece
 void PathCircle(unsigned record, const double* v, int n,
-                const Drawing& d);                   // a "ci" record's n values
-void PathMarks(const Options& o, const Drawing& d);  // after the marking pass: every path's marks
+                const Drawing& d);  // a "ci" record's n values
+// After the marking pass: every path's marks, taken into out.
+void PathMarks(const Options& o, const Drawing& d, Output* out);
 
 // ---------------------------------------------------------------- pieces
 
@@ -102,10 +104,12 @@ void JoinsAt(double gap, char* text, size_t size);
 void EllipseEnds(const double* v, double s);
 
 // With --mark-gaps, after every path's marks: a circle and its text at
-// every near miss and at every end of an elliptical arc where a path stops.
-void MarkGaps(const Options& o, const std::vector<NearMiss>& misses);
+// every near miss and at every end of an elliptical arc where a path stops,
+// taken into out.
+void MarkGaps(const Options& o, const std::vector<NearMiss>& misses, Output* out);
 
-// Prints the near misses at level 2, after the path table.
-void SayNearMisses(const std::vector<NearMiss>& misses);
+// Prints the near misses at level 2, after the path table, unless out has
+// stopped.
+void SayNearMisses(const std::vector<NearMiss>& misses, const Output& out);
 
 #endif

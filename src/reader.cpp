@@ -12,8 +12,6 @@
 
 #include "record_text.h"
 #include "report.h"
-#include "run_state.h"
-#include "writers.h"
 
 // ---------------------------------------------------------------- lines
 
@@ -100,7 +98,7 @@ static void TextTypeRecord(const char* buf, Drawing* d) {
 
 // An "hp" point: index at position 3, kind at position 4, point after it.
 // "hpNln" marks the header's end and carries nothing the run uses.
-static void HpPoint(const char* buf, int level, Drawing* d) {
+static void HpPoint(const char* buf, int level, Drawing* d, const Output& out) {
   const char* p = buf + 2;
   int index;
   char kind = buf[3];
@@ -119,17 +117,17 @@ static void HpPoint(const char* buf, int level, Drawing* d) {
   const char* form = kind == ' '   ? "##  hp%d   %.6f %.6f \n"
                      : kind == '-' ? "##  hp%d-  %.6f %.6f \n"
                                    : "##  hp%d/  %.6f %.6f \n";
-  Say(form, index, d->pickX[index], d->pickY[index]);
+  Say(out, form, index, d->pickX[index], d->pickY[index]);
 }
 
 // Header records: "hq", "hp", the scale table and the text-size tables.
-static void Header(const char* buf, RecordKind kind, int level, Drawing* d) {
+static void Header(const char* buf, RecordKind kind, int level, Drawing* d, const Output& out) {
   switch (kind) {
     case kHqRecord:
       d->lastKind = 1;
       return;
     case kHpRecord:
-      HpPoint(buf, level, d);
+      HpPoint(buf, level, d, out);
       return;
     case kScaleRecord:
       ScanReals(buf + 3, d->scale, kGroups);
@@ -205,7 +203,7 @@ static void Dispatch(const char* buf, RecordKind kind, unsigned record, int leve
     case kTextHeightsRecord:
     case kTextSpacingsRecord:
     case kTextColoursRecord:
-      Header(buf, kind, level, d);
+      Header(buf, kind, level, d, *pass.out);
       return;
     case kGroupRecord:
     case kLayerRecord:
@@ -249,6 +247,7 @@ int PickedPoint(const Drawing& d, double* x, double* y) {
 void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing* d,
               const SegmentPass& pass) {
   LineReader lines = {text.data(), text.data() + text.size()};
+  Output* out = pass.out;
   // NUL bytes follow each line unit, so that a record handler reading at a
   // fixed place past the end of a short record finds nothing there.
   char buf[kLineBytes + kPastEnd];
@@ -258,23 +257,23 @@ void ReadPass(const std::string& text, unsigned units, const Options& o, Drawing
     if (n == 0) break;
     memset(buf + n, 0, kPastEnd);
     if (o.level == 5) {
-      Say("## ---- JW_PATTERN()  jwc_temp.txt processing --------\n");
-      Say("##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", record, units,
+      Say(*out, "## ---- JW_PATTERN()  jwc_temp.txt processing --------\n");
+      Say(*out, "##  jd_x=%u/%u : jd_x/jd_xmax  jd_limit=%u\n", record, units,
           static_cast<unsigned>(kRecordLimit));
-      Say("##  buf=(%s)\n", buf);
+      Say(*out, "##  buf=(%s)\n", buf);
     }
     if (d->lineOpen) {
-      if (d->lineKept) Out(buf, n);  // a tail goes where its record goes
+      if (d->lineKept) Out(out, buf, n);  // a tail goes where its record goes
     } else {
       RecordKind kind = KindOf(buf);
       d->lineKept = pass.echoes && IsKept(kind);
-      if (d->lineKept) Out(buf, n);
+      if (d->lineKept) Out(out, buf, n);
       Dispatch(buf, kind, record, o.level, d, pass);
     }
     d->lineOpen = buf[n - 1] != '\n';
-    if (OutputStopped()) break;
+    if (OutputStopped(*out)) break;
   }
   // A kept record that ends the file without its line end still gets one,
   // so that the records after it stay records of their own.
-  if (d->lineOpen && d->lineKept) Out("\n", 1);
+  if (d->lineOpen && d->lineKept) Out(out, "\n", 1);
 }

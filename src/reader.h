@@ -9,6 +9,7 @@
 
 #include "drawing.h"
 #include "options.h"
+#include "output.h"
 
 const size_t kPastEnd = 8;  // NUL bytes after a line unit that record handlers may look into
 
@@ -31,13 +32,14 @@ size_t ReadLine(LineReader* r, char* buf);
 
 // What one pass over the records does: with each segment of distinct ends,
 // and with each circle record's values (n of them in v), when it takes
-// circles; state is the pass's own. A pass that echoes writes the records
-// that survive into the output.
+// circles; state is the pass's own. A pass that echoes takes the records
+// that survive into out; its diagnostic lines heed out's stop.
 struct SegmentPass {
   void (*segment)(void* state, unsigned record, const Drawing& d);
   void (*circle)(void* state, unsigned record, const double* v, int n, const Drawing& d);
   void* state;
   bool echoes;
+  Output* out;
 };
 
 // Makes one pass over the records of text, which holds `units` line units,

@@ -4,8 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "output.h"
 #include "record_text.h"
-#include "writers.h"
 
 void Tell(const char* fmt, ...) {
   va_list ap;
@@ -14,8 +14,15 @@ void Tell(const char* fmt, ...) {
   va_end(ap);
 }
 
-void Say(const char* fmt, ...) {
-  if (OutputStopped()) return;
+void Print(const char* fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  WriteList(stdout, fmt, ap);  // a failed write shows in stdout's error flag
+  va_end(ap);
+}
+
+void Say(const Output& out, const char* fmt, ...) {
+  if (OutputStopped(out)) return;
   va_list ap;
   va_start(ap, fmt);
   WriteList(stdout, fmt, ap);  // a failed write shows in stdout's error flag

@@ -12,7 +12,11 @@
 // Writes one message on standard error, formatted as the records are.
 void Tell(const char* fmt, ...) VELDRAN_PRINTF(1);
 
-// Prints a diagnostic line on standard output, unless the output has stopped.
-void Say(const char* fmt, ...) VELDRAN_PRINTF(1);
+// Prints a diagnostic line on standard output, before any output is taken.
+void Print(const char* fmt, ...) VELDRAN_PRINTF(1);
+
+// Prints a diagnostic line on standard output, unless out has stopped.
+struct Output;
+void Say(const Output& out, const char* fmt, ...) VELDRAN_PRINTF(2);
 
 #endif

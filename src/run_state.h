@@ -25,16 +25,8 @@ enum {
 };
 
 struct RunState {
-  // Streams and constants owned by the driver.
-  FILE* fpw = nullptr;  // the work file, written by both passes
-
-  // Output bookkeeping: every byte of the work file goes through the writers.
-  unsigned outLines = 0;     // line ends written since the second pass began
-  bool isStopped = false;    // the output limit was reached: nothing more is written
-  bool isWriteFail = false;  // a write to the work file failed
-  unsigned marks = 0;        // marks written: ticks, points, circles, numbers, summary texts
-  int iNoMark = kNoChain;    // why no mark was written, where the drawing is the reason
-  double LengShort = 0;      // length of the first chain refused as shorter than the pitch
+  int iNoMark = kNoChain;  // why no mark was written, where the drawing is the reason
+  double LengShort = 0;    // length of the first chain refused as shorter than the pitch
 
   // Path mode: pieces in any order, lines and arcs (the pieces are in path_join.cpp).
   int iPieceCnt = 0;       // pieces collected in the second pass

@@ -293,9 +293,9 @@ static int CloseAll() {
   return failed;
 }
 
-int StationTableCommit(const Options& o) {
+int StationTableCommit(const Options& o, unsigned marks) {
   int failed = CloseAll();
-  if (run.marks == 0) {  // no marks, no tables
+  if (marks == 0) {  // no marks, no tables
     for (int f = 0; f < kStaFiles; f++)
       if (BesideWanted(o, f)) RemoveFile(kFiles[f].work);
     return 0;

@@ -110,12 +110,12 @@ int DegreesMinutesSeconds(char* text, size_t size, double deg);
 // earlier files before the drawing took its name. Open, before the passes:
 // in path mode starts the new ones under their working names. Commit, before
 // the result replaces the host's file: puts them on the disk under their
-// working names when marks were written, for the driver to rename after the
-// result; removes them otherwise. Drop, at the end of every run: removes
+// working names when the result holds marks, for the driver to rename after
+// the result; removes them otherwise. Drop, at the end of every run: removes
 // those not committed. Open and Commit return 0, or 1 after saying a file
 // cannot be written.
 int StationTableOpen(const Options& o);
-int StationTableCommit(const Options& o);
+int StationTableCommit(const Options& o, unsigned marks);
 void StationTableDrop();
 
 // Returns the name of the file f beside the result (0 to kStaFiles - 1, in

@@ -88,8 +88,8 @@ const char* NoMarkReason(const Options& o) {
 }
 
 // Says why, when the complete run wrote no mark at all.
-void NoteNothingMarked(const Options& o) {
-  if (run.marks == 0) Tell("Nothing marked: %s \n", NoMarkReason(o));
+void NoteNothingMarked(const Options& o, unsigned marks) {
+  if (marks == 0) Tell("Nothing marked: %s \n", NoMarkReason(o));
 }
 
 // Returns 1 when the working folder holds nothing under name. Renaming a name

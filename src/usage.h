@@ -12,7 +12,8 @@ int AnswerRequest(int argc, char** argv);
 
 struct Options;
 const char* NoMarkReason(const Options& o);  // why a run wrote no mark, in the words of its note
-void NoteNothingMarked(const Options& o);    // at the end of a complete run that wrote no mark
+// At the end of a complete run whose result holds no mark: why.
+void NoteNothingMarked(const Options& o, unsigned marks);
 int NoteNoExchange(const char* host, const char* exchange, int status);  // no file, either name
 void NoteOverLimit(int inResult);  // the run stopped at the line limit, of the file or the result
 

@@ -16,7 +16,7 @@ namespace {
 // must hold any length the chain table can: one pitch of DBL_MAX in mode 2
 // writes it at the chain's first segment.
 TEST(SummaryText, IsComposedWholeForTheLargestLength) {
-  std::string text = Written([] {
+  std::string text = Written([](Output* out) {
     Options o;
     o.mode = 2;
     o.pitch = DBL_MAX;
@@ -28,7 +28,7 @@ TEST(SummaryText, IsComposedWholeForTheLargestLength) {
     walk.found = &found, walk.pitch = DBL_MAX;
     Drawing d;
     d.seg.x2 = 1;
-    EXPECT_EQ(0, WalkSegment(&walk, 7, o, d));
+    EXPECT_EQ(0, WalkSegment(&walk, 7, o, d, out));
   });
   std::string head = "ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7(";
   ASSERT_EQ(head, text.substr(0, head.size()));

@@ -90,7 +90,7 @@ const Outcome kOutcomes[] = {
     // A work file that cannot be made leaves the drawing as it came.
     {"work_file_cannot_be_made", "JWC_TEMP.$$$", "inject=openat:error=EACCES", "", 255,
      "Cannot open file: JWC_TEMP.$$$ \n", false, false, false},
-    // A write of the result that fails while the passes still run.
+    // A write of the result that fails at its first bytes, a buffer's worth before its end.
     {"work_file_write_during_the_passes", "JWC_TEMP.$$$", "inject=write:error=ENOSPC:when=1", "", 1,
      "Cannot write file: JWC_TEMP.$$$ \n", false, false, true},
     // One lost write leaves the table short even when the writes after it succeed.

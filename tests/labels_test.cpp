@@ -235,7 +235,7 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
               const std::vector<std::string>& options, double scale, Scene* s) {
   std::shuffle(pieces.begin(), pieces.end(), rng);
   int counted = 0;
-  std::string bytes = Written([&] {
+  std::string bytes = Written([&](Output* out) {
     std::vector<char*> argv = {const_cast<char*>("veldran")};
     for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
     Options opts = ReadOptions(static_cast<int>(argv.size()), argv.data());
@@ -253,7 +253,7 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
         PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(opts, d);
+    PathMarks(opts, d, out);
     counted = run.iLabelClashes;
   });
   s->pieces = pieces;

@@ -173,7 +173,7 @@ Options OptionsOf(const char* const* options, int count) {
 std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
                               const char* const* options, int count,
                               const double* picked = nullptr) {
-  std::string bytes = Written([&] {
+  std::string bytes = Written([&](Output* out) {
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
     Drawing d;
@@ -187,7 +187,7 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
         PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(o, d);
+    PathMarks(o, d, out);
   });
   std::vector<Record> out;
   std::istringstream lines(bytes);

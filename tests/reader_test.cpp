@@ -20,8 +20,9 @@ struct Picked {
 Picked PickedAfter(const std::string& records) {
   run = RunState{};
   Drawing d;
+  Output out;
   ReadPass(records, 0, Options{}, &d,
-           SegmentPass{[](void*, unsigned, const Drawing&) {}, nullptr, nullptr, false});
+           SegmentPass{[](void*, unsigned, const Drawing&) {}, nullptr, nullptr, false, &out});
   Picked got = {0, 0, 0};
   got.found = PickedPoint(d, &got.x, &got.y);
   return got;

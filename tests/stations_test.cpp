@@ -153,8 +153,8 @@ TEST(SummaryText, CountsTheDistanceToTheFirstStation) {
   EXPECT_EQ(
       "ch 1.000000 2.000000 3 0 \"\x90\xFC\x92\xB7(100.000000) = (15.000000) + (4 x 20.000000) + "
       "(5.000000)\n",
-      Written([] {
-        SummaryText(1, 2, Summary{100, 15, 4, 20, 5});
+      Written([](Output* out) {
+        SummaryText(out, 1, 2, Summary{100, 15, 4, 20, 5});
       }));
 }
 
@@ -245,7 +245,7 @@ const std::string kLeft = "\x8D\xB6", kRight = "\x89\x45";
 
 // Returns the bytes of the pt record's coordinates of (x, y): "X Y".
 std::string PointText(double x, double y) {
-  std::string line = Written([&] { Point(x, y); });
+  std::string line = Written([&](Output* out) { Point(out, x, y); });
   return line.substr(3, line.size() - 3 - 2);
 }
 
@@ -307,8 +307,7 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
   StationsBeginPath(2, 3000);
   o_.originNorth = 100, o_.originEast = -0.5;
   StationRow(o_, "1", 3000, -2.5e7, 1e-13, -kPi / 2);
-  run.marks = 1;
-  ASSERT_EQ(0, StationTableCommit(o_));
+  ASSERT_EQ(0, StationTableCommit(o_, 1));
   StationTableDrop();
   // On the disk under their working names: the driver renames them after the result.
   std::string table = ReadFile("veldran_stations.$$$");
@@ -355,8 +354,7 @@ TEST_F(Table, CurveRowsCarryTheCurveElements) {
   StationsBeginPath(1, 500000);
   CurveTableRow(o_, CurveRow{1, 150000, 40000, 40, 150000, 30000, 82360, 134720});
   CurveTableRow(o_, CurveRow{0, 0, 0, 270, 10000, 200000, 223561.9449, 247123.8898});
-  run.marks = 1;
-  ASSERT_EQ(0, StationTableCommit(o_));
+  ASSERT_EQ(0, StationTableCommit(o_, 1));
   EXPECT_EQ(std::string("\x98\x48\x90\xFC,IP,X,Y,I,R,TL,CL,SL,BC,SP,EC\r\n") +
                 "1,IP.1,40.000,150.000," + Dms(40, 0, 0) +
                 ",150.000,54.596,104.720,9.627,No.1+10.00,No.4+2.36,No.6+14.72\r\n" +
@@ -371,7 +369,7 @@ TEST_F(Table, IsLeftOnlyWhenMarksAreWritten) {
   EXPECT_EQ("veldran_stations.$$$ ", Names());
   StationsBeginPath(1, 100);
   StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
-  ASSERT_EQ(0, StationTableCommit(o_));  // no marks: no table
+  ASSERT_EQ(0, StationTableCommit(o_, 0));  // no marks: no table
   EXPECT_EQ("", Names());
 }
 
@@ -380,15 +378,14 @@ TEST_F(Table, IsLeftOnlyWhenMarksAreWritten) {
 TEST_F(Table, StaysUnderItsWorkingNameBesideAnEarlierTable) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
   ASSERT_EQ(0, StationTableOpen(o_));
-  run.marks = 1;
-  ASSERT_EQ(0, StationTableCommit(o_));
+  ASSERT_EQ(0, StationTableCommit(o_, 1));
   StationTableDrop();
   EXPECT_EQ("veldran_stations.$$$ veldran_stations.csv ", Names());
   EXPECT_EQ("earlier\r\n", ReadFile("veldran_stations.csv"));
   EXPECT_EQ(kHeader, ReadFile("veldran_stations.$$$"));
   o_.stationTable = 2, o_.curvePoints = 1;  // every file beside the result alike
   ASSERT_EQ(0, StationTableOpen(o_));
-  ASSERT_EQ(0, StationTableCommit(o_));
+  ASSERT_EQ(0, StationTableCommit(o_, 1));
   StationTableDrop();
   EXPECT_EQ("veldran_curves.$$$ veldran_sima.$$$ veldran_stations.$$$ veldran_stations.csv ",
             Names());
@@ -401,8 +398,7 @@ TEST_F(Table, IsOnlyWrittenInPathModeWithF1) {
   for (int path : {0, 1}) {
     o_.pathMode = path, o_.stationTable = 1 - path;
     ASSERT_EQ(0, StationTableOpen(o_));
-    run.marks = 1;
-    ASSERT_EQ(0, StationTableCommit(o_));
+    ASSERT_EQ(0, StationTableCommit(o_, 1));
     EXPECT_EQ("veldran_stations.csv ", Names());
   }
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -12,20 +13,25 @@
 namespace {
 
 TEST(Marks, HaveTheirExactFormats) {
-  EXPECT_EQ(" 0.000000000000 0.000000000000 1.500000000000 -2.000000000000 \n", Written([] {
-              Tick(0, 0, Across{0, 0, 1.5, -2});
+  EXPECT_EQ(" 0.000000000000 0.000000000000 1.500000000000 -2.000000000000 \n",
+            Written([](Output* out) {
+              Tick(out, 0, 0, Across{0, 0, 1.5, -2});
             }));
-  EXPECT_EQ("pt 150.000000000000 -0.250000000000 \n", Written([] { Point(150, -0.25); }));
+  EXPECT_EQ("pt 150.000000000000 -0.250000000000 \n",
+            Written([](Output* out) { Point(out, 150, -0.25); }));
   EXPECT_EQ("ci 1.000000000000 2.000000000000 1.500000000000 \n",
-            Written([] { OriginCircle(1, 2, 1.0); }));
-  EXPECT_EQ("ch 10.000000 22.500000 3 0 \"7\n", Written([] { Number(10, 22.5, 7); }));
+            Written([](Output* out) { OriginCircle(out, 1, 2, 1.0); }));
+  EXPECT_EQ("ch 10.000000 22.500000 3 0 \"7\n",
+            Written([](Output* out) { Number(out, 10, 22.5, 7); }));
   EXPECT_EQ("ch 0.000000 2.000000 3 0 \"\x90\xFC\x92\xB7 ok\n",
-            Written([] { Text(0, 2, "\x90\xFC\x92\xB7 ok"); }));
-  EXPECT_EQ("cn1 \n", Written([] { TextType(1); }));
+            Written([](Output* out) { Text(out, 0, 2, "\x90\xFC\x92\xB7 ok"); }));
+  EXPECT_EQ("cn1 \n", Written([](Output* out) { TextType(out, 1); }));
 }
 
 TEST(Marks, HugeCoordinatesAreWrittenWhole) {
-  std::string line = Written([] { Tick(0, 0, Across{-1e308, 1e308, 1e308, -1e308}); });
+  std::string line = Written([](Output* out) {
+    Tick(out, 0, 0, Across{-1e308, 1e308, 1e308, -1e308});
+  });
   const char* p = line.c_str();
   char* end;
   for (double want : {-1e308, 1e308, 1e308, -1e308}) {
@@ -63,30 +69,60 @@ const Restore kRestores[] = {
 class Restores : public testing::TestWithParam<Restore> {};
 
 TEST_P(Restores, SetTheFirstSeenAttributesBack) {
-  EXPECT_EQ(GetParam().want, Written([] {
+  EXPECT_EQ(GetParam().want, Written([](Output* out) {
               FirstSeen first;
               GetParam().set(&first);
-              RestoreRecords(first);
+              RestoreRecords(out, first);
             }));
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstSeen, Restores, testing::ValuesIn(kRestores),
                          [](const testing::TestParamInfo<Restore>& row) { return row.param.name; });
 
-TEST(OutputLimit, AWritePastTheLimitIsNotMadeAndStopsTheRun) {
-  std::string bytes = Written([] {
-    run.outLines = kRecordLimit - 3;
-    RestoreRecords(FirstSeen{});  // four line ends: one too many
-    EXPECT_EQ(1, run.isStopped);
-    TextType(1);  // nothing more once stopped
+TEST(OutputLimit, ARecordPastTheLimitIsNotTakenAndStopsTheOutput) {
+  EXPECT_EQ("", Written([](Output* out) {
+              out->lines = kRecordLimit - 3;
+              RestoreRecords(out, FirstSeen{});  // four line ends: one too many
+              EXPECT_TRUE(out->isStopped);
+              out->lines = 0;
+              TextType(out, 1);  // nothing more once stopped
+            }));
+  EXPECT_EQ("lg14\nly14\nlt20\nlc20\n", Written([](Output* out) {
+              out->lines = kRecordLimit - 4;
+              RestoreRecords(out, FirstSeen{});
+              EXPECT_FALSE(out->isStopped);
+              EXPECT_EQ(kRecordLimit, out->lines);
+            }));
+}
+
+// Every record counts its line ends, a text's own among them; the text type
+// and the restore records are no marks.
+TEST(OutputLimit, CountsTheLineEndsAndTheMarks) {
+  std::string bytes = Written([](Output* out) {
+    TextType(out, 1);
+    Tick(out, 0, 0, Across{0, 0, 1, 1});
+    Point(out, 1, 1);
+    Text(out, 0, 0, "two\nlines");
+    RestoreRecords(out, FirstSeen{});
+    EXPECT_EQ(3u, out->marks);
+    EXPECT_EQ(9u, out->lines);
   });
-  EXPECT_EQ("", bytes);
-  bytes = Written([] {
-    run.outLines = kRecordLimit - 4;
-    RestoreRecords(FirstSeen{});
-    EXPECT_EQ(0, run.isStopped);
+  EXPECT_EQ(9, std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+// The records come out in the order taken, across the blocks that hold them.
+TEST(OutputLimit, KeepsTheOrderOfManyRecords) {
+  std::string want;
+  std::string bytes = Written([&](Output* out) {
+    for (int k = 0; k < 20000; k++) {
+      Number(out, k, 0.5, k);
+      want += "ch " + std::to_string(k) + ".000000 0.500000 3 0 \"" + std::to_string(k) + "\n";
+      std::string echo = "# kept " + std::to_string(k) + "\n";
+      Out(out, echo.data(), echo.size());
+      want += echo;
+    }
   });
-  EXPECT_EQ("lg14\nly14\nlt20\nlc20\n", bytes);
+  EXPECT_EQ(want, bytes);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ bool SameBits(const Seg& a, const Seg& b) {
 // segment `before`; none if it takes none.
 std::optional<Seg> CommandReads(const std::string& dir, const std::string& line,
                                 const Seg& before) {
-  std::string in = dir + "line.txt", out = dir + "out.txt";
+  std::string in = dir + "line.txt";
   EXPECT_TRUE(test_files::WriteBytes(in, line));
   // Read back as the command reads the exchange file: a text stream.
   std::string text;
@@ -39,13 +39,10 @@ std::optional<Seg> CommandReads(const std::string& dir, const std::string& line,
   run = RunState{};
   Drawing d;
   d.seg = ::Seg{before.x1, before.y1, before.x2, before.y2};
-  run.fpw = std::fopen(out.c_str(), "w");
-  EXPECT_TRUE(run.fpw != nullptr) << dir;
-  if (run.fpw == nullptr) return std::nullopt;
   // A pass that takes the segments to nothing: only the reading is looked at.
+  Output echo;
   ReadPass(text, units, Options{}, &d,
-           SegmentPass{[](void*, unsigned, const Drawing&) {}, nullptr, nullptr, true});
-  std::fclose(run.fpw);
+           SegmentPass{[](void*, unsigned, const Drawing&) {}, nullptr, nullptr, true, &echo});
   if (d.segments == 0) return std::nullopt;
   return Seg{d.seg.x1, d.seg.y1, d.seg.x2, d.seg.y2};
 }

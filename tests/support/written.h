@@ -9,24 +9,25 @@
 #include <string>
 
 #include "files.h"
+#include "output.h"
 #include "run_state.h"
 
-// Runs write against a fresh run state whose work file is a file by name in
-// the test's scratch folder. Returns the bytes it wrote, or reports a failure
-// when the file cannot be made or closed. The file is binary, so that a line
-// end is one byte on every system.
-inline std::string Written(const std::function<void()>& write) {
+// Runs write against a fresh run state and a fresh output, then writes the
+// output to a file by name in the test's scratch folder. Returns the bytes
+// written, or reports a failure when the file cannot be made, written or
+// closed. The file is binary, so that a line end is one byte on every system.
+inline std::string Written(const std::function<void(Output*)>& write) {
   run = RunState{};
+  Output out;
+  write(&out);
   std::string path = (ScratchFolder() / "JWC_TEMP.$$$").string();
-  run.fpw = fopen(path.c_str(), "wb");
-  if (run.fpw == nullptr) {
+  FILE* f = fopen(path.c_str(), "wb");
+  if (f == nullptr) {
     ADD_FAILURE() << "cannot make " << path;
     return "<no work file>";
   }
-  write();
-  int closed = fclose(run.fpw);
-  run.fpw = nullptr;
-  if (closed != 0) ADD_FAILURE() << "cannot close " << path;
+  if (WriteOutput(f, out) != 0) ADD_FAILURE() << "cannot write " << path;
+  if (fclose(f) != 0) ADD_FAILURE() << "cannot close " << path;
   return ReadFile(path);
 }
 
