@@ -211,6 +211,11 @@ static void TableLine(int f, const char* fmt, ...) {
 // SIMA file; a centre point's row carries the chainage from the one before.
 static void PointRows(const Options& o, const char* name, double d, double x, double y,
                       double direction, bool centre) {
+  if (run.fps[kStationTable] == nullptr && run.fps[kSimaFile] == nullptr) {
+    // No file takes the rows; a centre point is still where the next span counts from.
+    if (centre) run.isStaPrev = true, run.StaPrevD = d;
+    return;
+  }
   char chain[512], span[512] = "", north[512], east[512], angle[64];
   Fixed3(chain, ChainageAt(o, d));
   if (centre && run.isStaPrev) Fixed3(span, (d - run.StaPrevD) / LabelUnit(o));
