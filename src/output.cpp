@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "drawing.h"
 #include "record_text.h"
@@ -116,19 +117,19 @@ static void Take(const char** p, void* to, size_t n) {
   *p += n;
 }
 
-// Formats the record at *p into line (size bytes), or points *bytes at it
-// where it is held as it is written; advances *p past it. Returns its
-// length, or -1 when it does not fit.
-static int Formatted(const char** p, char* line, size_t size, const char** bytes) {
+// Formats the record at *p into line (size bytes), or points *held at it
+// where it is held as it is written (else sets it to null); advances *p past
+// it. Returns its length, or -1 when it does not fit.
+static int Formatted(const char** p, char* line, size_t size, const char** held) {
   RecordLead lead = static_cast<RecordLead>(*(*p)++);
   double v[4];
   uint32_t n = 0;
   int k = 0;
-  *bytes = line;
+  *held = nullptr;
   switch (lead) {
     case kBytesLead:
       Take(p, &n, sizeof n);
-      *bytes = *p;
+      *held = *p;
       *p += n;
       return static_cast<int>(n);
     case kSegmentLead:
@@ -159,17 +160,47 @@ static int Formatted(const char** p, char* line, size_t size, const char** bytes
   }
 }
 
+// The writer's buffer: the records are formatted into it and go out to f in
+// writes of kWriteBytes and more.
+const size_t kWriteBytes = 32768;
+const size_t kRecordRoom = 4096;  // four coordinates of 1e308 with 12 decimals, or a summary text
+struct Writer {
+  FILE* f;
+  std::unique_ptr<char[]> bytes;  // kWriteBytes, then room for one more record
+  size_t used;
+};
+
+// Writes out what the buffer holds. Returns 0, or 1 when the write failed.
+static int Flush(Writer* w) {
+  size_t n = w->used;
+  w->used = 0;
+  return fwrite(w->bytes.get(), 1, n, w->f) != n;
+}
+
+// Formats the record at *p into the buffer, or writes it as it is held;
+// advances *p past it. Returns 0, or 1 when it does not fit or the write
+// failed: a record is never cut short.
+static int WriteRecord(Writer* w, const char** p) {
+  if (w->used >= kWriteBytes && Flush(w)) return 1;
+  char* at = w->bytes.get() + w->used;
+  const char* held;
+  int n = Formatted(p, at, kRecordRoom, &held);
+  if (n < 0) return 1;
+  size_t size = static_cast<size_t>(n);
+  if (held == nullptr || size <= kRecordRoom) {
+    if (held != nullptr) memcpy(at, held, size);
+    w->used += size;
+    return 0;
+  }
+  return Flush(w) || fwrite(held, 1, size, w->f) != size;
+}
+
 int WriteOutput(FILE* f, const Output& out) {
-  // Room for four coordinates of 1e308 with 12 decimals, or a summary text.
-  char line[4096];
+  Writer w{f, std::unique_ptr<char[]>(new char[kWriteBytes + kRecordRoom]), 0};
   for (const std::string& block : out.blocks) {
     const char* end = block.data() + block.size();
-    for (const char* p = block.data(); p < end;) {
-      const char* bytes;
-      int n = Formatted(&p, line, sizeof line, &bytes);
-      // A record is never cut short: one that does not fit fails the write.
-      if (n < 0 || fwrite(bytes, 1, static_cast<size_t>(n), f) != static_cast<size_t>(n)) return 1;
-    }
+    for (const char* p = block.data(); p < end;)
+      if (WriteRecord(&w, &p)) return 1;
   }
-  return 0;
+  return Flush(&w);
 }

@@ -40,6 +40,9 @@ const Fault kFaults[] = {
     // The first close of the work file is the result's, after its sync.
     {"close_of_the_work_file", "inject=close:error=EIO:when=1",
      "Cannot write file: JWC_TEMP.$$$ \n", false, "", 1},
+    // A diagnostic run keeps its result in the work file: one whose write fails leaves none.
+    {"write_of_a_diagnostic_result", "inject=write:error=ENOSPC:when=1",
+     "Cannot write file: JWC_TEMP.$$$ \n", false, "-t1", 1},
 };
 
 class FileCallFails : public testing::TestWithParam<Fault> {};
