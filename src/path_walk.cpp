@@ -753,6 +753,9 @@ static int MarkPath(const Options& opts, const Routes& w, int k, double L, Marki
 
 // Adds every piece on a path to the lines the texts keep clear of.
 static void PiecesInScene(const Pieces& ps, LabelScene* scene) {
+  // Room for every piece either way: what is never filled is never touched.
+  scene->segments.reserve(scene->segments.size() + ps.piece.size());
+  scene->arcs.reserve(scene->arcs.size() + ps.piece.size());
   for (const Piece& p : ps.piece) {
     if (p.kind == kLine) scene->segments.push_back({p.x1, p.y1, p.x2, p.y2});
     if (p.kind != kArc && p.kind != kCircle) continue;
