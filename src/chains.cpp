@@ -246,9 +246,9 @@ static void LaterSegment(ChainWalk* w, const Drawing& d, const Options& o, int j
         w->toNext);
 }
 
-// Keeps why the current chain gets no mark. Returns 4, the refusal.
-static int Refused(int reason) {
-  run.iNoMark = reason;
+// Keeps in *w why the current chain gets no mark. Returns 4, the refusal.
+static int Refused(ChainWalk* w, int reason) {
+  w->why.reason = reason;
   return 4;
 }
 
@@ -258,26 +258,26 @@ static int Refused(int reason) {
 static int ModeSetUp(ChainWalk* w, const Options& o, int j, int c, double L, double* q, double* R,
                      Output* out) {
   *q = *R = 0;
-  if (!std::isfinite(L)) return Refused(kNoLength);
+  if (!std::isfinite(L)) return Refused(w, kNoLength);
   if (o.mode == 1 || o.mode == 2) {
     if (!SettingsCanMark(o)) return 4;
     *q = L / w->pitch;
-    if (*q < 1) run.LengShort = L;
-    if (*q < 1) return Refused(kShortChain);
+    if (*q < 1) w->why.length = L;
+    if (*q < 1) return Refused(w, kShortChain);
     if (!PitchesFit(floor(*q), out)) return 1;
     w->parts = static_cast<int>(floor(*q));
     *R = (*q - floor(*q)) * w->pitch;
     return 0;
   }
   if (o.mode != 3) return 1;
-  if (!(L > 0)) return Refused(kNoLength);  // no length to cut into parts
+  if (!(L > 0)) return Refused(w, kNoLength);  // no length to cut into parts
   if (j == c) w->pitch = L / w->parts;
   // One part makes no division: its end is the chain's end. Every segment
   // from the chain's first on is refused: a later one would be walked with
   // what the previous chain left, as no start was set up for this one.
   if (!SettingsCanMark(o) && j >= c) return 4;
   // Parts too small for a double would walk in steps of nothing.
-  if (j >= c && !(w->pitch > 0)) return Refused(kNoLength);
+  if (j >= c && !(w->pitch > 0)) return Refused(w, kNoLength);
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #define VELDRAN_CHAINS_H
 
 #include "drawing.h"
+#include "no_mark.h"
 #include "options.h"
 #include "output.h"
 
@@ -38,6 +39,7 @@ struct ChainWalk {
   int divisions = 0;         // divisions placed on the current chain
   double x0 = 0, y0 = 0;     // start point of the current chain
   Seg lastWalked;            // the last segment walked
+  NoMark why;                // why the chain refused last gets no mark
 };
 
 // Files the current segment, record number `record`, into the chain table,

@@ -386,9 +386,12 @@ static void Closing(unsigned units, const Options& o, const Drawing& d, Output* 
 }
 
 // Runs both passes over the exchange file's text, which holds `units` line
-// units, then the closing records. Returns the result's records in output
+// units, then the closing records; path mode's rows go into the files
+// beside the result open in files. Sets *why to why no mark was written,
+// where the drawing is the reason. Returns the result's records in output
 // order; it has stopped where they would not all fit.
-static Output Passes(const std::string& text, unsigned units, const Options& o) {
+static Output Passes(const std::string& text, unsigned units, const Options& o, BesideFiles* files,
+                     NoMark* why) {
   Output out;
   // Path mode finds its paths after the second pass: the chain finder's pass
   // is made there only for the diagnostic lines it and the reader print.
@@ -407,7 +410,7 @@ static Output Passes(const std::string& text, unsigned units, const Options& o) 
   ReadPass(text, units, o, &d,
            o.pathMode ? SegmentPass{PieceTakes, CircleTakes, nullptr, true, &out}
                       : SegmentPass{WalkTakes, nullptr, &walking, true, &out});
-  if (o.pathMode) PathMarks(o, d, &out);
+  *why = o.pathMode ? PathMarks(o, d, files, &out).why : walk.why;
   if (!OutputStopped(out)) Closing(units, o, d, &out);
   return out;
 }
@@ -437,9 +440,10 @@ static int ReadExchange(std::string* text, unsigned* units, FILE** work) {
   return 1;
 }
 
-// Runs the command on the exchange file in the locked working folder. Returns
-// the exit status: 0 after a complete run, 1 or -1 after a failure.
-static int RunInFolder(const Options& o) {
+// Runs the command on the exchange file in the locked working folder, the
+// files beside the result opened in files. Returns the exit status: 0 after
+// a complete run, 1 or -1 after a failure.
+static int RunInFolder(const Options& o, BesideFiles* files) {
   int status = 0;
   if (!TakeNewDrawing(o, &status)) return status;
   std::string text;
@@ -449,13 +453,14 @@ static int RunInFolder(const Options& o) {
   if (status != 0) return status;
   if (o.level == 2) Print("#  copyed to JWC_TEMP.$$$ \n");
   if (units > kRecordLimit) return Overflow(work, false);
-  if (StationTableOpen(o) != 0) return Broken(work);
-  const Output out = Passes(text, units, o);
+  if (StationTableOpen(o, files) != 0) return Broken(work);
+  NoMark why;
+  const Output out = Passes(text, units, o, files, &why);
   if (out.isBroken) return WriteFailed(kWork, work);
   if (out.isStopped) return Overflow(work, true);
   // Only a result on the disk may take the place of the host's records.
   if (CloseWork(work, out, o.level == 0)) return WriteFailed(kWork, nullptr);
-  if (StationTableCommit(o, out.marks) != 0) return Broken(nullptr);
+  if (StationTableCommit(o, files, out.marks) != 0) return Broken(nullptr);
   if (o.level == 0) {
     // The result first, then the files beside it: a stop between leaves the
     // result with them still under their working names.
@@ -463,7 +468,7 @@ static int RunInFolder(const Options& o) {
     SyncFolder();
     status = PlaceCompanions();
   }
-  NoteNothingMarked(o, out.marks);
+  NoteNothingMarked(o, out.marks, why);
   return status;
 }
 
@@ -495,8 +500,9 @@ int VeldranMain(int argc, char** argv) {
   }
   if (locked == kLockNone)
     Tell("Not locked: no run can lock this folder, so runs here at once are not kept apart \n");
-  int status = RunInFolder(o);
-  StationTableDrop();
+  BesideFiles files;
+  int status = RunInFolder(o, &files);
+  StationTableDrop(&files);
   UnlockFolder(lock);
   return StdoutChecked(status);
 }

@@ -30,19 +30,15 @@ static void FinalPath(HANDLE h, wchar_t* path, DWORD size) {
   if (n == 0 || n >= size) path[0] = L'\0';
 }
 
-// Returns the working folder's final path, "" when the system cannot tell
-// it. Looked up once: the folder stays the same for the whole run.
-static const wchar_t* FolderPath() {
-  static wchar_t path[1024];
-  static bool looked = false;
-  if (looked) return path;
-  looked = true;
+// Returns the working folder's final path in path, "" when the system
+// cannot tell it.
+static void FolderPath(wchar_t* path, DWORD size) {
+  path[0] = L'\0';
   HANDLE here = CreateFileW(L".", 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                             nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (here == INVALID_HANDLE_VALUE) return path;
-  FinalPath(here, path, 1024);
+  if (here == INVALID_HANDLE_VALUE) return;
+  FinalPath(here, path, size);
   CloseHandle(here);
-  return path;
 }
 
 // Returns 1 when the open file h is a plain file standing under name in the
@@ -57,9 +53,9 @@ static int HereAsNamed(HANDLE h, const char* name) {
       (tag.FileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
     return 0;
   const size_t kRoom = 1024;
-  wchar_t file[kRoom], named[kRoom + MAX_PATH];
+  wchar_t file[kRoom], folder[kRoom], named[kRoom + MAX_PATH];
   FinalPath(h, file, kRoom);
-  const wchar_t* folder = FolderPath();
+  FolderPath(folder, kRoom);
   if (file[0] == L'\0' || folder[0] == L'\0') return 1;  // no way to tell: the attributes hold
   // The name as the folder lists it: the host's file may be JWC_TEMP.TXT.
   WIN32_FIND_DATAA found;

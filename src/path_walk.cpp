@@ -372,10 +372,12 @@ struct Ahead {
   int division;     // the next division
   int joint;        // the entry before the next curve point; joints when none is left
   int joints;       // joints between the path's entries
-  int extra;        // the next extra station on the path; iExtraCnt when none is left
+  int extra;        // the next extra station on the path; the extras' count when none is left
   double extraAt;   // its distance along the path
   bool isBend;      // with -i1, a curve's middle is still to come
   Bend bend;        // that curve
+
+  ExtrasPlaced* placed;  // the extra stations placed so far, over every path
 };
 
 // Returns the kind of curve point at the joint after entry n of path k: where
@@ -419,7 +421,7 @@ static void NextBend(const Options& opts, Ahead* a, int from) {
 // path.
 static void NextExtra(const Options& opts, Ahead* a) {
   while (a->extra < static_cast<int>(opts.extras.size()) &&
-         !ExtraOnPath(opts, a->extra, &a->extraAt))
+         !ExtraOnPath(opts, a->plan->L, a->extra, &a->extraAt, a->placed))
     a->extra++;
 }
 
@@ -467,6 +469,9 @@ struct Marking {
   size_t records;  // gathering: the records the marks gathered will take
   TextSize size;   // the texts' size
   Output* out;     // where the marks go; its stop ends the marking
+
+  BesideFiles* files;    // the files beside the result that take the paths' rows
+  ExtrasPlaced* placed;  // the extra stations placed so far
 };
 
 // Returns 1 when the marks gathered could not all be written: more need not
@@ -555,14 +560,14 @@ static void WriteText(const Spot& o, const Event& ev, const char* name, int labe
 
 // Writes the width stakes of the centre point name at spot o: a point at
 // each width along the normal, left first, and their rows.
-static void WriteStakes(const Options& opts, const char* name, const Event& ev, const Spot& o,
-                        Output* out) {
+static void WriteStakes(const Options& opts, PathStations* rows, const char* name, const Event& ev,
+                        const Spot& o, Output* out) {
   const double width[] = {opts.widthLeft, 0.0 - opts.widthRight};
   for (int side : {kLeftSide, kRightSide}) {
     if (!(width[side] != 0)) continue;
     double w = width[side] * LabelUnit(opts), x = o.x + w * o.nx, y = o.y + w * o.ny;
     Point(out, x, y);
-    StakeRow(opts, name, side, ev.d, x, y, o.dir);
+    StakeRow(opts, rows, name, side, ev.d, x, y, o.dir);
   }
 }
 
@@ -601,7 +606,7 @@ static LabelWish WishAtIntersection(double x, double y, double ux, double uy, do
 // degrees: a point and its label "IP.n" beyond it, away from the curve;
 // then, writing, the curve's row of the curve table.
 static void WriteIntersection(const Options& opts, const Routes& w, int k, const Bend& b,
-                              const Spot& o, Marking* m) {
+                              const Spot& o, PathStations* rows, Marking* m) {
   const Piece& p = gPiece[PieceOf(w.entry[w.pathAt[k] + b.first])];
   const ArcOf& a = gArc[p.arc];
   double turn = 0;
@@ -613,7 +618,7 @@ static void WriteIntersection(const Options& opts, const Routes& w, int k, const
     CosSinDeg(turn / 2, &c, &s);
     // The middle of the curve seen from its centre points to the intersection.
     double ux = (o.x - a.cx) / a.r, uy = (o.y - a.cy) / a.r;
-    row.ip = ++run.iIpCnt;
+    row.ip = ++rows->ips;
     row.x = a.cx + a.r / c * ux, row.y = a.cy + a.r / c * uy;
     char name[32];
     Format(name, sizeof name, "IP.%d", row.ip);
@@ -634,7 +639,7 @@ static void WriteIntersection(const Options& opts, const Routes& w, int k, const
     if (at && at->leader) Leader(m->out, at->line.x1, at->line.y1, at->line.x2, at->line.y2);
     Point(m->out, row.x, row.y);
   }
-  if (m->writing) CurveTableRow(opts, row);
+  if (m->writing) CurveTableRow(opts, *rows, row);
 }
 
 // Gathers, or writes, the marks of event ev on path k at spot o: its label
@@ -643,7 +648,7 @@ static void WriteIntersection(const Options& opts, const Routes& w, int k, const
 // station table and its width stakes, where it is the start or got a point;
 // at a curve's middle, the curve's intersection point.
 static void WriteEvent(const Options& opts, const Routes& w, int k, const Event& ev, const Spot& o,
-                       Marking* m) {
+                       PathStations* rows, Marking* m) {
   char name[kLabelBytes];
   int labelled = NameOf(opts, ev, name, sizeof name);
   bool text = labelled || (opts.numbered == 1 && ev.number > 0);
@@ -662,7 +667,7 @@ static void WriteEvent(const Options& opts, const Routes& w, int k, const Event&
     if (origin) m->scene->arcs.push_back({o.x, o.y, 1.5 * o.h, 0.0, 360.0});
     m->records += 2 * text + point + tick + origin + 2;  // and the width stakes
     if (point || ev.start) StakesInScene(opts, o, m->scene);
-    if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o, m);
+    if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o, rows, m);
     return;
   }
   if (text) WriteText(o, ev, name, labelled, m);
@@ -670,10 +675,10 @@ static void WriteEvent(const Options& opts, const Routes& w, int k, const Event&
   if (tick) Tick(m->out, o);
   if (origin) OriginCircle(m->out, o.x, o.y, o.h);
   if (point || ev.start) {
-    StationRow(opts, name, ev.d, o.x, o.y, o.dir);
-    WriteStakes(opts, name, ev, o, m->out);
+    StationRow(opts, rows, name, ev.d, o.x, o.y, o.dir);
+    WriteStakes(opts, rows, name, ev, o, m->out);
   }
-  if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o, m);
+  if (ev.middle) WriteIntersection(opts, w, k, ev.bend, o, rows, m);
 }
 
 // Gathers, or writes, the summary text of path k as plan p gives it: 3 x s
@@ -715,18 +720,18 @@ static int MarkPath(const Options& opts, const Routes& w, int k, double L, Marki
   Plan plan;
   int planned = PlanPath(opts, L, &plan, m->out);
   if (planned <= 0) return planned < 0;
-  StationsBeginPath(k + 1, L);
+  PathStations rows = StationsBeginPath(m->files, k + 1);
   if (opts.mode == 2) PathSummary(opts, w, k, plan, m);
   int joints = w.pathAt[k + 1] - w.pathAt[k] - 1;
   // With labels or key points the end gets its own mark.
   bool ends = opts.labelUnit > 0 || opts.curvePoints == 1;
-  Ahead ahead{&w, k, &plan, true, ends, 0, 0, joints, 0, 0.0, false, Bend{}};
+  Ahead ahead{&w, k, &plan, true, ends, 0, 0, joints, 0, 0.0, false, Bend{}, m->placed};
   NextCurve(opts, &ahead);
   NextExtra(opts, &ahead);
   NextBend(opts, &ahead, 0);
   int at = 0;
   for (Event ev; !Done(*m) && TakeEvent(opts, &ahead, &ev);)
-    WriteEvent(opts, w, k, ev, SpotAt(opts, w, k, ev.d, &at), m);
+    WriteEvent(opts, w, k, ev, SpotAt(opts, w, k, ev.d, &at), &rows, m);
   if (opts.mode != 2) return PathSummary(opts, w, k, plan, m), 1;
   Spot end = SpotAt(opts, w, k, L, &at);
   if (m->writing)
@@ -754,19 +759,20 @@ static int TextsAsked(const Options& opts) {
          !opts.extras.empty() || opts.noSummary != 1;
 }
 
-// Goes over every path once, gathering or writing its marks. Returns the
-// number of paths shorter than one pitch.
-static int MarkPaths(const Options& opts, Routes* pw, Marking* m) {
+// Goes over the paths of *pw once, gathering or writing their marks;
+// writing, counts the paths marked into *marked. Returns the number of
+// paths shorter than one pitch.
+static int MarkPaths(const Options& opts, Routes* pw, int paths, Marking* m, int* marked) {
   int shorter = 0;
-  for (int k = 0; k < run.iPathCnt && !Done(*m); k++) {
+  for (int k = 0; k < paths && !Done(*m); k++) {
     double L = MeasurePath(pw, k);
     if (!std::isfinite(L)) continue;
-    int marked = MarkPath(opts, *pw, k, L, m);
+    int got = MarkPath(opts, *pw, k, L, m);
     if (!m->writing) continue;
-    run.iPathMarked += marked;
-    shorter += !marked;
-    run.LengLongest = std::max(run.LengLongest, L);
-    if (!marked) ExtrasOnShortPath(opts, L);
+    *marked += got;
+    shorter += !got;
+    m->placed->longest = std::max(m->placed->longest, L);
+    if (!got) ExtrasOnShortPath(opts, L, m->placed);
   }
   return shorter;
 }
@@ -775,40 +781,43 @@ static int MarkPaths(const Options& opts, Routes* pw, Marking* m) {
 
 // Joins the pieces of the second pass into paths and writes their marks,
 // after one more text-type record: a text type that the drawing echoed must
-// not set the type of the marks' texts. The texts are placed before any
-// mark is written.
-void PathMarks(const Options& opts, const Drawing& d, Output* out) {
-  if (OutputStopped(*out)) return;
+// not set the type of the marks' texts; their rows go into the files beside
+// the result open in files. The texts are placed before any mark is written.
+// Returns what it found and marked.
+PathOutcome PathMarks(const Options& opts, const Drawing& d, BesideFiles* files, Output* out) {
+  PathOutcome found;
+  if (OutputStopped(*out)) return found;
   TextType(out, 1);
-  run.iPathCnt = run.iPathMarked = 0;
   if (run.iEllipticalCnt > 0)
     Tell("Note: %d elliptical arcs are not walked; paths end where they are \n",
          run.iEllipticalCnt);
   if (run.iPieceCnt == 0) {
-    run.iNoMark = kNoPiece;
-    return;
+    found.why.reason = kNoPiece;
+    return found;
   }
   Joined joined = JoinPieces(opts);
   Routes w(run.iPieceCnt);
-  run.iPathCnt = Paths(d, &w, opts);
-  SayPaths(opts, &w, run.iPathCnt, joined, *out);
-  if (!SettingsCanMark(opts)) return;  // the settings are the reason
+  found.paths = Paths(d, &w, opts);
+  SayPaths(opts, &w, found.paths, joined, *out);
+  if (!SettingsCanMark(opts)) return found;  // the settings are the reason
   LabelScene scene;
-  Marking m{&scene, false, 0, 0, ResultTextSize(d), out};
+  ExtrasPlaced placed;
+  Marking m{&scene, false, 0, 0, ResultTextSize(d), out, files, &placed};
   if (TextsAsked(opts)) {
-    int ips = run.iIpCnt;  // gathering numbers the intersection points as writing will
-    MarkPaths(opts, &w, &m);
-    run.iIpCnt = ips;
+    int gathered = 0;
+    MarkPaths(opts, &w, found.paths, &m, &gathered);
     if (!scene.wishes.empty()) PiecesInScene(&scene);
     PlaceLabels(&scene);
   }
   m.writing = true;
-  int shorter = MarkPaths(opts, &w, &m);
-  if (run.iPathMarked == 0) run.iNoMark = shorter > 0 ? kShortPaths : kNoPathLength;
-  if (OutputStopped(*out)) return;
-  NoteExtrasOffPaths(opts);
-  run.iLabelClashes = scene.clashes;
+  int shorter = MarkPaths(opts, &w, found.paths, &m, &found.marked);
+  if (found.marked == 0) found.why.reason = shorter > 0 ? kShortPaths : kNoPathLength;
+  found.why.length = placed.longest;
+  if (OutputStopped(*out)) return found;
+  NoteExtrasOffPaths(opts, placed);
+  found.clashes = scene.clashes;
   if (scene.clashes > 0)
     Tell("Labels: %d could not be kept clear of others; see the preview \n", scene.clashes);
   MarkGaps(opts, joined.nearMisses, out);
+  return found;
 }

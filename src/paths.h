@@ -7,16 +7,29 @@
 #include <cstddef>
 #include <vector>
 
+#include "no_mark.h"
 #include "output.h"
 #include "run_state.h"
 
 // ---------------------------------------------------------------- entry
 
+struct BesideFiles;
+
+// What path mode found and marked.
+struct PathOutcome {
+  int paths = 0;    // paths found among the pieces
+  int marked = 0;   // paths that got their marks
+  int clashes = 0;  // texts that could not be kept clear, counted in clashes
+  NoMark why;       // why no path got marks, where none did
+};
+
 void PathSegment(unsigned record, const Drawing& d);  // the current segment as a piece
 void PathCircle(unsigned record, const double* v, int n,
                 const Drawing& d);  // a "ci" record's n values
-// After the marking pass: every path's marks, taken into out.
-void PathMarks(const Options& o, const Drawing& d, Output* out);
+// After the marking pass: every path's marks, taken into out; their rows
+// into the files beside the result that are open in files. Returns what it
+// found and marked.
+PathOutcome PathMarks(const Options& o, const Drawing& d, BesideFiles* files, Output* out);
 
 // ---------------------------------------------------------------- pieces
 

@@ -16,7 +16,6 @@
 #include "reader.h"
 #include "record_text.h"
 #include "report.h"
-#include "run_state.h"
 
 // The files beside the result: each one's name, its working name, and its
 // first lines in CP932.
@@ -103,20 +102,19 @@ double FirstStationDistance(const Options& o) {
 
 // ---------------------------------------------------------------- a path
 
-void StationsBeginPath(int path, double L) {
-  run.iStaPath = path;
-  run.LengS = L;
-  run.isStaPrev = false;
-  run.iIpCnt = 0;
+PathStations StationsBeginPath(BesideFiles* files, int path) {
+  PathStations p;
+  p.files = files;
+  p.path = path;
+  return p;
 }
 
-int ExtraOnPath(const Options& o, int q, double* d) {
-  double L = run.LengS;
+int ExtraOnPath(const Options& o, double L, int q, double* d, ExtrasPlaced* placed) {
   double at = (o.extras[q] - o.startChainage) * LabelUnit(o);
   // A station within the slack of an end is on that end, as a division is.
   if (!(at >= -kAlongSlack * L && at <= L + kAlongSlack * L)) return 0;
   *d = at < 0 ? 0.0 : at > L ? L : at;
-  run.isExtraOn[q] = true;
+  placed->on[q] = true;
   return 1;
 }
 
@@ -127,22 +125,22 @@ void Trimmed(char* text, size_t size, double v) {
   if (text[n - 1] == '.') text[--n] = '\0';
 }
 
-void ExtrasOnShortPath(const Options& o, double L) {
+void ExtrasOnShortPath(const Options& o, double L, ExtrasPlaced* placed) {
   for (size_t q = 0; q < o.extras.size(); q++) {
     double at = (o.extras[q] - o.startChainage) * LabelUnit(o);
-    if (at >= -kAlongSlack * L && at <= L + kAlongSlack * L) run.isExtraShort[q] = true;
+    if (at >= -kAlongSlack * L && at <= L + kAlongSlack * L) placed->onShort[q] = true;
   }
 }
 
-void NoteExtrasOffPaths(const Options& o) {
+void NoteExtrasOffPaths(const Options& o, const ExtrasPlaced& placed) {
   char from[400], to[400];
   Trimmed(from, sizeof from, o.startChainage);
-  Trimmed(to, sizeof to, ChainageAt(o, run.LengLongest));
+  Trimmed(to, sizeof to, ChainageAt(o, placed.longest));
   for (size_t q = 0; q < o.extras.size(); q++) {
-    if (run.isExtraOn[q]) continue;
+    if (placed.on[q]) continue;
     char text[400];
     Trimmed(text, sizeof text, o.extras[q]);
-    if (run.isExtraShort[q])
+    if (placed.onShort[q])
       Tell(
           "Extra station skipped: chainage %s lies only on paths shorter than the pitch, "
           "which get no marks \n",
@@ -197,48 +195,50 @@ static void SurveyXY(const Options& o, char* north, char* east, double x, double
 
 // ---------------------------------------------------------------- the rows
 
-// Writes one line of file f; a line that cannot be written whole is not
-// written, and the file fails.
-static void TableLine(int f, const char* fmt, ...) {
-  if (run.fps[f] == nullptr || run.isStaFail[f]) return;
+// Writes one line of file f of files; a line that cannot be written whole
+// is not written, and the file fails.
+static void TableLine(BesideFiles* files, int f, const char* fmt, ...) {
+  if (files->file[f] == nullptr || files->failed[f]) return;
   va_list ap;
   va_start(ap, fmt);
-  if (WriteList(run.fps[f], fmt, ap) != 0) run.isStaFail[f] = true;
+  if (WriteList(files->file[f], fmt, ap) != 0) files->failed[f] = true;
   va_end(ap);
 }
 
-// Writes the row of the point name at (x, y) into the station table and the
-// SIMA file; a centre point's row carries the chainage from the one before.
-static void PointRows(const Options& o, const char* name, double d, double x, double y,
-                      double direction, bool centre) {
+// Writes the row of the point name of path p at (x, y) into the station
+// table and the SIMA file; a centre point's row carries the chainage from
+// the one before.
+static void PointRows(const Options& o, PathStations* p, const char* name, double d, double x,
+                      double y, double direction, bool centre) {
   char chain[512], span[512] = "", north[512], east[512], angle[64];
   Fixed3(chain, ChainageAt(o, d));
-  if (centre && run.isStaPrev) Fixed3(span, (d - run.StaPrevD) / LabelUnit(o));
-  if (centre) run.isStaPrev = true, run.StaPrevD = d;
+  if (centre && p->hasPrev) Fixed3(span, (d - p->prevAt) / LabelUnit(o));
+  if (centre) p->hasPrev = true, p->prevAt = d;
   SurveyXY(o, north, east, x, y);
   DirectionAngle(angle, sizeof angle, direction);
-  TableLine(kStationTable, "%d,%s,%s,%s,%s,%s,%s,%.12f,%.12f\r\n", run.iStaPath, name, chain, span,
-            north, east, angle, x, y);
-  if (run.fps[kSimaFile] != nullptr)
-    TableLine(kSimaFile, "A01,%u,%s,%s,%s,,\r\n", ++run.iSimaCnt, name, north, east);
+  BesideFiles* files = p->files;
+  TableLine(files, kStationTable, "%d,%s,%s,%s,%s,%s,%s,%.12f,%.12f\r\n", p->path, name, chain,
+            span, north, east, angle, x, y);
+  if (files->file[kSimaFile] != nullptr)
+    TableLine(files, kSimaFile, "A01,%u,%s,%s,%s,,\r\n", ++files->simaPoints, name, north, east);
 }
 
-void StationRow(const Options& o, const char* label, double d, double x, double y,
+void StationRow(const Options& o, PathStations* p, const char* label, double d, double x, double y,
                 double direction) {
-  PointRows(o, label, d, x, y, direction, true);
+  PointRows(o, p, label, d, x, y, direction, true);
 }
 
-void StakeRow(const Options& o, const char* label, int side, double d, double x, double y,
-              double direction) {
+void StakeRow(const Options& o, PathStations* p, const char* label, int side, double d, double x,
+              double y, double direction) {
   char name[kLabelBytes + 8];
   // The centre's label, then "left" or "right" in CP932.
   Format(name, sizeof name, "%s%s%s", label, label[0] != '\0' ? " " : "",
          side == kLeftSide ? "\x8D\xB6" : "\x89\x45");
-  PointRows(o, name, d, x, y, direction, false);
+  PointRows(o, p, name, d, x, y, direction, false);
 }
 
-void CurveTableRow(const Options& o, const CurveRow& c) {
-  if (run.fps[kCurveTable] == nullptr) return;
+void CurveTableRow(const Options& o, const PathStations& p, const CurveRow& c) {
+  if (p.files->file[kCurveTable] == nullptr) return;
   double u = LabelUnit(o), co, si;
   CosSinDeg(c.turn / 2, &co, &si);
   char ip[32] = "IP\x82\xC8\x82\xB5";  // "no IP", in CP932
@@ -254,8 +254,8 @@ void CurveTableRow(const Options& o, const CurveRow& c) {
   Fixed3(cl, c.r * c.turn * (kPi / 180.0) / u);
   char bc[kLabelBytes], sp[kLabelBytes], ec[kLabelBytes];
   LabelAt(o, bc, sizeof bc, c.bc), LabelAt(o, sp, sizeof sp, c.sp), LabelAt(o, ec, sizeof ec, c.ec);
-  TableLine(kCurveTable, "%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\r\n", run.iStaPath, ip, north, east,
-            turn, r, tl, cl, sl, bc, sp, ec);
+  TableLine(p.files, kCurveTable, "%d,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\r\n", p.path, ip, north,
+            east, turn, r, tl, cl, sl, bc, sp, ec);
 }
 
 // ---------------------------------------------------------------- the files
@@ -268,33 +268,33 @@ int BesideWanted(const Options& o, int f) {
   return 1;
 }
 
-int StationTableOpen(const Options& o) {
+int StationTableOpen(const Options& o, BesideFiles* files) {
   for (int f = 0; f < kStaFiles; f++) {
     if (!BesideWanted(o, f)) continue;
-    run.fps[f] = OpenFreshBinary(kFiles[f].work);
-    if (run.fps[f] == nullptr) return CannotFile("write", kFiles[f].name, 1);
-    TableLine(f, "%s", kFiles[f].header);
+    files->file[f] = OpenFreshBinary(kFiles[f].work);
+    if (files->file[f] == nullptr) return CannotFile("write", kFiles[f].name, 1);
+    TableLine(files, f, "%s", kFiles[f].header);
   }
   return 0;
 }
 
 // Closes the open files, each put on the disk. Returns the first that
 // failed, or -1.
-static int CloseAll() {
+static int CloseAll(BesideFiles* files) {
   int failed = -1;
   for (int f = 0; f < kStaFiles; f++) {
-    FILE* file = run.fps[f];
+    FILE* file = files->file[f];
     if (file == nullptr) continue;
-    if (f == kSimaFile) TableLine(f, "A99,\r\n");  // the format's closing line
-    run.fps[f] = nullptr;
-    int bad = run.isStaFail[f] || ferror(file);
+    if (f == kSimaFile) TableLine(files, f, "A99,\r\n");  // the format's closing line
+    files->file[f] = nullptr;
+    int bad = files->failed[f] || ferror(file);
     if ((CloseSynced(file, kFiles[f].work) | bad) != 0) failed = f;
   }
   return failed;
 }
 
-int StationTableCommit(const Options& o, unsigned marks) {
-  int failed = CloseAll();
+int StationTableCommit(const Options& o, BesideFiles* files, unsigned marks) {
+  int failed = CloseAll(files);
   if (marks == 0) {  // no marks, no tables
     for (int f = 0; f < kStaFiles; f++)
       if (BesideWanted(o, f)) RemoveFile(kFiles[f].work);
@@ -307,11 +307,11 @@ int StationTableCommit(const Options& o, unsigned marks) {
   return CannotFile("write", kFiles[failed].name, 1);
 }
 
-void StationTableDrop() {
+void StationTableDrop(BesideFiles* files) {
   for (int f = 0; f < kStaFiles; f++) {
-    if (run.fps[f] == nullptr) continue;
-    fclose(run.fps[f]);
-    run.fps[f] = nullptr;
+    if (files->file[f] == nullptr) continue;
+    fclose(files->file[f]);
+    files->file[f] = nullptr;
     RemoveFile(kFiles[f].work);
   }
 }

@@ -7,6 +7,7 @@
 #define VELDRAN_STATIONS_H
 
 #include <cstddef>
+#include <cstdio>
 
 #include "options.h"
 
@@ -45,38 +46,66 @@ double FirstStationDistance(const Options& o);
 
 // ---------------------------------------------------------------- a path
 
-// Starts path number path (from 1) of length L: its rows and its extra
-// stations follow.
-void StationsBeginPath(int path, double L);
+enum {
+  kStaFiles = 3  // files beside the result: station table, SIMA file, curve table
+};
 
-// Returns 1 and sets *d to the distance along the path begun last of extra
-// station q (0 to iExtraCnt - 1, ascending), when that station lies on it;
-// it then counts as placed. Returns 0 otherwise.
-int ExtraOnPath(const Options& o, int q, double* d);
+// The files beside the result while a run writes them, under their working
+// names: the driver opens, commits and drops them; path mode writes their
+// rows.
+struct BesideFiles {
+  FILE* file[kStaFiles] = {};   // open, or nullptr where this run does not write it
+  bool failed[kStaFiles] = {};  // a write to it failed
+  unsigned simaPoints = 0;      // points written into the SIMA file
+};
 
-// Notes the extra stations that lie on a path of length L that is too
-// short to be marked.
-void ExtrasOnShortPath(const Options& o, double L);
+// The extra stations as path mode places them, over all its paths.
+struct ExtrasPlaced {
+  bool on[kExtraMax] = {};       // the extra station lies on a path walked
+  bool onShort[kExtraMax] = {};  // it lies on a path too short to be marked
+  double longest = 0;            // the longest path that has a length, drawing units
+};
+
+// One path's rows, as the walk along that path writes them.
+struct PathStations {
+  BesideFiles* files;    // where the rows go
+  int path;              // the path's number, from 1
+  bool hasPrev = false;  // a centre point of the path has its row already
+  double prevAt = 0;     // distance along the path of that centre point
+  int ips = 0;           // intersection points of the path so far
+};
+
+// Returns the rows of path number path (from 1), for the files open in files.
+PathStations StationsBeginPath(BesideFiles* files, int path);
+
+// Returns 1 and sets *d to the distance along a path of length L of extra
+// station q (0 up to the count of o.extras, ascending), when that station
+// lies on it; it then counts as placed in *placed. Returns 0 otherwise.
+int ExtraOnPath(const Options& o, double L, int q, double* d, ExtrasPlaced* placed);
+
+// Notes in *placed the extra stations that lie on a path of length L that is
+// too short to be marked.
+void ExtrasOnShortPath(const Options& o, double L, ExtrasPlaced* placed);
 
 // After every path: says, once each, which extra stations were not placed:
 // on no path (with the chainages the paths span), or only on paths too
 // short to be marked.
-void NoteExtrasOffPaths(const Options& o);
+void NoteExtrasOffPaths(const Options& o, const ExtrasPlaced& placed);
 
 // Writes v with 6 decimals into text, without the zeros that end them.
 void Trimmed(char* text, size_t size, double v);
 
-// Writes the rows of a centre point of the path begun last into the station
-// table and the SIMA file: its label (or number), distance along the path,
-// point, and the direction of the piece it belongs to (radians
-// counterclockwise from +x); the chainage from the centre point before.
-void StationRow(const Options& o, const char* label, double d, double x, double y,
+// Writes the rows of a centre point of path p into the station table and
+// the SIMA file: its label (or number), distance along the path, point, and
+// the direction of the piece it belongs to (radians counterclockwise from
+// +x); the chainage from the centre point before.
+void StationRow(const Options& o, PathStations* p, const char* label, double d, double x, double y,
                 double direction);
 
 // Writes the rows of a width stake of the centre point label, on side
 // kLeftSide or kRightSide, at (x, y); d and direction are the centre's.
-void StakeRow(const Options& o, const char* label, int side, double d, double x, double y,
-              double direction);
+void StakeRow(const Options& o, PathStations* p, const char* label, int side, double d, double x,
+              double y, double direction);
 
 // One curve of a path, for its row of the curve table: its intersection
 // point (number ip from 1, or 0 where the curve turns 180 degrees or more
@@ -89,7 +118,7 @@ struct CurveRow {
   double r;
   double bc, sp, ec;
 };
-void CurveTableRow(const Options& o, const CurveRow& c);
+void CurveTableRow(const Options& o, const PathStations& p, const CurveRow& c);  // of path p
 
 // ---------------------------------------------------------------- survey axes
 
@@ -114,9 +143,9 @@ int DegreesMinutesSeconds(char* text, size_t size, double deg);
 // the result; removes them otherwise. Drop, at the end of every run: removes
 // those not committed. Open and Commit return 0, or 1 after saying a file
 // cannot be written.
-int StationTableOpen(const Options& o);
-int StationTableCommit(const Options& o, unsigned marks);
-void StationTableDrop();
+int StationTableOpen(const Options& o, BesideFiles* files);
+int StationTableCommit(const Options& o, BesideFiles* files, unsigned marks);
+void StationTableDrop(BesideFiles* files);
 
 // Returns the name of the file f beside the result (0 to kStaFiles - 1, in
 // the order they are renamed after it).

@@ -59,25 +59,24 @@ static const char* TooShort(char* text, size_t size, const char* what, double L,
 }
 
 // Returns why the run wrote no mark: the settings first, as they rule out
-// any mark whatever the drawing holds, then what the walk found.
-const char* NoMarkReason(const Options& o) {
-  static char mode[64];
-  static char shorter[1024];
+// any mark whatever the drawing holds, then what the walk found (why). A
+// reason with numbers in it is written into text.
+const char* NoMarkReason(const Options& o, const NoMark& why, char* text, size_t size) {
   if (!SettingsCanMark(o)) {
     if (o.mode == 3) return "1 part makes no division";
     if (o.mode <= 2) return "the pitch is 0";
-    Format(mode, sizeof mode, "mode %d marks nothing (the modes are 1 to 3)", o.mode);
-    return mode;
+    Format(text, size, "mode %d marks nothing (the modes are 1 to 3)", o.mode);
+    return text;
   }
-  switch (run.iNoMark) {
+  switch (why.reason) {
     case kShortChain:
-      return TooShort(shorter, sizeof shorter,
-                      "the first chain is shorter than the pitch: ", run.LengShort, o.pitch);
+      return TooShort(text, size, "the first chain is shorter than the pitch: ", why.length,
+                      o.pitch);
     case kNoLength:
       return "the first chain has no length that can be divided";
     case kShortPaths:
-      return TooShort(shorter, sizeof shorter, "every path is shorter than the pitch: the longest ",
-                      run.LengLongest, o.pitch);
+      return TooShort(text, size, "every path is shorter than the pitch: the longest ", why.length,
+                      o.pitch);
     case kNoPiece:
       return "no line or circular arc to make a path of";
     case kNoPathLength:
@@ -88,8 +87,9 @@ const char* NoMarkReason(const Options& o) {
 }
 
 // Says why, when the complete run wrote no mark at all.
-void NoteNothingMarked(const Options& o, unsigned marks) {
-  if (marks == 0) Tell("Nothing marked: %s \n", NoMarkReason(o));
+void NoteNothingMarked(const Options& o, unsigned marks, const NoMark& why) {
+  char text[kReasonBytes];
+  if (marks == 0) Tell("Nothing marked: %s \n", NoMarkReason(o, why, text, sizeof text));
 }
 
 // Returns 1 when the working folder holds nothing under name. Renaming a name

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 #include "paths.h"
 #include "record_text.h"
 #include "run_state.h"
+#include "stations.h"
 #include "support/files.h"
 #include "support/written.h"
 
@@ -253,8 +255,8 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
         PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(opts, d, out);
-    counted = run.iLabelClashes;
+    BesideFiles none;
+    counted = PathMarks(opts, d, &none, out).clashes;
   });
   s->pieces = pieces;
   s->size = TextSizeOf(2.5, 2.5, 0, scale);
@@ -371,12 +373,17 @@ int RunCommand(const fs::path& folder, const std::string& drawing,
   fs::path home = fs::current_path();
   fs::current_path(folder);
   run = RunState{};
+  testing::internal::CaptureStderr();
   int status = VeldranMain(static_cast<int>(args.size()), argv.data());
+  std::string told = testing::internal::GetCapturedStderr();
   fs::current_path(home);
   EXPECT_EQ(0, status);
   ReadDrawing(drawing, s);
   ReadResult(ReadFile(folder / "JWC_TEMP.TXT"), s);
-  return run.iLabelClashes;
+  // The run tells the clashes it counted, when there are any.
+  const std::string kLabels = "Labels: ";
+  size_t at = told.find(kLabels);
+  return at == std::string::npos ? 0 : std::atoi(told.c_str() + at + kLabels.size());
 }
 
 // Every shipped example, with its own command line where it runs path mode

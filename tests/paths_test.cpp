@@ -16,6 +16,7 @@
 #include "driver.h"
 #include "options.h"
 #include "run_state.h"
+#include "stations.h"
 #include "support/written.h"
 #include "usage.h"
 #include "writers.h"
@@ -169,10 +170,11 @@ Options OptionsOf(const char* const* options, int count) {
 
 // Feeds the pieces to path mode as the second pass would, in record order
 // (record number = index), and returns what it wrote.
-// With picked, the point an "hp1" record gave.
+// With picked, the point an "hp1" record gave; with outcome, what path mode
+// found and marked is kept there.
 std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
-                              const char* const* options, int count,
-                              const double* picked = nullptr) {
+                              const char* const* options, int count, const double* picked = nullptr,
+                              PathOutcome* outcome = nullptr) {
   std::string bytes = Written([&](Output* out) {
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
@@ -187,7 +189,9 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
         PathCircle(static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
       }
     }
-    PathMarks(o, d, out);
+    BesideFiles none;
+    PathOutcome found = PathMarks(o, d, &none, out);
+    if (outcome != nullptr) *outcome = found;
   });
   std::vector<Record> out;
   std::istringstream lines(bytes);
@@ -374,9 +378,10 @@ TEST(PathStart, ClosedPathStartsInsideThePieceNearestThePickedPoint) {
   fromThere.parts.push_back(Line(line.ax, line.ay, mx, my));
   for (const char* mode : {"-m1", "-m2", "-m3"}) {
     const char* options[] = {mode, "-p450", "-d9", "-n1", "-v1"};
+    PathOutcome found;
     ExpectSameMarks(MarkPaths(InOrder(fromThere), options, 4),
-                    MarkPaths(InOrder(outline), options, 4, picked), outline.Size());
-    EXPECT_EQ(1, run.iPathCnt);
+                    MarkPaths(InOrder(outline), options, 4, picked, &found), outline.Size());
+    EXPECT_EQ(1, found.paths);
     ExpectSameMarks(MarkPaths(InOrder(Reversed(fromThere)), options, 4),
                     MarkPaths(InOrder(outline), options, 5, picked), outline.Size());
   }
@@ -400,8 +405,9 @@ TEST(PathTouching, HoldsInEveryDirection) {
       records.push_back({qx, qy, qx + 500 * cos(c), qy + 500 * sin(c)});
     }
     const char* options[] = {"-p150"};
-    MarkPaths(records, options, 1);
-    EXPECT_EQ(1 + (gap < tol ? pairs : 2 * pairs), run.iPathCnt) << "gap " << gap;
+    PathOutcome found;
+    MarkPaths(records, options, 1, nullptr, &found);
+    EXPECT_EQ(1 + (gap < tol ? pairs : 2 * pairs), found.paths) << "gap " << gap;
   }
 }
 
@@ -446,11 +452,14 @@ TEST(PathOutcome, SaysWhyNothingWasMarked) {
     for (std::string w; in >> w;) split.push_back(w);
     std::vector<const char*> options;
     for (const std::string& w : split) options.push_back(w.c_str());
-    MarkPaths(c.records, options.data(), static_cast<int>(options.size()));
-    EXPECT_EQ(c.marked, run.iPathMarked) << c.what;
+    PathOutcome found;
+    MarkPaths(c.records, options.data(), static_cast<int>(options.size()), nullptr, &found);
+    EXPECT_EQ(c.marked, found.marked) << c.what;
     if (c.marked == 0) {
+      char text[kReasonBytes];
       EXPECT_STREQ(c.reason,
-                   NoMarkReason(OptionsOf(options.data(), static_cast<int>(options.size()))))
+                   NoMarkReason(OptionsOf(options.data(), static_cast<int>(options.size())),
+                                found.why, text, sizeof text))
           << c.what;
     }
   }
@@ -474,7 +483,8 @@ TEST(PathShortPieces, CurveOfMillimetreSegmentsKeepsItsLength) {
   double ex = route.parts.back().bx, ey = route.parts.back().by;
   route.parts.push_back(Line(ex, ey, ex, ey + 1e6));
   const char* options[] = {"-p10000"};
-  std::vector<Record> out = MarkPaths(InOrder(route), options, 1);
+  PathOutcome found;
+  std::vector<Record> out = MarkPaths(InOrder(route), options, 1, nullptr, &found);
   double L, P, R;
   int n;
   ASSERT_TRUE(Summary(out, &L, &n, &P, &R));
@@ -488,7 +498,7 @@ TEST(PathShortPieces, CurveOfMillimetreSegmentsKeepsItsLength) {
         << "division " << points;
   }
   EXPECT_EQ(202, points);
-  EXPECT_EQ(1, run.iPathCnt);
+  EXPECT_EQ(1, found.paths);
 }
 
 // Returns the lengths in the summary texts of every path, in path order.

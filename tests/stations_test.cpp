@@ -162,39 +162,37 @@ TEST(SummaryText, CountsTheDistanceToTheFirstStation) {
 // 1e-9 of the length included; one not placed is reported once: on no path, with the
 // chainages the paths span, or only on a path too short to be marked.
 TEST(ExtraStations, LieOnThePathsThatReachThem) {
-  run = RunState{};
+  ExtrasPlaced placed;
   Options o;
   o.labelUnit = 1000, o.startChainage = 65;
   o.extras = {12.5, 65, 80, 110, 110 + 1e-11, 200};
-  StationsBeginPath(1, 45000);
   const double onFirst[] = {-1, 0, 15000, 45000, 45000, -1};
   for (int q = 0; q < 6; q++) {
     double d = -1;
-    EXPECT_EQ(onFirst[q] >= 0, ExtraOnPath(o, q, &d)) << q;
+    EXPECT_EQ(onFirst[q] >= 0, ExtraOnPath(o, 45000, q, &d, &placed)) << q;
     if (onFirst[q] >= 0) {
       EXPECT_NEAR(onFirst[q], d, 1e-6) << q;
     }
   }
   double d;
-  StationsBeginPath(2, 200000);
-  EXPECT_EQ(1, ExtraOnPath(o, 5, &d));
+  EXPECT_EQ(1, ExtraOnPath(o, 200000, 5, &d, &placed));
   EXPECT_NEAR(135000, d, 1e-6);
-  EXPECT_EQ(0, ExtraOnPath(o, 0, &d));
-  run.LengLongest = 200000;
-  ExtrasOnShortPath(o, 10000);  // from 65 to 75: none of them lies there
+  EXPECT_EQ(0, ExtraOnPath(o, 200000, 0, &d, &placed));
+  placed.longest = 200000;
+  ExtrasOnShortPath(o, 10000, &placed);  // from 65 to 75: none of them lies there
   testing::internal::CaptureStderr();
-  NoteExtrasOffPaths(o);
+  NoteExtrasOffPaths(o, placed);
   EXPECT_EQ(
       "Extra station skipped: chainage 12.5 lies on no path: the paths run from chainage 65 to "
       "265 at most \n",
       testing::internal::GetCapturedStderr());
 
-  run = RunState{};
+  ExtrasPlaced onShort;
   o.extras = {70};
-  ExtrasOnShortPath(o, 10000);
-  run.LengLongest = 10000;
+  ExtrasOnShortPath(o, 10000, &onShort);
+  onShort.longest = 10000;
   testing::internal::CaptureStderr();
-  NoteExtrasOffPaths(o);
+  NoteExtrasOffPaths(o, onShort);
   EXPECT_EQ(
       "Extra station skipped: chainage 70 lies only on paths shorter than the pitch, which get no "
       "marks \n",
@@ -225,7 +223,8 @@ class Table : public testing::Test {
     return all;
   }
   fs::path before_, folder_;
-  Options o_;  // the options the table is written under
+  Options o_;          // the options the table is written under
+  BesideFiles files_;  // the files, as the driver holds them
 };
 
 // The station table's header: route, station, chainage, span, X, Y, direction angle, drawing
@@ -297,18 +296,18 @@ TEST(DirectionAngle, IsClockwiseFromNorth) {
 // stakes named by their centre and side, without a span; the SIMA file one A01 a row.
 TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
   o_.stationTable = 2;
-  ASSERT_EQ(0, StationTableOpen(o_));
-  StationsBeginPath(1, 45000);
-  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
-  StationRow(o_, "No.4", 15000, 15000, -1e-12, kPi / 2 + 1e-12);  // X just below 0: 0.000
-  StakeRow(o_, "No.4", kLeftSide, 15000, 15000, 3500, kPi / 2 + 1e-12);
-  StationRow(o_, "BC No.4+10.00", 25000, 1234.25, 7250, kPi / 2 + 2 * kPi);
-  StakeRow(o_, "", kRightSide, 25000, 1234.25, 3750, kPi / 2 + 2 * kPi);
-  StationsBeginPath(2, 3000);
+  ASSERT_EQ(0, StationTableOpen(o_, &files_));
+  PathStations first = StationsBeginPath(&files_, 1);
+  StationRow(o_, &first, "No.3+5.00", 0, 0, 0, 0);
+  StationRow(o_, &first, "No.4", 15000, 15000, -1e-12, kPi / 2 + 1e-12);  // X just below 0: 0.000
+  StakeRow(o_, &first, "No.4", kLeftSide, 15000, 15000, 3500, kPi / 2 + 1e-12);
+  StationRow(o_, &first, "BC No.4+10.00", 25000, 1234.25, 7250, kPi / 2 + 2 * kPi);
+  StakeRow(o_, &first, "", kRightSide, 25000, 1234.25, 3750, kPi / 2 + 2 * kPi);
+  PathStations second = StationsBeginPath(&files_, 2);
   o_.originNorth = 100, o_.originEast = -0.5;
-  StationRow(o_, "1", 3000, -2.5e7, 1e-13, -kPi / 2);
-  ASSERT_EQ(0, StationTableCommit(o_, 1));
-  StationTableDrop();
+  StationRow(o_, &second, "1", 3000, -2.5e7, 1e-13, -kPi / 2);
+  ASSERT_EQ(0, StationTableCommit(o_, &files_, 1));
+  StationTableDrop(&files_);
   // On the disk under their working names: the driver renames them after the result.
   std::string table = ReadFile("veldran_stations.$$$");
   std::string north = Dms(0, 0, 0);
@@ -350,11 +349,11 @@ TEST_F(Table, HoldsAHeaderAndARowPerPointWithCrLf) {
 // no intersection point, and says so.
 TEST_F(Table, CurveRowsCarryTheCurveElements) {
   o_.curvePoints = 1, o_.startChainage = 0;
-  ASSERT_EQ(0, StationTableOpen(o_));
-  StationsBeginPath(1, 500000);
-  CurveTableRow(o_, CurveRow{1, 150000, 40000, 40, 150000, 30000, 82360, 134720});
-  CurveTableRow(o_, CurveRow{0, 0, 0, 270, 10000, 200000, 223561.9449, 247123.8898});
-  ASSERT_EQ(0, StationTableCommit(o_, 1));
+  ASSERT_EQ(0, StationTableOpen(o_, &files_));
+  PathStations path = StationsBeginPath(&files_, 1);
+  CurveTableRow(o_, path, CurveRow{1, 150000, 40000, 40, 150000, 30000, 82360, 134720});
+  CurveTableRow(o_, path, CurveRow{0, 0, 0, 270, 10000, 200000, 223561.9449, 247123.8898});
+  ASSERT_EQ(0, StationTableCommit(o_, &files_, 1));
   EXPECT_EQ(std::string("\x98\x48\x90\xFC,IP,X,Y,I,R,TL,CL,SL,BC,SP,EC\r\n") +
                 "1,IP.1,40.000,150.000," + Dms(40, 0, 0) +
                 ",150.000,54.596,104.720,9.627,No.1+10.00,No.4+2.36,No.6+14.72\r\n" +
@@ -365,11 +364,11 @@ TEST_F(Table, CurveRowsCarryTheCurveElements) {
 }
 
 TEST_F(Table, IsLeftOnlyWhenMarksAreWritten) {
-  ASSERT_EQ(0, StationTableOpen(o_));
+  ASSERT_EQ(0, StationTableOpen(o_, &files_));
   EXPECT_EQ("veldran_stations.$$$ ", Names());
-  StationsBeginPath(1, 100);
-  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
-  ASSERT_EQ(0, StationTableCommit(o_, 0));  // no marks: no table
+  PathStations path = StationsBeginPath(&files_, 1);
+  StationRow(o_, &path, "No.3+5.00", 0, 0, 0, 0);
+  ASSERT_EQ(0, StationTableCommit(o_, &files_, 0));  // no marks: no table
   EXPECT_EQ("", Names());
 }
 
@@ -377,16 +376,16 @@ TEST_F(Table, IsLeftOnlyWhenMarksAreWritten) {
 // working names, at every level.
 TEST_F(Table, StaysUnderItsWorkingNameBesideAnEarlierTable) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
-  ASSERT_EQ(0, StationTableOpen(o_));
-  ASSERT_EQ(0, StationTableCommit(o_, 1));
-  StationTableDrop();
+  ASSERT_EQ(0, StationTableOpen(o_, &files_));
+  ASSERT_EQ(0, StationTableCommit(o_, &files_, 1));
+  StationTableDrop(&files_);
   EXPECT_EQ("veldran_stations.$$$ veldran_stations.csv ", Names());
   EXPECT_EQ("earlier\r\n", ReadFile("veldran_stations.csv"));
   EXPECT_EQ(kHeader, ReadFile("veldran_stations.$$$"));
   o_.stationTable = 2, o_.curvePoints = 1;  // every file beside the result alike
-  ASSERT_EQ(0, StationTableOpen(o_));
-  ASSERT_EQ(0, StationTableCommit(o_, 1));
-  StationTableDrop();
+  ASSERT_EQ(0, StationTableOpen(o_, &files_));
+  ASSERT_EQ(0, StationTableCommit(o_, &files_, 1));
+  StationTableDrop(&files_);
   EXPECT_EQ("veldran_curves.$$$ veldran_sima.$$$ veldran_stations.$$$ veldran_stations.csv ",
             Names());
   EXPECT_EQ(std::string(kSimaHeader) + "A99,\r\n", ReadFile("veldran_sima.$$$"));
@@ -397,17 +396,17 @@ TEST_F(Table, IsOnlyWrittenInPathModeWithF1) {
   WriteFile("veldran_stations.csv", "earlier\r\n");
   for (int path : {0, 1}) {
     o_.pathMode = path, o_.stationTable = 1 - path;
-    ASSERT_EQ(0, StationTableOpen(o_));
-    ASSERT_EQ(0, StationTableCommit(o_, 1));
+    ASSERT_EQ(0, StationTableOpen(o_, &files_));
+    ASSERT_EQ(0, StationTableCommit(o_, &files_, 1));
     EXPECT_EQ("veldran_stations.csv ", Names());
   }
 }
 
 TEST_F(Table, ThatIsNotCommittedIsDropped) {
-  ASSERT_EQ(0, StationTableOpen(o_));
-  StationsBeginPath(1, 100);
-  StationRow(o_, "No.3+5.00", 0, 0, 0, 0);
-  StationTableDrop();
+  ASSERT_EQ(0, StationTableOpen(o_, &files_));
+  PathStations path = StationsBeginPath(&files_, 1);
+  StationRow(o_, &path, "No.3+5.00", 0, 0, 0, 0);
+  StationTableDrop(&files_);
   EXPECT_EQ("", Names());
 }
 
@@ -415,8 +414,8 @@ TEST_F(Table, ThatIsNotCommittedIsDropped) {
 TEST_F(Table, ThatCannotBeMadeIsReportedAndLeavesNothing) {
   fs::create_directory("veldran_stations.$$$");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, StationTableOpen(o_));
-  StationTableDrop();
+  EXPECT_EQ(1, StationTableOpen(o_, &files_));
+  StationTableDrop(&files_);
   EXPECT_EQ("Cannot write file: veldran_stations.csv \n", testing::internal::GetCapturedStderr());
   EXPECT_EQ("veldran_stations.$$$/ ", Names());
   // All or none: a SIMA file that cannot be made takes the table with it.
@@ -424,8 +423,8 @@ TEST_F(Table, ThatCannotBeMadeIsReportedAndLeavesNothing) {
   o_.stationTable = 2;
   fs::create_directory("veldran_sima.$$$");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(1, StationTableOpen(o_));
-  StationTableDrop();
+  EXPECT_EQ(1, StationTableOpen(o_, &files_));
+  StationTableDrop(&files_);
   EXPECT_EQ("Cannot write file: veldran_stations.sim \n", testing::internal::GetCapturedStderr());
   EXPECT_EQ("veldran_sima.$$$/ ", Names());
 }
