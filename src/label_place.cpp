@@ -5,6 +5,7 @@
 #include "label_place.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -32,7 +33,13 @@ struct Grid {
   std::vector<unsigned> seen;                            // the last look that met each item
   unsigned look = 0;
   std::vector<char> done;  // for each text: placed and listed
+  // The lines' cells some text may look into (none listed: every cell):
+  // lines elsewhere are never asked for.
+  std::vector<uint64_t> wanted;  // a bit for each cell of the span below, row by row
+  long long wi0 = 0, wj0 = 0, wcols = 0, wrows = 0;
 };
+
+const long long kMostWanted = 1LL << 22;  // a span of more cells lists the lines everywhere
 
 // Returns 1 when item is listed in g: a line, or a text placed (its leader
 // where it has one).
@@ -60,16 +67,27 @@ Key CellHash(uint64_t k) {
   return (k * 0x9E3779B97F4A7C15ULL) >> kItemBits;
 }
 
+// Calls visit(i0, j0, i1, j1) with the span of the cells of the given side
+// that box b passes and returns 1; returns 0, visiting none, where b passes
+// more than most cells.
+template <class Visit>
+int CellSpan(const Grid& g, double cell, const LabelBox& b, long long most, Visit visit) {
+  long long i0 = CellOf(b.x0, g.x0, cell), i1 = CellOf(b.x1, g.x0, cell);
+  long long j0 = CellOf(b.y0, g.y0, cell), j1 = CellOf(b.y1, g.y0, cell);
+  if (!(i1 >= i0 && j1 >= j0) || (i1 - i0 + 1) * (j1 - j0 + 1) > most) return 0;
+  visit(i0, j0, i1, j1);
+  return 1;
+}
+
 // Calls visit(key) for each cell of the given side that box b passes and
 // returns 1; returns 0, visiting none, where b passes more than kMostCells.
 template <class Visit>
 int EachCell(const Grid& g, double cell, const LabelBox& b, Visit visit) {
-  long long i0 = CellOf(b.x0, g.x0, cell), i1 = CellOf(b.x1, g.x0, cell);
-  long long j0 = CellOf(b.y0, g.y0, cell), j1 = CellOf(b.y1, g.y0, cell);
-  if (!(i1 >= i0 && j1 >= j0) || (i1 - i0 + 1) * (j1 - j0 + 1) > kMostCells) return 0;
-  for (long long i = i0; i <= i1; i++)
-    for (long long j = j0; j <= j1; j++) visit(CellKey(i, j));
-  return 1;
+  return CellSpan(g, cell, b, kMostCells,
+                  [&](long long i0, long long j0, long long i1, long long j1) {
+                    for (long long i = i0; i <= i1; i++)
+                      for (long long j = j0; j <= j1; j++) visit(CellKey(i, j));
+                  });
 }
 
 // Calls visit(item) for each text and leader placed in the cells of the
@@ -84,12 +102,29 @@ int EachAdded(const Grid& g, const LabelBox& b, Visit visit) {
   });
 }
 
+// Returns the column and row of cell key k.
+void CellFromKey(uint64_t k, long long* i, long long* j) {
+  *i = static_cast<long long>(k >> 32) - (1LL << 31);
+  *j = static_cast<long long>(k & 0xFFFFFFFFULL) - (1LL << 31);
+}
+
+// Returns 1 when some text may look into the lines' cell of key k.
+int Wanted(const Grid& g, uint64_t k) {
+  if (g.wanted.empty()) return 1;
+  long long i, j;
+  CellFromKey(k, &i, &j);
+  if (i < g.wi0 || j < g.wj0 || i >= g.wi0 + g.wcols || j >= g.wj0 + g.wrows) return 0;
+  size_t bit = static_cast<size_t>((j - g.wj0) * g.wcols + (i - g.wi0));
+  return static_cast<int>(g.wanted[bit >> 6] >> (bit & 63) & 1);
+}
+
 // Lists item in the cells of box b: among the lines, or among the texts.
 // A line's parts are listed one after another: a cell that one of the last
 // few entries lists for it already is not listed again.
 void List(Grid* g, const LabelBox& b, int item, bool fixed) {
   bool listed = EachCell(*g, fixed ? g->cell : g->textCell, b, [&](uint64_t k) {
     if (!fixed) return g->added[k].push_back(item);
+    if (!Wanted(*g, k)) return;
     Key entry = CellHash(k) << kItemBits | static_cast<Key>(item);
     size_t n = g->fixed.size();
     for (size_t back = 1; back <= 8 && back <= n; back++)
@@ -105,8 +140,27 @@ LabelBox Around(double xa, double ya, double xb, double yb, double pad) {
                   std::max(ya, yb) + pad};
 }
 
+// Returns 1 when some text may look into a lines' cell that box b passes,
+// or where that cannot be told cheaply: b passes many cells or is no box.
+int MayBeAsked(const Grid& g, const LabelBox& b) {
+  if (g.wanted.empty() ||
+      !(std::isfinite(b.x0) && std::isfinite(b.y0) && std::isfinite(b.x1) && std::isfinite(b.y1)))
+    return 1;
+  int any = 0;
+  if (!EachCell(g, g.cell, b, [&](uint64_t k) { any |= Wanted(g, k); })) return 1;
+  return any;
+}
+
+// Returns a margin that covers the rounding of points worked out from
+// coordinates of magnitude up to m, beside the listed parts' own pad.
+double Slack(double m, double pad) {
+  return 2 * pad + 1e-12 * m;
+}
+
 // Lists segment s, cut into parts no longer than a cell.
 void ListSegment(Grid* g, const ClearSegment& s, int item) {
+  double m = std::max({std::fabs(s.x1), std::fabs(s.y1), std::fabs(s.x2), std::fabs(s.y2)});
+  if (!MayBeAsked(*g, Around(s.x1, s.y1, s.x2, s.y2, Slack(m, 1e-9 * g->cell)))) return;
   double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
   double parts = std::ceil(std::sqrt(dx * dx + dy * dy) / g->cell);  // past 1e154: everywhere
   if (!(parts <= kMostParts)) return g->everywhere.push_back(item);
@@ -148,10 +202,68 @@ double LinesLength(const LabelScene& s) {
   return total;
 }
 
+// Returns the box of width w and height h beside point a at distance dist
+// along its normal: where its anchor would stand, pushed on along the normal
+// just as far as the whole box needs to lie beyond that distance.
+LabelBox BoxBeside(const Beside& a, double dist, double w, double h) {
+  double px = a.x + dist * a.nx, py = a.y + dist * a.ny;
+  double least = std::min({0.0, w * a.nx, h * a.ny, w * a.nx + h * a.ny});
+  double x = px - least * a.nx, y = py - least * a.ny;
+  return LabelBox{x, y, x + w, y + h};
+}
+
+// Returns the box of wish w at step of its place k. A step moves the box
+// by its own depth along the normal: a text height across a leg running
+// east or west, its width across one running north.
+LabelBox PlaceBox(const LabelWish& w, int k, int step) {
+  const Beside& a = w.at[k];
+  double depth = std::fabs(a.nx) * w.w + std::fabs(a.ny) * w.h;
+  return BoxBeside(a, w.off + step * depth, w.w, w.h);
+}
+
+// Calls visit(i0, j0, i1, j1) with spans that hold every lines' cell that a
+// place of a wish of s passes: the only cells the texts ask the lines of. A place wider than the
+// cells a look goes through meets every line in turn, through no cell.
+template <class Visit>
+void EachLook(const Grid& g, const LabelScene& s, Visit visit) {
+  for (const LabelWish& w : s.wishes)
+    for (int k = 0; k < w.besides; k++) {
+      // The steps go one way along the normal, so the box about the first
+      // and the last holds them all.
+      LabelBox a = PlaceBox(w, k, 0), b = PlaceBox(w, k, kLabelSteps);
+      LabelBox all{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1),
+                   std::max(a.y1, b.y1)};
+      if (CellSpan(g, g.cell, all, 4 * kMostCells, visit)) continue;
+      for (int step = 0; step <= kLabelSteps; step++)
+        CellSpan(g, g.cell, PlaceBox(w, k, step), kMostCells, visit);
+    }
+}
+
+// Marks in g every lines' cell that a place of a wish of s passes, where
+// their span is small enough for a bit each; else marks none.
+void WantLooks(Grid* g, const LabelScene& s) {
+  long long i0 = LLONG_MAX, j0 = LLONG_MAX, i1 = LLONG_MIN, j1 = LLONG_MIN;
+  EachLook(*g, s, [&](long long a0, long long b0, long long a1, long long b1) {
+    i0 = std::min(i0, a0), j0 = std::min(j0, b0), i1 = std::max(i1, a1), j1 = std::max(j1, b1);
+  });
+  if (i1 < i0 || (i1 - i0 + 1) > kMostWanted / (j1 - j0 + 1)) return;
+  g->wi0 = i0, g->wj0 = j0, g->wcols = i1 - i0 + 1, g->wrows = j1 - j0 + 1;
+  g->wanted.assign(static_cast<size_t>((g->wcols * g->wrows + 63) / 64), 0);
+  EachLook(*g, s, [&](long long a0, long long b0, long long a1, long long b1) {
+    for (long long j = b0; j <= b1; j++)
+      for (long long i = a0; i <= a1; i++) {
+        size_t bit = static_cast<size_t>((j - g->wj0) * g->wcols + (i - g->wi0));
+        g->wanted[bit >> 6] |= uint64_t{1} << (bit & 63);
+      }
+  });
+}
+
 // Returns the grid of the scene's lines, cells four text heights wide (or
 // wider, so that the lines pass about kCellsOfLines at most), its origin at
-// the first text's point. Returns 0 in *usable where no cell size can be had.
-Grid LinesGrid(const LabelScene& s, bool* usable) {
+// the first text's point; with lookedAt, the lines listed only in the cells
+// where some place of some wish looks. Returns 0 in *usable where no cell
+// size can be had.
+Grid LinesGrid(const LabelScene& s, bool lookedAt, bool* usable) {
   Grid g;
   double tallest = 0;
   for (const LabelWish& w : s.wishes) tallest = std::max(tallest, w.h);
@@ -167,6 +279,7 @@ Grid LinesGrid(const LabelScene& s, bool* usable) {
   g.leaders = g.boxes + s.wishes.size();
   g.seen.assign(g.leaders + s.wishes.size(), 0);
   g.done.assign(s.wishes.size(), 0);
+  if (lookedAt) WantLooks(&g, s);
   g.fixed.reserve(2 * (s.segments.size() + s.arcs.size()));
   for (size_t i = 0; i < s.segments.size(); i++)
     ListSegment(&g, s.segments[i], static_cast<int>(i));
@@ -223,16 +336,6 @@ int AnyMeets(Grid* g, const LabelScene& s, const LabelBox& b, Take take) {
   return MeetCount(g, s, b, false, take) > 0;
 }
 
-// Returns the box of width w and height h beside point a at distance dist
-// along its normal: where its anchor would stand, pushed on along the normal
-// just as far as the whole box needs to lie beyond that distance.
-LabelBox BoxBeside(const Beside& a, double dist, double w, double h) {
-  double px = a.x + dist * a.nx, py = a.y + dist * a.ny;
-  double least = std::min({0.0, w * a.nx, h * a.ny, w * a.nx + h * a.ny});
-  double x = px - least * a.nx, y = py - least * a.ny;
-  return LabelBox{x, y, x + w, y + h};
-}
-
 // Returns the leader from (x, y) to the corner of box b nearest to it.
 ClearSegment LeaderTo(double x, double y, const LabelBox& b) {
   double cx = std::fabs(b.x0 - x) <= std::fabs(b.x1 - x) ? b.x0 : b.x1;
@@ -270,11 +373,7 @@ int Clear(Grid* g, const LabelScene& s, const LabelBox& b, const ClearSegment* l
 // Sets *p to the place of wish w at step of its place k, and returns 1 when
 // it is clear.
 int TryPlace(Grid* g, const LabelScene& s, const LabelWish& w, int k, int step, LabelPlaced* p) {
-  // A step moves the box by its own depth along the normal: a text height
-  // across a leg running east or west, its width across one running north.
-  const Beside& a = w.at[k];
-  double depth = std::fabs(a.nx) * w.w + std::fabs(a.ny) * w.h;
-  LabelBox b = BoxBeside(a, w.off + step * depth, w.w, w.h);
+  LabelBox b = PlaceBox(w, k, step);
   bool lead = w.leader && step > 0;
   ClearSegment line = lead ? LeaderTo(w.at[k].tx, w.at[k].ty, b) : ClearSegment{0, 0, 0, 0};
   *p = LabelPlaced{b.x0, b.y0, b, lead, line};
@@ -363,7 +462,7 @@ void PlaceLabels(LabelScene* scene) {
   scene->clashes = 0;
   if (scene->wishes.empty()) return;
   bool usable;
-  Grid g = LinesGrid(*scene, &usable);
+  Grid g = LinesGrid(*scene, true, &usable);
   scene->placed.assign(scene->wishes.size(), LabelPlaced{});
   int unclear = 0;  // texts placed where something meets them
   for (int rank = 0; rank < kRanks; rank++) {
@@ -387,7 +486,7 @@ void PlaceLabels(LabelScene* scene) {
 
 int CountClashes(const LabelScene& scene) {
   bool usable;
-  Grid g = LinesGrid(scene, &usable);
+  Grid g = LinesGrid(scene, false, &usable);
   if (!usable) return 0;
   for (size_t i = 0; i < scene.placed.size(); i++) ListPlaced(&g, scene.placed[i], i);
   return ClashesIn(&g, scene);

@@ -743,6 +743,9 @@ static int MarkPath(const Options& opts, const Routes& w, int k, double L, Marki
 
 // Adds every piece on a path to the lines the texts keep clear of.
 static void PiecesInScene(LabelScene* scene) {
+  // Room for every piece either way: what is never filled is never touched.
+  scene->segments.reserve(scene->segments.size() + static_cast<size_t>(run.iPieceCnt));
+  scene->arcs.reserve(scene->arcs.size() + static_cast<size_t>(run.iPieceCnt));
   for (int i = 0; i < run.iPieceCnt; i++) {
     const Piece& p = gPiece[i];
     if (p.kind == kLine) scene->segments.push_back({p.x1, p.y1, p.x2, p.y2});

@@ -210,6 +210,11 @@ static void TableLine(BesideFiles* files, int f, const char* fmt, ...) {
 // the one before.
 static void PointRows(const Options& o, PathStations* p, const char* name, double d, double x,
                       double y, double direction, bool centre) {
+  if (p->files->file[kStationTable] == nullptr && p->files->file[kSimaFile] == nullptr) {
+    // No file takes the rows; a centre point is still where the next span counts from.
+    if (centre) p->hasPrev = true, p->prevAt = d;
+    return;
+  }
   char chain[512], span[512] = "", north[512], east[512], angle[64];
   Fixed3(chain, ChainageAt(o, d));
   if (centre && p->hasPrev) Fixed3(span, (d - p->prevAt) / LabelUnit(o));
