@@ -110,19 +110,32 @@ TEST(OutputLimit, CountsTheLineEndsAndTheMarks) {
   EXPECT_EQ(9, std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-// The records come out in the order taken, across the blocks that hold them.
+// The records come out in the order taken, across the blocks that hold them
+// and the writer's buffers, a run of bytes larger than a buffer among them.
 TEST(OutputLimit, KeepsTheOrderOfManyRecords) {
   std::string want;
   std::string bytes = Written([&](Output* out) {
     for (int k = 0; k < 20000; k++) {
       Number(out, k, 0.5, k);
       want += "ch " + std::to_string(k) + ".000000 0.500000 3 0 \"" + std::to_string(k) + "\n";
-      std::string echo = "# kept " + std::to_string(k) + "\n";
+      std::string echo =
+          k == 7000 ? std::string(70000, 'x') + "\n" : "# kept " + std::to_string(k) + "\n";
       Out(out, echo.data(), echo.size());
       want += echo;
     }
   });
   EXPECT_EQ(want, bytes);
+}
+
+TEST(OutputLimit, AFailingWriteIsReported) {
+  Output out;
+  Point(&out, 1, 2);
+  std::string path = (ScratchFolder() / "read_only.txt").string();
+  WriteFile(path, "");
+  FILE* f = fopen(path.c_str(), "rb");
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1, WriteOutput(f, out));
+  fclose(f);
 }
 
 }  // namespace
