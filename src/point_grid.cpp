@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "paths.h"
-
 // Returns 2^e: from its bits where it is a normal number, as the grids ask
 // for one per search.
 static double PowerOfTwo(int e) {
@@ -198,4 +196,35 @@ void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<doub
     items[k] = item[keys[k] & itemMask];
   }
   start.push_back(n);
+}
+
+void RadixSort(Key* keys, int n, int low, int high, Key* spare) {
+  const int kDigit = 11, kDigits = 1 << kDigit, kPasses = (64 + kDigit - 1) / kDigit;
+  std::vector<int> counts(static_cast<size_t>(kPasses) * kDigits);  // per pass, per digit
+  int* count[kPasses];
+  for (int d = 0; d < kPasses; d++) count[d] = &counts[static_cast<size_t>(d) * kDigits];
+  Key mask[kPasses];  // the digit of each pass; the last stops at `high`
+  int passes = (high - low + kDigit - 1) / kDigit;
+  if (n < 2) return;
+  for (int d = 0; d < passes; d++) {
+    int bits = std::min(kDigit, high - low - kDigit * d);
+    mask[d] = (Key{1} << bits) - 1;
+    std::fill(count[d], count[d] + kDigits, 0);
+  }
+  // One read counts the digits of every pass.
+  for (int i = 0; i < n; i++)
+    for (int d = 0; d < passes; d++) count[d][keys[i] >> (low + kDigit * d) & mask[d]]++;
+  Key *from = keys, *to = spare;
+  for (int d = 0; d < passes; d++) {
+    int shift = low + kDigit * d, *at = count[d];
+    if (at[from[0] >> shift & mask[d]] == n) continue;  // one digit for all: nothing moves
+    for (int k = 0, sum = 0; k < kDigits; k++) {
+      int c = at[k];
+      at[k] = sum;
+      sum += c;
+    }
+    for (int i = 0; i < n; i++) to[at[from[i] >> shift & mask[d]]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + n, keys);
 }

@@ -9,6 +9,11 @@
 
 typedef unsigned long long CellHash;
 
+typedef unsigned long long Key;  // a sort key: what is sorted by above, an item below
+// Sorts keys[0..n) by their bits from `low` up to `high`, stably, through
+// spare[0..n): equal bits keep their order.
+void RadixSort(Key* keys, int n, int low, int high, Key* spare);
+
 // Returns the greatest power of two at most v, and the least above it; v
 // is a positive real (past 2^1022, the greatest powers there are).
 double PowerOfTwoAtMost(double v);
