@@ -406,7 +406,11 @@ static Output Passes(const std::string& text, unsigned units, const Options& o, 
   ChainWalk walk;
   walk.found = &finder, walk.pitch = o.pitch, walk.parts = o.parts;
   WalkState walking{&walk, &o, &out};
-  Pieces pieces;
+  Pieces pieces;  // room for every record as a piece: growing would copy them into fresh memory
+  if (o.pathMode) {
+    size_t records = std::min(static_cast<size_t>(units), static_cast<size_t>(kRecordLimit));
+    pieces.piece.reserve(records), pieces.arc.reserve(records);
+  }
   ReadPass(text, units, o, &d,
            o.pathMode ? SegmentPass{PieceTakes, CircleTakes, &pieces, true, &out}
                       : SegmentPass{WalkTakes, nullptr, &walking, true, &out});

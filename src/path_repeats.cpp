@@ -138,22 +138,32 @@ struct Sieve {
   Buckets byEnds, byMiddle, byCircle;
   std::vector<MiddleFrame> frames;                         // per level of middles met, each once
   std::vector<int> endLevels, middleLevels, circleLevels;  // the levels in use, each once
-  std::vector<std::vector<int>> middleItems;            // per level of middles, what is filed there
-  std::vector<CellHash> endsKey, middleKey, circleKey;  // per piece, where it was filed last
+  std::vector<std::vector<int>> middleItems;  // per level of middles, what is filed there
+  // Per piece, where it was filed last: a line by its ends (an arc or a
+  // circle, which stays a curve, by its circle) and a line by its middle.
+  std::vector<CellHash> endsKey, middleKey;
   std::vector<int> seen;   // per piece, the search that last brought it up
   std::vector<int> found;  // what the search in hand brought up
   int search = 0;          // the search in hand
   int hand = 0;            // the piece it is for
   bool growing = false;    // which is a kept piece that grew
-  Sieve(Pieces* pieces, double d)
+  // A cell to look into: the pieces filed in `in` under hash h, of which
+  // `first` is the entry read first.
+  struct Probe {
+    Buckets* in;
+    CellHash h;
+    int first;
+  };
+  std::vector<Probe> cells;  // the cells the search in hand looks into
+  // Makes the sieve for the pieces, of which `lines` are lines.
+  Sieve(Pieces* pieces, double d, int lines)
       : ps(pieces),
         within(d),
-        byEnds(static_cast<int>(pieces->piece.size())),
-        byMiddle(static_cast<int>(pieces->piece.size())),
-        byCircle(static_cast<int>(pieces->piece.size())),
+        byEnds(lines),
+        byMiddle(lines),
+        byCircle(static_cast<int>(pieces->piece.size()) - lines),
         endsKey(pieces->piece.size(), 0),
         middleKey(pieces->piece.size(), 0),
-        circleKey(pieces->piece.size(), 0),
         seen(pieces->piece.size(), -1) {}
 };
 
@@ -231,8 +241,27 @@ static int File(Buckets* b, CellHash h, CellHash* last, int i) {
   return 1;
 }
 
-// Notes the kept pieces filed in b at the given level under a cell that
-// holds a point within r of v (n coordinates) along each axis.
+// Puts the cell of hash h, of the kept pieces filed in b, on the list of
+// cells the search in hand looks into.
+static void LookInto(Sieve* s, Buckets* b, CellHash h) {
+  s->cells.push_back({b, h == 0 ? 1 : h, -1});
+}
+
+// Notes the kept pieces filed in the cells the search in hand looks into.
+// The cells' first entries are read first, each apart from the others, so
+// that the reads from far in memory overlap rather than wait on each
+// other; empty cells are passed over.
+static void LookIntoCells(Sieve* s) {
+  for (Sieve::Probe& c : s->cells) c.first = c.in->First(c.h);
+  for (const Sieve::Probe& c : s->cells)
+    if (c.first >= 0)
+      c.in->ForEach(
+          c.h, [s](int k) { return s->ps->piece[k].kind != kGone; }, [s](int k) { Note(s, k); });
+  s->cells.clear();
+}
+
+// Lists the cells of b to look into at the given level that hold a point
+// within r of v (n coordinates) along each axis.
 static void Look(Sieve* s, Buckets* b, int level, long long bin, const double* v, int n, double r) {
   long long lo[4], hi[4], index[6] = {level, bin};
   double side = SideOf(level);
@@ -242,10 +271,7 @@ static void Look(Sieve* s, Buckets* b, int level, long long bin, const double* v
   }
   for (int k = 0; k < n; k++) index[k + 2] = lo[k];
   for (;;) {
-    CellHash h = HashCell(index, n + 2);
-    b->ForEach(
-        h == 0 ? 1 : h, [s](int k) { return s->ps->piece[k].kind != kGone; },
-        [s](int k) { Note(s, k); });
+    LookInto(s, b, HashCell(index, n + 2));
     int k = 0;
     while (k < n && index[k + 2] == hi[k]) index[k + 2] = lo[k], k++;
     if (k == n) return;
@@ -358,10 +384,10 @@ static CellHash MiddleCell(MiddleFrame* f, long long bin, const double* v) {
   return h == 0 ? 1 : h;
 }
 
-// Notes the kept lines filed at the given level and bin of directions under
-// a cell within `along` of point v along the bin's direction and within
-// `across` across it; (c, sn) is the bin's direction, sideA and sideB the
-// cells' sides along and across it.
+// Lists the cells of the lines' middles to look into at the given level and
+// bin of directions that lie within `along` of point v along the bin's
+// direction and within `across` across it; (c, sn) is the bin's direction,
+// sideA and sideB the cells' sides along and across it.
 static void LookMiddles(Sieve* s, int level, long long bin, const double* v, double along,
                         double across, double c, double sn, double sideA, double sideB) {
   double slack = (std::fabs(v[0]) + std::fabs(v[1])) * 0x1p-48;
@@ -371,10 +397,7 @@ static void LookMiddles(Sieve* s, int level, long long bin, const double* v, dou
   for (long long i = Cell(a - ra, sideA); i <= a1; i++)
     for (long long j = b0; j <= b1; j++) {
       const long long index[4] = {level, bin, i, j};
-      CellHash h = HashCell(index, 4);
-      s->byMiddle.ForEach(
-          h == 0 ? 1 : h, [s](int k) { return s->ps->piece[k].kind != kGone; },
-          [s](int k) { Note(s, k); });
+      LookInto(s, &s->byMiddle, HashCell(index, 4));
     }
 }
 
@@ -398,7 +421,7 @@ static void FileKept(Sieve* s, int i) {
     const ArcOf& a = ps.arc[p.arc];
     const double circle[3] = {a.cx, a.cy, a.r};
     int level = LevelOf(16 * within, circle, 3);
-    File(&s->byCircle, CellOf(level, 0, circle, 3), &s->circleKey[i], i);
+    File(&s->byCircle, CellOf(level, 0, circle, 3), &s->endsKey[i], i);
     UseLevel(&s->circleLevels, level);
     return;
   }
@@ -495,6 +518,7 @@ static void Candidates(Sieve* s, int self, bool growing) {
     const double circle[3] = {a.cx, a.cy, a.r};
     for (int level : s->circleLevels) Look(s, &s->byCircle, level, 0, circle, 3, within);
   }
+  LookIntoCells(s);
   std::sort(s->found.begin(), s->found.end());
 }
 
@@ -547,7 +571,9 @@ static void Sift(Sieve* s, int q, int* repeats, int* merged) {
 int DropRepeats(Pieces* ps, double within, int* merged) {
   int n = static_cast<int>(ps->piece.size()), repeats = 0;
   *merged = 0;
-  Sieve s(ps, within);
+  int lines = static_cast<int>(std::count_if(ps->piece.begin(), ps->piece.end(),
+                                             [](const Piece& p) { return p.kind == kLine; }));
+  Sieve s(ps, within, lines);
   for (int q = 0; q < n; q++) Sift(&s, q, &repeats, merged);
   return repeats;
 }

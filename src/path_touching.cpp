@@ -150,14 +150,25 @@ static void TouchFinely(Joining* j, const std::vector<int>& ends) {
   }
 }
 
-// Joins every two of the ends e[0..n) and f[0..m) that touch, one by one.
-static void TouchPairs(Joining* j, const int* e, int n, const int* f, int m) {
-  const Pieces& ps = *j->ps;
-  double within = j->within;
+// Joins every two of the n ends of grid g from place a on and the m from
+// place b on that touch, one by one.
+static void TouchPairs(Joining* j, const PointGrid& g, int a, int n, int b, int m) {
+  const int *e = &g.items[a], *f = &g.items[b];
   for (int s = 0; s < n; s++)
     for (int t = 0; t < m; t++)
-      if (e[s] != f[t] && FindTouch(j, e[s]) != FindTouch(j, f[t]) && Gap(ps, e[s], f[t]) <= within)
+      if (e[s] != f[t] && FindTouch(j, e[s]) != FindTouch(j, f[t]) &&
+          Distance(g.px[a + s], g.py[a + s], g.px[b + t], g.py[b + t]) <= j->within)
         JoinTouch(j, e[s], f[t]);
+}
+
+// Returns the box of the n points of grid g from place a on, n at least 1.
+static Box BoxOfPlaces(const PointGrid& g, int a, int n) {
+  Box b{g.px[a], g.py[a], g.px[a], g.py[a]};
+  for (int k = a + 1; k < a + n; k++) {
+    b.x0 = std::min(b.x0, g.px[k]), b.x1 = std::max(b.x1, g.px[k]);
+    b.y0 = std::min(b.y0, g.py[k]), b.y1 = std::max(b.y1, g.py[k]);
+  }
+  return b;
 }
 
 // Groups the ends that touch, through a grid whose cells are the least power
@@ -182,13 +193,13 @@ int TouchingGroups(Joining* j) {
     int n = g.start[c + 1] - g.start[c];
     const int* e = &g.items[g.start[c]];
     if (n <= kFew && any)
-      TouchPairs(j, e, n, e, n);
+      TouchPairs(j, g, g.start[c], n, g.start[c], n);
     else if (!any)
       TouchWithin(j, g, static_cast<int>(c), false);
     else
       TouchFinely(j, std::vector<int>(e, e + n));
     if (!any) continue;
-    Box box = BoxOf(ps, e, n);
+    Box box = BoxOfPlaces(g, g.start[c], n);
     int later[4];
     const int di[4] = {0, 1, 1, 1}, dj[4] = {1, -1, 0, 1};
     g.Later(static_cast<int>(c), &cursor, later);
@@ -198,7 +209,7 @@ int TouchingGroups(Joining* j) {
       int m = g.start[d + 1] - g.start[d];
       const int* f = &g.items[g.start[d]];
       if (static_cast<long long>(n) * m <= kFew * kFew) {
-        TouchPairs(j, e, n, f, m);
+        TouchPairs(j, g, g.start[c], n, g.start[d], m);
         continue;
       }
       std::vector<int> both(e, e + n);
