@@ -407,6 +407,11 @@ static Output Passes(const std::string& text, unsigned units, const Options& o, 
   walk.found = &finder, walk.pitch = o.pitch, walk.parts = o.parts;
   WalkState walking{&walk, &o, &out};
   Pieces pieces;
+  if (o.pathMode) {
+    // Room for a piece a record at once: what no piece fills is never touched.
+    pieces.piece.reserve(std::min<size_t>(units, kRecordLimit));
+    pieces.arc.reserve(std::min<size_t>(units, kRecordLimit));
+  }
   ReadPass(text, units, o, &d,
            o.pathMode ? SegmentPass{PieceTakes, CircleTakes, &pieces, true, &out}
                       : SegmentPass{WalkTakes, nullptr, &walking, true, &out});
