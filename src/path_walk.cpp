@@ -786,6 +786,19 @@ static int MarkPaths(const Options& opts, Routes* pw, int paths, Marking* m, int
   return shorter;
 }
 
+// Returns about how many texts the marks of the paths among the pieces ps
+// want: a number or label a pitch along them, and a few for each path's
+// ends, summary, extra stations and equal parts. Room for that many at once
+// saves copying them over as they come; more may come, or fewer.
+static size_t TextsAbout(const Options& opts, const Pieces& ps, int paths) {
+  double along = 0;
+  for (const Piece& p : ps.piece)
+    if (p.kind != kGone) along += p.len;
+  double each = 4.0 + static_cast<double>(opts.extras.size()) + (opts.mode == 3 ? opts.parts : 0);
+  double n = paths * each + (opts.mode != 3 && opts.pitch > 0 ? along / opts.pitch : 0.0);
+  return n < kRecordLimit ? static_cast<size_t>(n) : static_cast<size_t>(kRecordLimit);
+}
+
 // ---------------------------------------------------------------- entry
 
 // Joins the pieces of the second pass into paths and writes their marks,
@@ -813,6 +826,7 @@ PathOutcome PathMarks(const Options& opts, const Drawing& d, Pieces* ps, BesideF
   ExtrasPlaced placed;
   Marking m{&scene, false, 0, 0, ResultTextSize(d), out, files, &placed};
   if (TextsAsked(opts)) {
+    scene.wishes.reserve(TextsAbout(opts, *ps, found.paths));
     int gathered = 0;
     MarkPaths(opts, &w, found.paths, &m, &gathered);
     if (!scene.wishes.empty()) PiecesInScene(*ps, &scene);
