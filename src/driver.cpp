@@ -406,10 +406,11 @@ static Output Passes(const std::string& text, unsigned units, const Options& o, 
   ChainWalk walk;
   walk.found = &finder, walk.pitch = o.pitch, walk.parts = o.parts;
   WalkState walking{&walk, &o, &out};
-  Pieces pieces;  // room for every record as a piece: growing would copy them into fresh memory
+  Pieces pieces;
   if (o.pathMode) {
-    size_t records = std::min(static_cast<size_t>(units), static_cast<size_t>(kRecordLimit));
-    pieces.piece.reserve(records), pieces.arc.reserve(records);
+    // Room for a piece a record at once: what no piece fills is never touched.
+    pieces.piece.reserve(std::min<size_t>(units, kRecordLimit));
+    pieces.arc.reserve(std::min<size_t>(units, kRecordLimit));
   }
   ReadPass(text, units, o, &d,
            o.pathMode ? SegmentPass{PieceTakes, CircleTakes, &pieces, true, &out}
