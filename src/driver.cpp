@@ -5,11 +5,7 @@
 // returned to the entry point.
 #include "driver.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
