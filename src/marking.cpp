@@ -3,6 +3,9 @@
 // pieces, on that pass's own state.
 #include "marking.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "chains.h"
 #include "paths.h"
 #include "reader.h"
@@ -77,6 +80,9 @@ Marked MarkPaths(const std::string& text, unsigned units, const Options& o, Besi
   if (o.level > 1) FindChains(text, units, o, &m.drawing, &m.out);
   TextType(&m.out, 1);
   Pieces pieces;
+  // Room for a piece a record at once: what no piece fills is never touched.
+  pieces.piece.reserve(std::min<size_t>(units, kRecordLimit));
+  pieces.arc.reserve(std::min<size_t>(units, kRecordLimit));
   ReadPass(text, units, o, &m.drawing, SegmentPass{PieceTakes, CircleTakes, &pieces, true, &m.out});
   m.why = JoinAndMark(o, m.drawing, &pieces, files, &m.out).why;
   return m;

@@ -18,7 +18,7 @@
 
 // ---------------------------------------------------------------- tables
 
-// The paths found among the pieces, each table sized to the pieces. Path k
+// The paths found among the pieces, the tables grown as they are found. Path k
 // is the run of entries from entry[pathAt[k]] up to, not taking in,
 // entry[pathAt[k + 1]]. An entry is the end through which the walk enters a
 // piece, which it then walks to that piece's other end; the gaps at the
@@ -35,15 +35,10 @@ struct Routes {
   std::vector<char> closed;   // the path comes back to its start
   std::vector<double> cut;    // where in its first piece a closed path starts, or 0
   std::vector<char> walked;   // the piece is on a path already
-  Routes(const Pieces& pieces, const Joined& j, int n)
-      : ps(&pieces),
-        joined(&j),
-        entry(2 * n + 1),
-        along(n + 2),
-        pathAt(n + 2),
-        closed(n + 1),
-        cut(n + 1),
-        walked(n + 1) {}
+  Routes(const Pieces& pieces, const Joined& j, int n) : ps(&pieces), joined(&j), walked(n + 1) {
+    // Room for the entries at once; what no entry fills is never touched.
+    entry.reserve(2 * static_cast<size_t>(n) + 1);
+  }
 };
 
 // ---------------------------------------------------------------- spots
@@ -166,7 +161,7 @@ static int Walk(const Drawing& d, const Options& opts, Routes* pw, int i, int* e
                (link[2 * i + 1] != kNoEnd && FarEnd(link, 2 * i + 1) == 2 * i + 1);
   if (!closed) start = OpenStart(d, opts, ps, FarEnd(link, 2 * i), FarEnd(link, 2 * i + 1));
   for (int e = start;;) {
-    w.entry[(*entries)++] = e;
+    w.entry.push_back(e), ++*entries;
     w.walked[PieceOf(e)] = true;
     int next = link[OtherEnd(e)];
     if (next == kNoEnd || next == start || ps.piece[i].kind == kCircle) break;
@@ -197,7 +192,7 @@ static double StartNear(const Options& opts, Routes* pw, int first, int* entries
     cut = 0;
   }
   std::rotate(w.entry.begin() + first, w.entry.begin() + first + best, w.entry.begin() + *entries);
-  if (cut > 0) w.entry[(*entries)++] = w.entry[first];
+  if (cut > 0) w.entry.push_back(w.entry[first]), ++*entries;
   return cut;
 }
 
@@ -220,15 +215,16 @@ static int Paths(const Drawing& d, Routes* pw, const Options& opts) {
   int picked = PickedPoint(d, &x, &y);
   for (int i = 0; i < static_cast<int>(w.ps->piece.size()); i++) {
     if (w.ps->piece[i].kind == kGone || w.walked[i]) continue;
-    int first = w.pathAt[paths] = entries;
-    w.closed[paths] = Walk(d, opts, pw, i, &entries);
-    w.cut[paths] = 0;
+    int first = entries;
+    w.pathAt.push_back(first);
+    w.closed.push_back(static_cast<char>(Walk(d, opts, pw, i, &entries)));
+    w.cut.push_back(0);
     if (w.closed[paths] && picked) w.cut[paths] = StartNear(opts, pw, first, &entries, x, y);
     if (w.closed[paths] && opts.reverse == 1)
       w.cut[paths] = TurnRound(pw, first, entries, w.cut[paths]);
     paths++;
   }
-  w.pathAt[paths] = entries;
+  w.pathAt.push_back(entries);
   return paths;
 }
 
@@ -244,6 +240,7 @@ static double PartWalked(const Routes& w, int k, int n) {
 static double MeasurePath(Routes* pw, int k) {
   Routes& w = *pw;
   int first = w.pathAt[k], count = w.pathAt[k + 1] - first;
+  if (w.along.size() < static_cast<size_t>(count)) w.along.resize(static_cast<size_t>(count));
   double along = 0;
   for (int n = 0; n < count; n++)
     w.along[n] = along += w.ps->piece[PieceOf(w.entry[first + n])].len * PartWalked(w, k, n);
@@ -789,6 +786,19 @@ static int MarkEachPath(const Options& opts, Routes* pw, int paths, Marking* m, 
   return shorter;
 }
 
+// Returns about how many texts the marks of the paths among the pieces ps
+// want: a number or label a pitch along them, and a few for each path's
+// ends, summary, extra stations and equal parts. Room for that many at once
+// saves copying them over as they come; more may come, or fewer.
+static size_t TextsAbout(const Options& opts, const Pieces& ps, int paths) {
+  double along = 0;
+  for (const Piece& p : ps.piece)
+    if (p.kind != kGone) along += p.len;
+  double each = 4.0 + static_cast<double>(opts.extras.size()) + (opts.mode == 3 ? opts.parts : 0);
+  double n = paths * each + (opts.mode != 3 && opts.pitch > 0 ? along / opts.pitch : 0.0);
+  return n < kRecordLimit ? static_cast<size_t>(n) : static_cast<size_t>(kRecordLimit);
+}
+
 // ---------------------------------------------------------------- entry
 
 // Joins the pieces of the second pass into paths and writes their marks,
@@ -816,6 +826,7 @@ PathOutcome JoinAndMark(const Options& opts, const Drawing& d, Pieces* ps, Besid
   ExtrasPlaced placed;
   Marking m{&scene, false, 0, 0, ResultTextSize(d), out, files, &placed};
   if (TextsAsked(opts)) {
+    scene.wishes.reserve(TextsAbout(opts, *ps, found.paths));
     int gathered = 0;
     MarkEachPath(opts, &w, found.paths, &m, &gathered);
     if (!scene.wishes.empty()) PiecesInScene(*ps, &scene);
