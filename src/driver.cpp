@@ -1,21 +1,18 @@
-// Command driver: the options, the exchange file's names, the two passes over
-// it, and putting the result in its place. Nothing here ends the process: the
-// exit status is returned to the entry point.
+// Command driver: the run's order and the file protocol. The options, the
+// lock, finding and taking the drawing, reading its text, the marking stage,
+// the closing records, writing the work file and putting the result and its
+// companions in place. Nothing here ends the process: the exit status is
+// returned to the entry point.
 #include "driver.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "chains.h"
 #include "files.h"
+#include "marking.h"
 #include "options.h"
 #include "output.h"
-#include "paths.h"
 #include "reader.h"
 #include "record_text.h"
 #include "report.h"
@@ -328,51 +325,16 @@ static int Overflow(FILE* work, bool inResult) {
   return CloseWork(work, over, false) ? WriteFailed(kWork, nullptr) : 1;
 }
 
-// ---------------------------------------------------------------- the passes
-
-// How each pass takes a segment or a circle, on its own state.
-struct FinderState {
-  ChainFinder* finder;
-  int level;
-  const Output* out;
-};
-static void FinderTakes(void* state, unsigned record, const Drawing& d) {
-  FinderState* s = static_cast<FinderState*>(state);
-  FileSegment(s->finder, record, s->level, d, *s->out);
-}
-struct WalkState {
-  ChainWalk* walk;
-  const Options* o;
-  Output* out;
-};
-static void WalkTakes(void* state, unsigned record, const Drawing& d) {
-  WalkState* s = static_cast<WalkState*>(state);
-  WalkSegment(s->walk, record, *s->o, d, s->out);
-}
-static void PieceTakes(void* state, unsigned record, const Drawing& d) {
-  PathSegment(static_cast<Pieces*>(state), record, d);
-}
-static void CircleTakes(void* state, unsigned record, const double* v, int n, const Drawing& d) {
-  PathCircle(static_cast<Pieces*>(state), record, v, n, d);
-}
-
-// Prints the chain table as the first pass left it.
-static void SayChains(const ChainFinder& f, int level, const Output& out) {
-  if (level != 2) return;
-  Say(out, "#  pattern(#1)end   Renzoku-line(iRLcnt)=%d\n", f.count);
-  for (int k = 0; k < 4; k++)
-    Say(out, "#      Hairetu  Renzoku[%d] [%.1f][%.6f]\n", k,
-        static_cast<double>(f.chains[k].first), f.chains[k].length);
-}
+// ---------------------------------------------------------------- the result
 
 // Takes the closing records into out: at level 1 the two closing comment
 // lines, then the restore records; level 3 prints its closing lines.
-static void Closing(unsigned units, const Options& o, const Drawing& d, Output* out) {
-  if (o.level == 3) {
+static void Closing(unsigned units, int level, const Drawing& d, Output* out) {
+  if (level == 3) {
     Say(*out, "# ------------------ main() Pattern1 end file closing ------------------ \n");
     Say(*out, "# jd_xmax= %d stepcnt= %d Error(%d)\n", static_cast<int>(units), d.lastKind, 0);
   }
-  if (o.level == 1) {
+  if (level == 1) {
     static const char kClosing[] =
         "# ------------------ main() Pattern1 end file closing ------------------ \n";
     Out(out, kClosing, sizeof kClosing - 1);
@@ -382,42 +344,6 @@ static void Closing(unsigned units, const Options& o, const Drawing& d, Output* 
     Out(out, line, static_cast<size_t>(n));
   }
   RestoreRecords(out, d.first);
-}
-
-// Runs both passes over the exchange file's text, which holds `units` line
-// units, then the closing records; path mode's rows go into the files
-// beside the result open in files. Sets *why to why no mark was written,
-// where the drawing is the reason. Returns the result's records in output
-// order; it has stopped where they would not all fit.
-static Output Passes(const std::string& text, unsigned units, const Options& o, BesideFiles* files,
-                     NoMark* why) {
-  Output out;
-  // Path mode finds its paths after the second pass: the chain finder's pass
-  // is made there only for the diagnostic lines it and the reader print.
-  Drawing d;  // one for both passes: the attributes in force go on into the second
-  ChainFinder finder;
-  if (!o.pathMode || o.level > 1) {
-    FinderState found{&finder, o.level, &out};
-    ReadPass(text, units, o, &d, SegmentPass{FinderTakes, nullptr, &found, false, &out});
-    SayChains(finder, o.level, out);
-    d.segments = 0;
-  }
-  TextType(&out, 1);
-  ChainWalk walk;
-  walk.found = &finder, walk.pitch = o.pitch, walk.parts = o.parts;
-  WalkState walking{&walk, &o, &out};
-  Pieces pieces;
-  if (o.pathMode) {
-    // Room for a piece a record at once: what no piece fills is never touched.
-    pieces.piece.reserve(std::min<size_t>(units, kRecordLimit));
-    pieces.arc.reserve(std::min<size_t>(units, kRecordLimit));
-  }
-  ReadPass(text, units, o, &d,
-           o.pathMode ? SegmentPass{PieceTakes, CircleTakes, &pieces, true, &out}
-                      : SegmentPass{WalkTakes, nullptr, &walking, true, &out});
-  *why = o.pathMode ? PathMarks(o, d, &pieces, files, &out).why : walk.why;
-  if (!OutputStopped(out)) Closing(units, o, d, &out);
-  return out;
 }
 
 // Reads the exchange file's text whole into *text, at most one line unit
@@ -459,8 +385,9 @@ static int RunInFolder(const Options& o, BesideFiles* files) {
   if (o.level == 2) Print("#  copyed to JWC_TEMP.$$$ \n");
   if (units > kRecordLimit) return Overflow(work, false);
   if (StationTableOpen(o, files) != 0) return Broken(work);
-  NoMark why;
-  const Output out = Passes(text, units, o, files, &why);
+  Marked m = o.pathMode ? MarkPaths(text, units, o, files) : MarkChains(text, units, o);
+  if (!OutputStopped(m.out)) Closing(units, o.level, m.drawing, &m.out);
+  const Output& out = m.out;
   if (out.isBroken) return WriteFailed(kWork, work);
   if (out.isStopped) return Overflow(work, true);
   // Only a result on the disk may take the place of the host's records.
@@ -473,7 +400,7 @@ static int RunInFolder(const Options& o, BesideFiles* files) {
     SyncFolder();
     status = PlaceCompanions();
   }
-  NoteNothingMarked(o, out.marks, why);
+  NoteNothingMarked(o, out.marks, m.why);
   return status;
 }
 

@@ -771,7 +771,7 @@ static int TextsAsked(const Options& opts) {
 // Goes over the paths of *pw once, gathering or writing their marks;
 // writing, counts the paths marked into *marked. Returns the number of
 // paths shorter than one pitch.
-static int MarkPaths(const Options& opts, Routes* pw, int paths, Marking* m, int* marked) {
+static int MarkEachPath(const Options& opts, Routes* pw, int paths, Marking* m, int* marked) {
   int shorter = 0;
   for (int k = 0; k < paths && !Done(*m); k++) {
     double L = MeasurePath(pw, k);
@@ -806,8 +806,8 @@ static size_t TextsAbout(const Options& opts, const Pieces& ps, int paths) {
 // not set the type of the marks' texts; their rows go into the files beside
 // the result open in files. The texts are placed before any mark is written.
 // Returns what it found and marked.
-PathOutcome PathMarks(const Options& opts, const Drawing& d, Pieces* ps, BesideFiles* files,
-                      Output* out) {
+PathOutcome JoinAndMark(const Options& opts, const Drawing& d, Pieces* ps, BesideFiles* files,
+                        Output* out) {
   PathOutcome found;
   if (OutputStopped(*out)) return found;
   TextType(out, 1);
@@ -828,12 +828,12 @@ PathOutcome PathMarks(const Options& opts, const Drawing& d, Pieces* ps, BesideF
   if (TextsAsked(opts)) {
     scene.wishes.reserve(TextsAbout(opts, *ps, found.paths));
     int gathered = 0;
-    MarkPaths(opts, &w, found.paths, &m, &gathered);
+    MarkEachPath(opts, &w, found.paths, &m, &gathered);
     if (!scene.wishes.empty()) PiecesInScene(*ps, &scene);
     PlaceLabels(&scene);
   }
   m.writing = true;
-  int shorter = MarkPaths(opts, &w, found.paths, &m, &found.marked);
+  int shorter = MarkEachPath(opts, &w, found.paths, &m, &found.marked);
   if (found.marked == 0) found.why.reason = shorter > 0 ? kShortPaths : kNoPathLength;
   found.why.length = placed.longest;
   if (OutputStopped(*out)) return found;

@@ -31,8 +31,8 @@ void PathCircle(Pieces* ps, unsigned record, const double* v, int n,
 // After the marking pass: every path's marks among the pieces *ps, taken
 // into out; their rows into the files beside the result that are open in
 // files. Returns what it found and marked.
-PathOutcome PathMarks(const Options& o, const Drawing& d, Pieces* ps, BesideFiles* files,
-                      Output* out);
+PathOutcome JoinAndMark(const Options& o, const Drawing& d, Pieces* ps, BesideFiles* files,
+                        Output* out);
 
 // ---------------------------------------------------------------- pieces
 

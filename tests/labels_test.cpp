@@ -256,7 +256,7 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
       }
     }
     BesideFiles none;
-    counted = PathMarks(opts, d, &collected, &none, out).clashes;
+    counted = JoinAndMark(opts, d, &collected, &none, out).clashes;
   });
   s->pieces = pieces;
   s->size = TextSizeOf(2.5, 2.5, 0, scale);

@@ -190,7 +190,7 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
       }
     }
     BesideFiles none;
-    PathOutcome found = PathMarks(o, d, &collected, &none, out);
+    PathOutcome found = JoinAndMark(o, d, &collected, &none, out);
     if (outcome != nullptr) *outcome = found;
   });
   std::vector<Record> out;
