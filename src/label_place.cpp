@@ -181,7 +181,9 @@ void ListArc(Grid* g, const ClearArc& a, int item) {
   double parts = std::max(std::ceil(a.r * a.sw * kRad / g->cell), std::ceil(a.sw / 10));
   if (!(parts <= kMostParts)) return g->everywhere.push_back(item);
   int n = std::max(1, static_cast<int>(parts));
-  double step = a.sw / n, pad = a.r * (1 - std::cos(step * kRad / 2)) + 1e-9 * (g->cell + a.r);
+  // A part's bow, r (1 - cos(x)) for half its turn x, is at most r x^2 / 2.
+  double step = a.sw / n, half = step * kRad / 2;
+  double pad = a.r * half * half / 2 + 1e-9 * (g->cell + a.r);
   // Each part starts where the last ended: its point is worked out once,
   // the first as the parts' own steps give it.
   double u = (a.a0 + 0 * step) * kRad, xu = a.cx + a.r * std::cos(u), yu = a.cy + a.r * std::sin(u);

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <system_error>
@@ -83,12 +84,15 @@ static const char* Plain(const char* s, double* v) {
   static const double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   uint64_t m = 0;
-  int digits = 0, decimals = 0;
   const char* p = s;
-  for (; IsDigit(*p); p++, digits++) m = m * 10 + static_cast<unsigned>(*p - '0');
-  if (*p == '.')
-    for (p++; IsDigit(*p); p++, digits++, decimals++) m = m * 10 + static_cast<unsigned>(*p - '0');
-  if (digits == 0 || digits > 15 || (*p | 0x20) == 'e') return s;
+  for (unsigned d; (d = static_cast<unsigned char>(*p) - '0') < 10; p++) m = m * 10 + d;
+  std::ptrdiff_t whole = p - s, decimals = 0;
+  if (*p == '.') {
+    const char* point = ++p;
+    for (unsigned d; (d = static_cast<unsigned char>(*p) - '0') < 10; p++) m = m * 10 + d;
+    decimals = p - point;
+  }
+  if (whole + decimals == 0 || whole + decimals > 15 || (*p | 0x20) == 'e') return s;
   *v = static_cast<double>(m) / kTens[decimals];
   return p;
 }
