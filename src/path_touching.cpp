@@ -187,7 +187,7 @@ int TouchingGroups(Joining* j) {
   Coordinates(ps, j->ends, &x, &y);
   PointGrid g;
   bool any = within > 0;  // else only ends at one place touch
-  g.BuildSorted(x, y, j->ends, any ? PowerOfTwoAbove(within * (1 + 0x1p-20)) : 1.0);
+  g.BuildSorted(x, y, j->ends, any ? PowerOfTwoAbove(within * (1 + 0x1p-20)) : 1.0, true);
   int cursor = 0;
   for (size_t c = 0; c < g.cx.size(); c++) {
     int n = g.start[c + 1] - g.start[c];
@@ -397,27 +397,28 @@ static void PairsWithin(Joining* j, const Places& pl, double lo, double hi,
   std::vector<double> x, y;
   Coordinates(*j->ps, firsts, &x, &y);
   PointGrid g;
-  g.Build(x, y, open, hi > 0 ? PowerOfTwoAbove(hi * (1 + 0x1p-20)) : 1.0);
+  g.BuildSorted(x, y, open, hi > 0 ? PowerOfTwoAbove(hi * (1 + 0x1p-20)) : 1.0);
   auto byPart = [&part](int s, int t) { return part[s] < part[t]; };
   for (size_t c = 0; c < g.cx.size(); c++)
     std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1], byPart);
   pairs->clear();
+  int cursor = 0;
   for (size_t c = 0; c < g.cx.size(); c++) {
     const int *a = &g.items[g.start[c]], *aEnd = a + (g.start[c + 1] - g.start[c]);
     for (const int* u = a; u < aEnd; u++)
       for (const int* v = std::upper_bound(u, aEnd, *u, byPart); v < aEnd; v++)
         PairPlaces(j, pl, *u, *v, lo, hi, pairs);
-    for (int di = 0; di <= 1; di++)
-      for (int dj = -1; dj <= 1; dj++) {
-        int d = di == 0 && dj <= 0 ? -1 : g.Near(static_cast<int>(c), di, dj);
-        if (d < 0) continue;
-        const int *b = &g.items[g.start[d]], *bEnd = b + (g.start[d + 1] - g.start[d]);
-        for (const int* u = a; u < aEnd; u++) {
-          auto same = std::equal_range(b, bEnd, *u, byPart);
-          for (const int* v = b; v < same.first; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
-          for (const int* v = same.second; v < bEnd; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
-        }
+    int later[4];  // the cells after c that may hold a place within a cell of it
+    g.Later(static_cast<int>(c), &cursor, later);
+    for (int d : later) {
+      if (d < 0) continue;
+      const int *b = &g.items[g.start[d]], *bEnd = b + (g.start[d + 1] - g.start[d]);
+      for (const int* u = a; u < aEnd; u++) {
+        auto same = std::equal_range(b, bEnd, *u, byPart);
+        for (const int* v = b; v < same.first; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
+        for (const int* v = same.second; v < bEnd; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
       }
+    }
   }
   SortPairs(pairs);
 }
