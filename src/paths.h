@@ -1,6 +1,7 @@
-// Path mode's tables and steps, shared by its two units: path_join.cpp
-// collects the pieces and joins their ends into points, path_walk.cpp walks
-// the paths so made and marks them off.
+// Path mode's tables and steps, shared by its units: path_pieces.cpp
+// collects the pieces, path_join.cpp joins their ends into points through
+// the steps of path_joining.h, path_walk.cpp walks the paths so made and
+// marks them off.
 #ifndef VELDRAN_PATHS_H
 #define VELDRAN_PATHS_H
 
@@ -11,6 +12,7 @@
 #include "no_mark.h"
 #include "options.h"
 #include "output.h"
+#include "point_grid.h"
 
 // ---------------------------------------------------------------- entry
 
@@ -99,13 +101,6 @@ double EndY(const Pieces& ps, int e);
 // Returns the scale of the layer group in force at the piece's record.
 double ScaleOf(const Pieces& ps, int piece);
 void CosSinDeg(double deg, double* c, double* s);  // exact on the axes, alike on every system
-
-// ---------------------------------------------------------------- sorting
-
-typedef unsigned long long Key;  // a sort key: what is sorted by above, an item below
-// Sorts keys[0..n) by their bits from `low` up to `high`, stably, through
-// spare[0..n): equal bits keep their order.
-void RadixSort(Key* keys, int n, int low, int high, Key* spare);
 
 // ---------------------------------------------------------------- steps
 

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "paths.h"
-
 // Returns 2^e: from its bits where it is a normal number, as the grids ask
 // for one per search.
 static double PowerOfTwo(int e) {
@@ -30,21 +28,6 @@ double PowerOfTwoAbove(double v) {
 static long long Down(double u) {
   long long i = static_cast<long long>(u);  // towards 0
   return i - (u < static_cast<double>(i));
-}
-
-long long CellIndex(double v, double side) {
-  double u = v / side;  // exact but where it overflows or underflows
-  if (std::isnan(u)) return 0;
-  return Down(u < -4e18 ? -4e18 : u > 4e18 ? 4e18 : u);
-}
-
-CellHash HashCell(const long long* index, int n) {
-  CellHash h = 0x243f6a8885a308d3ULL;
-  for (int k = 0; k < n; k++) {
-    h = (h ^ static_cast<CellHash>(index[k])) * 0x9e3779b97f4a7c15ULL;
-    h ^= h >> 29;
-  }
-  return h;
 }
 
 // Returns the table size for `capacity` entries: a power of two, at least
@@ -146,7 +129,11 @@ void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y
   }
   for (size_t c = 1; c < start.size(); c++) start[c] += start[c - 1];
   std::vector<int> at(start.begin(), start.end() - 1);
-  for (int k = 0; k < n; k++) items[at[cellOf[k]]++] = item[k];
+  px.resize(n), py.resize(n);
+  for (int k = 0; k < n; k++) {
+    int to = at[cellOf[k]]++;
+    items[to] = item[k], px[to] = x[k], py[to] = y[k];
+  }
 }
 
 // Returns the bits that hold v.
@@ -187,6 +174,9 @@ void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<doub
   RadixSort(keys.data(), n, itemBits, itemBits + rowBits + columnBits, spare.data());
   cx.clear(), cy.clear(), exact.clear(), start.clear(), items.resize(n), key_.clear();
   bucketHead_.clear(), bucketNext_.clear();
+  // Room for a cell a point: growing would copy the cells into fresh memory.
+  cx.reserve(n), cy.reserve(n), exact.reserve(n), start.reserve(n + 1), key_.reserve(n);
+  px.resize(n), py.resize(n);
   Key itemMask = (Key{1} << itemBits) - 1, rowMask = (Key{1} << rowBits) - 1;
   for (int k = 0; k < n; k++) {
     Key cell = keys[k] >> itemBits;
@@ -195,7 +185,39 @@ void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<doub
       cx.push_back(i0 + static_cast<long long>(cell >> rowBits));
       cy.push_back(j0 + static_cast<long long>(cell & rowMask));
     }
-    items[k] = item[keys[k] & itemMask];
+    int from = static_cast<int>(keys[k] & itemMask);
+    items[k] = item[from], px[k] = x[from], py[k] = y[from];
   }
   start.push_back(n);
+}
+
+void RadixSort(Key* keys, int n, int low, int high, Key* spare) {
+  const int kDigit = 11, kDigits = 1 << kDigit, kPasses = (64 + kDigit - 1) / kDigit;
+  std::vector<int> counts(static_cast<size_t>(kPasses) * kDigits);  // per pass, per digit
+  int* count[kPasses];
+  for (int d = 0; d < kPasses; d++) count[d] = &counts[static_cast<size_t>(d) * kDigits];
+  Key mask[kPasses];  // the digit of each pass; the last stops at `high`
+  int passes = (high - low + kDigit - 1) / kDigit;
+  if (n < 2) return;
+  for (int d = 0; d < passes; d++) {
+    int bits = std::min(kDigit, high - low - kDigit * d);
+    mask[d] = (Key{1} << bits) - 1;
+    std::fill(count[d], count[d] + kDigits, 0);
+  }
+  // One read counts the digits of every pass.
+  for (int i = 0; i < n; i++)
+    for (int d = 0; d < passes; d++) count[d][keys[i] >> (low + kDigit * d) & mask[d]]++;
+  Key *from = keys, *to = spare;
+  for (int d = 0; d < passes; d++) {
+    int shift = low + kDigit * d, *at = count[d];
+    if (at[from[0] >> shift & mask[d]] == n) continue;  // one digit for all: nothing moves
+    for (int k = 0, sum = 0; k < kDigits; k++) {
+      int c = at[k];
+      at[k] = sum;
+      sum += c;
+    }
+    for (int i = 0; i < n; i++) to[at[from[i] >> shift & mask[d]]++] = from[i];
+    std::swap(from, to);
+  }
+  if (from != keys) std::copy(from, from + n, keys);
 }

@@ -9,6 +9,11 @@
 
 typedef unsigned long long CellHash;
 
+typedef unsigned long long Key;  // a sort key: what is sorted by above, an item below
+// Sorts keys[0..n) by their bits from `low` up to `high`, stably, through
+// spare[0..n): equal bits keep their order.
+void RadixSort(Key* keys, int n, int low, int high, Key* spare);
+
 // Returns the greatest power of two at most v, and the least above it; v
 // is a positive real (past 2^1022, the greatest powers there are).
 double PowerOfTwoAtMost(double v);
@@ -16,11 +21,25 @@ double PowerOfTwoAbove(double v);
 
 // Returns the cell, along one axis, of the coordinate v for cells of the
 // given side, a power of two: the whole number of sides at or below v,
-// held between -4e18 and 4e18 (never less for a greater value).
-long long CellIndex(double v, double side);
+// held between -4e18 and 4e18 (never less for a greater value). Inline, as
+// the searches ask for one at every cell they read.
+inline long long CellIndex(double v, double side) {
+  double u = v / side;   // exact but where it overflows or underflows
+  if (u != u) return 0;  // not a number
+  u = u < -4e18 ? -4e18 : u > 4e18 ? 4e18 : u;
+  long long i = static_cast<long long>(u);  // towards 0
+  return i - (u < static_cast<double>(i));
+}
 
 // Returns the hash of the cell with the n indices given.
-CellHash HashCell(const long long* index, int n);
+inline CellHash HashCell(const long long* index, int n) {
+  CellHash h = 0x243f6a8885a308d3ULL;
+  for (int k = 0; k < n; k++) {
+    h = (h ^ static_cast<CellHash>(index[k])) * 0x9e3779b97f4a7c15ULL;
+    h ^= h >> 29;
+  }
+  return h;
+}
 
 // Items filed under the hashes of cells. The items of a cell come with
 // those of any cell whose hash shares their bucket: whoever asks checks
@@ -29,6 +48,8 @@ class Buckets {
  public:
   explicit Buckets(int capacity);  // room to spare for `capacity` items
   void Add(CellHash h, int item);
+  // Returns the first entry of h's bucket, or -1 when it is empty.
+  int First(CellHash h) const { return head_[h & mask_]; }
   // Calls f(item) for every item filed under a hash in h's bucket for
   // which keep(item) holds, and drops the others from the bucket.
   template <class Keep, class F>
@@ -60,6 +81,7 @@ struct PointGrid {
   std::vector<char> exact;        // per cell: 1, cx is a coordinate's bits; 2, cy is
   std::vector<int> start;         // per cell, its first place in `items`; one more at the end
   std::vector<int> items;         // the points' numbers, cell by cell
+  std::vector<double> px, py;     // their coordinates, in the same order
 
   // Files the points (x[k], y[k]), numbered item[k], by cells of the given
   // side.
