@@ -224,8 +224,9 @@ LabelBox PlaceBox(const LabelWish& w, int k, int step) {
 }
 
 // Calls visit(i0, j0, i1, j1) with spans that hold every lines' cell that a
-// place of a wish of s passes: the only cells the texts ask the lines of. A place wider than the
-// cells a look goes through meets every line in turn, through no cell.
+// place of a wish of s passes: the only cells the texts ask the lines of. A
+// place wider than the cells a look goes through meets every line in turn,
+// through no cell.
 template <class Visit>
 void EachLook(const Grid& g, const LabelScene& s, Visit visit) {
   for (const LabelWish& w : s.wishes)
