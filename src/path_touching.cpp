@@ -322,12 +322,21 @@ struct Places {
 static Places PlacesOf(Joining* j) {
   const Pieces& ps = *j->ps;
   Places pl;
+  // The ends sorted with their coordinates beside them, read in turn rather
+  // than from the pieces, which lie all over the memory.
+  struct At {
+    double x, y;
+    int e;
+  };
+  std::vector<At> at;
   for (int e : j->ends)
-    if (j->crowded[FindTouch(j, e)]) pl.ends.push_back(e);
-  std::sort(pl.ends.begin(), pl.ends.end(), [&ps](int s, int t) {
-    if (EndX(ps, s) != EndX(ps, t)) return EndX(ps, s) < EndX(ps, t);
-    return EndY(ps, s) != EndY(ps, t) ? EndY(ps, s) < EndY(ps, t) : s < t;
+    if (j->crowded[FindTouch(j, e)]) at.push_back({EndX(ps, e), EndY(ps, e), e});
+  std::sort(at.begin(), at.end(), [](const At& s, const At& t) {
+    if (s.x != t.x) return s.x < t.x;
+    return s.y != t.y ? s.y < t.y : s.e < t.e;
   });
+  pl.ends.reserve(at.size());
+  for (const At& a : at) pl.ends.push_back(a.e);
   for (int e : pl.ends) {
     j->point[e] = j->reach[e] = j->pointNext[e] = e, j->pointSize[e] = 1;
     j->reachLeft[FindTouch(j, e)]++;
