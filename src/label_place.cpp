@@ -33,7 +33,8 @@ struct Grid {
   std::vector<int> everywhere;                           // items listed in no cell
   std::vector<unsigned> seen;                            // the last look that met each item
   unsigned look = 0;
-  std::vector<char> done;  // for each text: placed and listed
+  std::vector<char> done;        // for each text: placed and listed
+  std::vector<ArcEnds> arcEnds;  // for each arc: its ends, worked out once
   // The lines' cells some text may look into (none listed: every cell):
   // lines elsewhere are never asked for.
   std::vector<uint64_t> wanted;  // a bit for each cell of the span below, row by row
@@ -290,6 +291,8 @@ Grid LinesGrid(const LabelScene& s, bool lookedAt, bool* usable) {
   for (size_t i = 0; i < s.segments.size(); i++)
     ListSegment(&g, s.segments[i], static_cast<int>(i));
   for (size_t i = 0; i < s.arcs.size(); i++) ListArc(&g, s.arcs[i], static_cast<int>(g.arcs + i));
+  g.arcEnds.reserve(s.arcs.size());
+  for (const ClearArc& a : s.arcs) g.arcEnds.push_back(ArcEndsOf(a.cx, a.cy, a.r, a.a0, a.sw));
   std::vector<Key> spare(g.fixed.size());
   RadixSort(g.fixed.data(), static_cast<int>(g.fixed.size()), kItemBits, 64, spare.data());
   return g;
@@ -304,7 +307,7 @@ int Meets(const Grid& g, const LabelScene& s, int item, const LabelBox& b) {
   }
   if (i < g.boxes) {
     const ClearArc& a = s.arcs[i - g.arcs];
-    return BoxMeetsArc(b, a.cx, a.cy, a.r, a.a0, a.sw);
+    return BoxMeetsArc(b, a.cx, a.cy, a.r, a.a0, a.sw, &g.arcEnds[i - g.arcs]);
   }
   if (i < g.leaders) return BoxesMeet(b, s.placed[i - g.boxes].box);
   const ClearSegment& l = s.placed[i - g.leaders].line;
