@@ -10,7 +10,6 @@
 #include "geometry.h"
 #include "label_place.h"
 #include "paths.h"
-#include "reader.h"
 #include "record_text.h"
 #include "report.h"
 #include "stations.h"
