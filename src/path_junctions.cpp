@@ -3,8 +3,6 @@
 // go straight on are linked, the smallest turn first.
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <queue>
 #include <utility>
 #include <vector>
 
@@ -121,7 +119,7 @@ static void TryRun(Ring* r, int from, int at, Partner* best) {
 // from the opposite direction both ways, each way until the turn passes the
 // best found by more than rounding.
 static Partner BestPartner(Ring* r, int from) {
-  const double kMostTurn = 30 * (kPi / 180.0), kRounding = 1e-9;
+  const double kMostTurn = 30 * (kPi / 180.0), kRounding = 1e-14;
   int n = static_cast<int>(r->end.size());
   double opposite = std::remainder(r->dir[from] + kPi, 2 * kPi);
   int s =
@@ -162,57 +160,35 @@ static void Take(Ring* r, int i) {
   r->right[i] = i + 1, r->left[i + 1] = i;
 }
 
-// A free end's best partner when it was found, least turn first, ties by
-// the lower end of the pair, then the higher.
-struct Offer {
-  double turn;
-  int lo, hi, place, partner;
-  bool operator>(const Offer& o) const {
-    if (turn != o.turn) return turn > o.turn;
-    return lo != o.lo ? lo > o.lo : hi > o.hi;
-  }
-};
-
-// Returns the offer of the free end at place `from`; sets *any to whether
-// it has one.
-static Offer OfferOf(Ring* r, int from, bool* any) {
-  Partner p = BestPartner(r, from);
-  *any = p.place >= 0;
-  if (!*any) return Offer{};
-  int a = r->end[from], b = r->end[p.place];
-  return Offer{p.turn, std::min(a, b), std::max(a, b), from, p.place};
-}
-
 // Links the ends of the junction keys[0..n) that go straight on: pairs
 // turning at most 30 degrees, the smallest turn first, ties to the earlier
-// record. Each free end offers its best free partner; the least offer whose
-// two ends are both still free is linked, and an end whose partner was
-// taken offers again. Links them in *link.
+// record. Two free ends each the other's best free partner are linked just
+// as taking the least pair first would link them; such a pair is found by
+// following best partners from any free end, each step a lesser pair than
+// the one before, until two ends name each other. Links them in *link.
 static void GoStraight(const Pieces& ps, const Key* keys, int n, Ring* r, std::vector<int>* link) {
   RingOf(ps, keys, n, r);
-  std::vector<Offer> first;
-  for (int i = 0; i < n; i++) {
-    bool any;
-    Offer o = OfferOf(r, i, &any);
-    if (any) first.push_back(o);
-  }
-  std::priority_queue<Offer, std::vector<Offer>, std::greater<Offer>> offers(std::greater<Offer>(),
-                                                                             std::move(first));
-  std::vector<char> taken(n, 0);
+  std::vector<char> done(n, 0);  // linked, or no free end goes straight on from it
+  std::vector<int> chain;        // places, each the best free partner of the one before
   std::vector<int>& l = *link;
-  while (!offers.empty()) {
-    Offer o = offers.top();
-    offers.pop();
-    if (taken[o.place]) continue;
-    if (taken[o.partner]) {
-      bool any;
-      Offer again = OfferOf(r, o.place, &any);
-      if (any) offers.push(again);
-      continue;
+  for (int start = 0; start < n; start++) {
+    if (done[start]) continue;
+    chain.assign(1, start);
+    while (!chain.empty()) {
+      int top = chain.back();
+      Partner p = BestPartner(r, top);
+      if (p.place < 0) {
+        done[top] = 1, chain.pop_back();
+      } else if (chain.size() > 1 && p.place == chain[chain.size() - 2]) {
+        int a = r->end[top], b = r->end[p.place];
+        l[a] = b, l[b] = a;
+        done[top] = done[p.place] = 1;
+        Take(r, top), Take(r, p.place);
+        chain.resize(chain.size() - 2);
+      } else {
+        chain.push_back(p.place);
+      }
     }
-    taken[o.place] = taken[o.partner] = 1;
-    Take(r, o.place), Take(r, o.partner);
-    l[o.lo] = o.hi, l[o.hi] = o.lo;
   }
 }
 
