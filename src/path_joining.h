@@ -7,8 +7,10 @@
 #ifndef VELDRAN_PATH_JOINING_H
 #define VELDRAN_PATH_JOINING_H
 
+#include <limits>
 #include <vector>
 
+#include "geometry.h"
 #include "paths.h"
 
 // Two ends of different pieces and the value they are taken by, least
@@ -20,13 +22,19 @@ struct EndPair {
 
 // Returns r widened by what rounding may take off a distance of r: a
 // search within it misses nothing.
-double Widened(double r);
+inline double Widened(double r) {
+  return r * (1 + 0x1p-30) + std::numeric_limits<double>::denorm_min();
+}
 
 // Returns 1 when piece i has ends that meet others: a line or an arc.
-int HasEnds(const Pieces& ps, int i);
+inline int HasEnds(const Pieces& ps, int i) {
+  return ps.piece[i].kind == kLine || ps.piece[i].kind == kArc;
+}
 
 // Returns the distance between ends a and b.
-double Gap(const Pieces& ps, int a, int b);
+inline double Gap(const Pieces& ps, int a, int b) {
+  return Distance(EndX(ps, a), EndY(ps, a), EndX(ps, b), EndY(ps, b));
+}
 
 // Sets the ends and the length of arc or circle i from its curve.
 void ArcEnds(Pieces* pieces, int i);

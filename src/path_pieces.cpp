@@ -13,13 +13,6 @@
 
 // ---------------------------------------------------------------- geometry
 
-double EndX(const Pieces& ps, int e) {
-  return e & 1 ? ps.piece[PieceOf(e)].x2 : ps.piece[PieceOf(e)].x1;
-}
-double EndY(const Pieces& ps, int e) {
-  return e & 1 ? ps.piece[PieceOf(e)].y2 : ps.piece[PieceOf(e)].y1;
-}
-
 // Sets *s and *c to the sine and cosine of x, at most a quarter of pi
 // either way, from their series up to the 17th and 16th powers: the next
 // terms lie below a hundredth of the last digit. The same digits on every
@@ -54,22 +47,6 @@ double ScaleOf(const Pieces& ps, int piece) {
   auto after = std::upper_bound(ps.scale.begin(), ps.scale.end(), piece,
                                 [](int i, const ScaleFrom& f) { return i < f.piece; });
   return after[-1].s;
-}
-
-// Returns r widened by what rounding may take off a distance of r: a
-// search within it misses nothing.
-double Widened(double r) {
-  return r * (1 + 0x1p-30) + std::numeric_limits<double>::denorm_min();
-}
-
-// Returns 1 when piece i has ends that meet others: a line or an arc.
-int HasEnds(const Pieces& ps, int i) {
-  return ps.piece[i].kind == kLine || ps.piece[i].kind == kArc;
-}
-
-// Returns the distance between ends a and b.
-double Gap(const Pieces& ps, int a, int b) {
-  return Distance(EndX(ps, a), EndY(ps, a), EndX(ps, b), EndY(ps, b));
 }
 
 // Sets the ends and the length of arc or circle i from its curve.

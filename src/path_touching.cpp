@@ -187,7 +187,7 @@ int TouchingGroups(Joining* j) {
   Coordinates(ps, j->ends, &x, &y);
   PointGrid g;
   bool any = within > 0;  // else only ends at one place touch
-  g.BuildSorted(x, y, j->ends, any ? PowerOfTwoAbove(within * (1 + 0x1p-20)) : 1.0);
+  g.BuildSorted(x, y, j->ends, any ? PowerOfTwoAbove(within * (1 + 0x1p-20)) : 1.0, true);
   int cursor = 0;
   for (size_t c = 0; c < g.cx.size(); c++) {
     int n = g.start[c + 1] - g.start[c];
@@ -322,12 +322,21 @@ struct Places {
 static Places PlacesOf(Joining* j) {
   const Pieces& ps = *j->ps;
   Places pl;
+  // The ends sorted with their coordinates beside them, read in turn rather
+  // than from the pieces, which lie all over the memory.
+  struct At {
+    double x, y;
+    int e;
+  };
+  std::vector<At> at;
   for (int e : j->ends)
-    if (j->crowded[FindTouch(j, e)]) pl.ends.push_back(e);
-  std::sort(pl.ends.begin(), pl.ends.end(), [&ps](int s, int t) {
-    if (EndX(ps, s) != EndX(ps, t)) return EndX(ps, s) < EndX(ps, t);
-    return EndY(ps, s) != EndY(ps, t) ? EndY(ps, s) < EndY(ps, t) : s < t;
+    if (j->crowded[FindTouch(j, e)]) at.push_back({EndX(ps, e), EndY(ps, e), e});
+  std::sort(at.begin(), at.end(), [](const At& s, const At& t) {
+    if (s.x != t.x) return s.x < t.x;
+    return s.y != t.y ? s.y < t.y : s.e < t.e;
   });
+  pl.ends.reserve(at.size());
+  for (const At& a : at) pl.ends.push_back(a.e);
   for (int e : pl.ends) {
     j->point[e] = j->reach[e] = j->pointNext[e] = e, j->pointSize[e] = 1;
     j->reachLeft[FindTouch(j, e)]++;
@@ -397,27 +406,28 @@ static void PairsWithin(Joining* j, const Places& pl, double lo, double hi,
   std::vector<double> x, y;
   Coordinates(*j->ps, firsts, &x, &y);
   PointGrid g;
-  g.Build(x, y, open, hi > 0 ? PowerOfTwoAbove(hi * (1 + 0x1p-20)) : 1.0);
+  g.BuildSorted(x, y, open, hi > 0 ? PowerOfTwoAbove(hi * (1 + 0x1p-20)) : 1.0);
   auto byPart = [&part](int s, int t) { return part[s] < part[t]; };
   for (size_t c = 0; c < g.cx.size(); c++)
     std::sort(g.items.begin() + g.start[c], g.items.begin() + g.start[c + 1], byPart);
   pairs->clear();
+  int cursor = 0;
   for (size_t c = 0; c < g.cx.size(); c++) {
     const int *a = &g.items[g.start[c]], *aEnd = a + (g.start[c + 1] - g.start[c]);
     for (const int* u = a; u < aEnd; u++)
       for (const int* v = std::upper_bound(u, aEnd, *u, byPart); v < aEnd; v++)
         PairPlaces(j, pl, *u, *v, lo, hi, pairs);
-    for (int di = 0; di <= 1; di++)
-      for (int dj = -1; dj <= 1; dj++) {
-        int d = di == 0 && dj <= 0 ? -1 : g.Near(static_cast<int>(c), di, dj);
-        if (d < 0) continue;
-        const int *b = &g.items[g.start[d]], *bEnd = b + (g.start[d + 1] - g.start[d]);
-        for (const int* u = a; u < aEnd; u++) {
-          auto same = std::equal_range(b, bEnd, *u, byPart);
-          for (const int* v = b; v < same.first; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
-          for (const int* v = same.second; v < bEnd; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
-        }
+    int later[4];  // the cells after c that may hold a place within a cell of it
+    g.Later(static_cast<int>(c), &cursor, later);
+    for (int d : later) {
+      if (d < 0) continue;
+      const int *b = &g.items[g.start[d]], *bEnd = b + (g.start[d + 1] - g.start[d]);
+      for (const int* u = a; u < aEnd; u++) {
+        auto same = std::equal_range(b, bEnd, *u, byPart);
+        for (const int* v = b; v < same.first; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
+        for (const int* v = same.second; v < bEnd; v++) PairPlaces(j, pl, *u, *v, lo, hi, pairs);
       }
+    }
   }
   SortPairs(pairs);
 }

@@ -95,9 +95,14 @@ struct Pieces {
   double halfMaxX = 0, halfMaxY = 0;    // the opposite corner, in halves
 };
 
-// Returns the coordinates of end e.
-double EndX(const Pieces& ps, int e);
-double EndY(const Pieces& ps, int e);
+// Returns the coordinates of end e. Inline, as the searches and sorts of
+// joining ask for them at every step.
+inline double EndX(const Pieces& ps, int e) {
+  return e & 1 ? ps.piece[PieceOf(e)].x2 : ps.piece[PieceOf(e)].x1;
+}
+inline double EndY(const Pieces& ps, int e) {
+  return e & 1 ? ps.piece[PieceOf(e)].y2 : ps.piece[PieceOf(e)].y1;
+}
 // Returns the scale of the layer group in force at the piece's record.
 double ScaleOf(const Pieces& ps, int piece);
 void CosSinDeg(double deg, double* c, double* s);  // exact on the axes, alike on every system

@@ -105,7 +105,7 @@ void PointGrid::Later(int c, int* cursor, int* later) const {
 }
 
 void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y,
-                      const std::vector<int>& item, double cellSide) {
+                      const std::vector<int>& item, double cellSide, bool points) {
   int n = static_cast<int>(item.size());
   side = cellSide;
   cx.clear(), cy.clear(), exact.clear(), start.assign(1, 0), items.assign(n, 0);
@@ -129,10 +129,11 @@ void PointGrid::Build(const std::vector<double>& x, const std::vector<double>& y
   }
   for (size_t c = 1; c < start.size(); c++) start[c] += start[c - 1];
   std::vector<int> at(start.begin(), start.end() - 1);
-  px.resize(n), py.resize(n);
+  px.resize(points ? n : 0), py.resize(points ? n : 0);
   for (int k = 0; k < n; k++) {
     int to = at[cellOf[k]]++;
-    items[to] = item[k], px[to] = x[k], py[to] = y[k];
+    items[to] = item[k];
+    if (points) px[to] = x[k], py[to] = y[k];
   }
 }
 
@@ -144,7 +145,7 @@ static int BitsOf(unsigned long long v) {
 }
 
 void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<double>& y,
-                            const std::vector<int>& item, double cellSide) {
+                            const std::vector<int>& item, double cellSide, bool points) {
   int n = static_cast<int>(item.size());
   // The cells' range first, and then the keys: the cells are worked out
   // twice rather than held, the points being many.
@@ -152,7 +153,7 @@ void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<doub
   for (int k = 0; k < n; k++) {
     bool ex, ey;
     long long i = AxisCell(x[k], cellSide, &ex), j = AxisCell(y[k], cellSide, &ey);
-    if (ex || ey) return Build(x, y, item, cellSide);
+    if (ex || ey) return Build(x, y, item, cellSide, points);
     i0 = k == 0 ? i : std::min(i0, i), i1 = k == 0 ? i : std::max(i1, i);
     j0 = k == 0 ? j : std::min(j0, j), j1 = k == 0 ? j : std::max(j1, j);
   }
@@ -162,7 +163,7 @@ void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<doub
   int columnBits =
       BitsOf(static_cast<unsigned long long>(i1) - static_cast<unsigned long long>(i0));
   int itemBits = BitsOf(static_cast<unsigned long long>(n));
-  if (n == 0 || rowBits + columnBits + itemBits > 63) return Build(x, y, item, cellSide);
+  if (n == 0 || rowBits + columnBits + itemBits > 63) return Build(x, y, item, cellSide, points);
   side = cellSide, i0_ = i0, j0_ = j0, i1_ = i1, rowBits_ = rowBits;
   std::vector<Key> keys(n), spare(n);
   for (int k = 0; k < n; k++) {
@@ -176,7 +177,7 @@ void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<doub
   bucketHead_.clear(), bucketNext_.clear();
   // Room for a cell a point: growing would copy the cells into fresh memory.
   cx.reserve(n), cy.reserve(n), exact.reserve(n), start.reserve(n + 1), key_.reserve(n);
-  px.resize(n), py.resize(n);
+  px.resize(points ? n : 0), py.resize(points ? n : 0);
   Key itemMask = (Key{1} << itemBits) - 1, rowMask = (Key{1} << rowBits) - 1;
   for (int k = 0; k < n; k++) {
     Key cell = keys[k] >> itemBits;
@@ -186,7 +187,8 @@ void PointGrid::BuildSorted(const std::vector<double>& x, const std::vector<doub
       cy.push_back(j0 + static_cast<long long>(cell & rowMask));
     }
     int from = static_cast<int>(keys[k] & itemMask);
-    items[k] = item[from], px[k] = x[from], py[k] = y[from];
+    items[k] = item[from];
+    if (points) px[k] = x[from], py[k] = y[from];
   }
   start.push_back(n);
 }

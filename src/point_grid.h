@@ -81,17 +81,17 @@ struct PointGrid {
   std::vector<char> exact;        // per cell: 1, cx is a coordinate's bits; 2, cy is
   std::vector<int> start;         // per cell, its first place in `items`; one more at the end
   std::vector<int> items;         // the points' numbers, cell by cell
-  std::vector<double> px, py;     // their coordinates, in the same order
+  std::vector<double> px, py;     // with points kept: their coordinates, in the same order
 
   // Files the points (x[k], y[k]), numbered item[k], by cells of the given
-  // side.
+  // side; with `points`, keeps their coordinates in px and py.
   void Build(const std::vector<double>& x, const std::vector<double>& y,
-             const std::vector<int>& item, double cellSide);
+             const std::vector<int>& item, double cellSide, bool points = false);
   // Files them the same, but with the cells in order of column and then of
   // row where their numbers fit one sort key, so that the cells after each
   // are found by one pass (Later) instead of by look-ups.
   void BuildSorted(const std::vector<double>& x, const std::vector<double>& y,
-                   const std::vector<int>& item, double cellSide);
+                   const std::vector<int>& item, double cellSide, bool points = false);
   // Returns the cell di columns and dj rows on from cell c, or -1 where no
   // point lies; along an axis where c is a coordinate of its own, only
   // the offset 0 finds one.
