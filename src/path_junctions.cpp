@@ -55,6 +55,7 @@ struct Ring {
   std::vector<double> dir;  // per place, the direction left in
   std::vector<int> end;     // per place, its end
   std::vector<int> run;     // per place, the first place of its direction
+  std::vector<int> past;    // per place, the first place past its direction
   std::vector<int> right;   // per place, towards the next free place on; n past the last
   std::vector<int> left;    // per place + 1, towards the free place before; 0 before the first
 };
@@ -80,7 +81,7 @@ static void RingOf(const Pieces& ps, const Key* keys, int n, Ring* r) {
   std::vector<std::pair<double, int>> by(n);
   for (int i = 0; i < n; i++) by[i] = {Leaving(ps, EndOfKey(keys[i])), EndOfKey(keys[i])};
   std::sort(by.begin(), by.end());
-  r->dir.resize(n), r->end.resize(n), r->run.resize(n);
+  r->dir.resize(n), r->end.resize(n), r->run.resize(n), r->past.resize(n);
   r->right.resize(n + 1), r->left.resize(n + 1);
   for (int i = 0; i < n; i++) {
     r->dir[i] = by[i].first, r->end[i] = by[i].second;
@@ -88,6 +89,8 @@ static void RingOf(const Pieces& ps, const Key* keys, int n, Ring* r) {
     r->right[i] = i, r->left[i + 1] = i + 1;
   }
   r->right[n] = n, r->left[0] = 0;
+  for (int i = n - 1; i >= 0; i--)
+    r->past[i] = i + 1 < n && r->run[i + 1] == r->run[i] ? r->past[i + 1] : i + 1;
 }
 
 // The best free partner found so far of the end at place `from`: the least
@@ -137,9 +140,7 @@ static Partner BestPartner(Ring* r, int from) {
     }
     if ((wrapped && i >= s) || beyond(i)) break;
     TryRun(r, from, i, &best);
-    int next = i + 1;
-    while (next < n && r->run[next] == r->run[i]) next++;
-    i = FreeOn(r, next);
+    i = FreeOn(r, r->past[i]);
   }
   wrapped = false;
   for (int i = FreeBack(r, s - 1);;) {
