@@ -85,17 +85,39 @@ static int CrossesEdge(int vertical, double at, double lo, double hi, double cx,
   return 0;
 }
 
-int BoxMeetsArc(const LabelBox& b, double cx, double cy, double r, double a0, double sw) {
+// Returns the sign of hypot(x, y) - r: -1, 0 or 1 (0 also where either is
+// no number). The sum of squares tells it at once unless it lies within
+// rounding of r squared; only then is the hypotenuse itself worked out.
+static int HypotAgainst(double x, double y, double r) {
+  const double kNear = 1e-12, kSafe = 1e100, kTiny = 1e-100;
+  if (r > kTiny && r < kSafe && std::fabs(x) < kSafe && std::fabs(y) < kSafe) {
+    double s = x * x + y * y, rr = r * r;
+    if (s > rr * (1 + kNear)) return 1;
+    if (s < rr * (1 - kNear)) return -1;
+  }
+  double h = std::hypot(x, y);
+  return h > r ? 1 : h < r ? -1 : 0;
+}
+
+ArcEnds ArcEndsOf(double cx, double cy, double r, double a0, double sw) {
+  const double kRad = 3.141592653589793 / 180.0;
+  double a1 = a0 + sw;
+  return ArcEnds{cx + r * std::cos(a0 * kRad), cy + r * std::sin(a0 * kRad),
+                 cx + r * std::cos(a1 * kRad), cy + r * std::sin(a1 * kRad)};
+}
+
+int BoxMeetsArc(const LabelBox& b, double cx, double cy, double r, double a0, double sw,
+                const ArcEnds* ends) {
   // Far from the box's corners' reach, or the box wholly inside the circle.
   double nx = std::clamp(cx, b.x0, b.x1), ny = std::clamp(cy, b.y0, b.y1);
-  if (std::hypot(nx - cx, ny - cy) > r) return 0;
+  if (HypotAgainst(nx - cx, ny - cy, r) > 0) return 0;
   double fx = std::max(std::fabs(b.x0 - cx), std::fabs(b.x1 - cx));
   double fy = std::max(std::fabs(b.y0 - cy), std::fabs(b.y1 - cy));
-  if (std::hypot(fx, fy) < r) return 0;
-  const double kRad = 3.141592653589793 / 180.0;
+  if (HypotAgainst(fx, fy, r) < 0) return 0;
+  ArcEnds own;
+  if (ends == nullptr) own = ArcEndsOf(cx, cy, r, a0, sw), ends = &own;
   // Its ends: an arc, or a circle, that lies wholly inside crosses no edge.
-  for (double a : {a0, a0 + sw})
-    if (Inside(b, cx + r * std::cos(a * kRad), cy + r * std::sin(a * kRad))) return 1;
+  if (Inside(b, ends->x0, ends->y0) || Inside(b, ends->x1, ends->y1)) return 1;
   return CrossesEdge(1, b.x0, b.y0, b.y1, cx, cy, r, a0, sw) ||
          CrossesEdge(1, b.x1, b.y0, b.y1, cx, cy, r, a0, sw) ||
          CrossesEdge(0, b.y0, b.x0, b.x1, cx, cy, r, a0, sw) ||

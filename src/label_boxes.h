@@ -44,6 +44,16 @@ LabelBox TextBoxAt(double x, double y, const char* text, size_t n, const TextSiz
 // 360).
 int BoxesMeet(const LabelBox& a, const LabelBox& b);
 int BoxMeetsSegment(const LabelBox& b, double x1, double y1, double x2, double y2);
-int BoxMeetsArc(const LabelBox& b, double cx, double cy, double r, double a0, double sw);
+// The ends of an arc as BoxMeetsArc works them out; one who tests many
+// boxes against the same arc passes them in, else they are worked out.
+struct ArcEnds {
+  double x0, y0, x1, y1;
+};
+int BoxMeetsArc(const LabelBox& b, double cx, double cy, double r, double a0, double sw,
+                const ArcEnds* ends = nullptr);
+
+// Returns the ends of the arc about (cx, cy) of radius r from a0 through sw
+// degrees.
+ArcEnds ArcEndsOf(double cx, double cy, double r, double a0, double sw);
 
 #endif

@@ -16,10 +16,11 @@
 namespace {
 
 const double kRad = 3.141592653589793 / 180.0;
-const long long kMostCells = 256;   // a region of more cells is listed everywhere
-const double kMostParts = 1 << 20;  // a line or arc cut into more parts is listed everywhere
-const double kCellsOfLines = 2e6;   // the cells all lines together may pass, about
-const double kFar = 1e9;            // cell numbers are held within this either way
+const long long kMostCells = 256;    // a region of more cells is listed everywhere
+const double kMostParts = 1 << 20;   // a line or arc cut into more parts is listed everywhere
+const double kCellsOfLines = 2e6;    // the cells all lines together may pass, about
+const double kFar = 1e9;             // cell numbers are held within this either way
+const double kLinesCellOfTexts = 1;  // the lines' cells, in the tallest text's heights
 
 // What the grid lists: segments, arcs, placed boxes and their leaders, each
 // by a number of its own: segments first, then arcs, boxes and leaders.
@@ -32,7 +33,8 @@ struct Grid {
   std::vector<int> everywhere;                           // items listed in no cell
   std::vector<unsigned> seen;                            // the last look that met each item
   unsigned look = 0;
-  std::vector<char> done;  // for each text: placed and listed
+  std::vector<char> done;        // for each text: placed and listed
+  std::vector<ArcEnds> arcEnds;  // for each arc: its ends, worked out once
   // The lines' cells some text may look into (none listed: every cell):
   // lines elsewhere are never asked for.
   std::vector<uint64_t> wanted;  // a bit for each cell of the span below, row by row
@@ -270,8 +272,10 @@ Grid LinesGrid(const LabelScene& s, bool lookedAt, bool* usable) {
   Grid g;
   double tallest = 0;
   for (const LabelWish& w : s.wishes) tallest = std::max(tallest, w.h);
-  g.textCell = 8 * tallest;
-  g.cell = std::max(g.textCell, LinesLength(s) / kCellsOfLines);
+  g.textCell = 2 * tallest;
+  // The lines' cells as fine as a text is high: where many lines meet at one
+  // point, a coarser cell hands each place of a text all of them to test.
+  g.cell = std::max(kLinesCellOfTexts * tallest, LinesLength(s) / kCellsOfLines);
   g.x0 = s.wishes.empty() ? 0 : s.wishes[0].at[0].x;
   g.y0 = s.wishes.empty() ? 0 : s.wishes[0].at[0].y;
   *usable = std::isfinite(g.cell) && g.cell > 0 && g.textCell > 0 && std::isfinite(g.x0) &&
@@ -287,6 +291,8 @@ Grid LinesGrid(const LabelScene& s, bool lookedAt, bool* usable) {
   for (size_t i = 0; i < s.segments.size(); i++)
     ListSegment(&g, s.segments[i], static_cast<int>(i));
   for (size_t i = 0; i < s.arcs.size(); i++) ListArc(&g, s.arcs[i], static_cast<int>(g.arcs + i));
+  g.arcEnds.reserve(s.arcs.size());
+  for (const ClearArc& a : s.arcs) g.arcEnds.push_back(ArcEndsOf(a.cx, a.cy, a.r, a.a0, a.sw));
   std::vector<Key> spare(g.fixed.size());
   RadixSort(g.fixed.data(), static_cast<int>(g.fixed.size()), kItemBits, 64, spare.data());
   return g;
@@ -301,21 +307,21 @@ int Meets(const Grid& g, const LabelScene& s, int item, const LabelBox& b) {
   }
   if (i < g.boxes) {
     const ClearArc& a = s.arcs[i - g.arcs];
-    return BoxMeetsArc(b, a.cx, a.cy, a.r, a.a0, a.sw);
+    return BoxMeetsArc(b, a.cx, a.cy, a.r, a.a0, a.sw, &g.arcEnds[i - g.arcs]);
   }
   if (i < g.leaders) return BoxesMeet(b, s.placed[i - g.boxes].box);
   const ClearSegment& l = s.placed[i - g.leaders].line;
   return BoxMeetsSegment(b, l.x1, l.y1, l.x2, l.y2);
 }
 
-// Returns how many items near box b for which take(item) holds meet b; at
-// most 1 unless all.
+// Returns how many items near box b for which take(item) holds meet b, but
+// at most most: beyond that the count is not needed.
 template <class Take>
-int MeetCount(Grid* g, const LabelScene& s, const LabelBox& b, bool all, Take take) {
+int MeetCount(Grid* g, const LabelScene& s, const LabelBox& b, int most, Take take) {
   unsigned look = ++g->look;
   int met = 0;
   auto tried = [&](int item) {
-    if ((met && !all) || g->seen[static_cast<size_t>(item)] == look || !take(item)) return;
+    if (met >= most || g->seen[static_cast<size_t>(item)] == look || !take(item)) return;
     g->seen[static_cast<size_t>(item)] = look;
     met += Meets(*g, s, item, b);
   };
@@ -323,7 +329,7 @@ int MeetCount(Grid* g, const LabelScene& s, const LabelBox& b, bool all, Take ta
   bool near = EachCell(*g, g->cell, b, [&](uint64_t k) {
     Key h = CellHash(k);
     auto from = std::lower_bound(g->fixed.begin(), g->fixed.end(), h << kItemBits);
-    for (auto it = from; it != g->fixed.end() && (*it >> kItemBits) == h; ++it)
+    for (auto it = from; it != g->fixed.end() && (*it >> kItemBits) == h && met < most; ++it)
       tried(static_cast<int>(*it & ((Key{1} << kItemBits) - 1)));
   });
   near = near && EachAdded(*g, b, tried);
@@ -336,7 +342,7 @@ int MeetCount(Grid* g, const LabelScene& s, const LabelBox& b, bool all, Take ta
 // Returns 1 when some item near box b for which take(item) holds meets b.
 template <class Take>
 int AnyMeets(Grid* g, const LabelScene& s, const LabelBox& b, Take take) {
-  return MeetCount(g, s, b, false, take) > 0;
+  return MeetCount(g, s, b, 1, take) > 0;
 }
 
 // Returns the leader from (x, y) to the corner of box b nearest to it.
@@ -346,15 +352,15 @@ ClearSegment LeaderTo(double x, double y, const LabelBox& b) {
   return ClearSegment{x, y, cx, cy};
 }
 
-// Returns how many placed boxes the leader crosses; at most 1 unless all.
-int Crossings(Grid* g, const LabelScene& s, const ClearSegment& l, bool all) {
+// Returns how many placed boxes the leader crosses, but at most most.
+int Crossings(Grid* g, const LabelScene& s, const ClearSegment& l, int most) {
   LabelBox span = Around(l.x1, l.y1, l.x2, l.y2, 0);
   size_t boxes = g->boxes, leaders = g->leaders;
   unsigned look = ++g->look;
   int crossed = 0;
   auto box = [&](int item) {
     size_t i = static_cast<size_t>(item);
-    if ((crossed && !all) || i < boxes || i >= leaders || g->seen[i] == look) return;
+    if (crossed >= most || i < boxes || i >= leaders || g->seen[i] == look) return;
     g->seen[i] = look;
     crossed += BoxMeetsSegment(s.placed[i - boxes].box, l.x1, l.y1, l.x2, l.y2);
   };
@@ -370,24 +376,23 @@ int Crossings(Grid* g, const LabelScene& s, const ClearSegment& l, bool all) {
 // listed: no line, no box placed, no leader; the leader no box.
 int Clear(Grid* g, const LabelScene& s, const LabelBox& b, const ClearSegment* leader) {
   if (AnyMeets(g, s, b, [](int) { return true; })) return 0;
-  return leader == nullptr || Crossings(g, s, *leader, false) == 0;
+  return leader == nullptr || Crossings(g, s, *leader, 1) == 0;
 }
 
-// Sets *p to the place of wish w at step of its place k, and returns 1 when
-// it is clear.
-int TryPlace(Grid* g, const LabelScene& s, const LabelWish& w, int k, int step, LabelPlaced* p) {
+// Returns the place of wish w at step of its place k, with its leader once
+// it has moved.
+LabelPlaced PlaceAt(const LabelWish& w, int k, int step) {
   LabelBox b = PlaceBox(w, k, step);
   bool lead = w.leader && step > 0;
   ClearSegment line = lead ? LeaderTo(w.at[k].tx, w.at[k].ty, b) : ClearSegment{0, 0, 0, 0};
-  *p = LabelPlaced{b.x0, b.y0, b, lead, line};
-  return Clear(g, s, b, lead ? &line : nullptr);
+  return LabelPlaced{b.x0, b.y0, b, lead, line};
 }
 
-// Returns what place p of a text would meet: the lines, boxes and leaders
-// its box meets and the boxes its leader crosses.
-int ClashesAt(Grid* g, const LabelScene& s, const LabelPlaced& p) {
-  int n = MeetCount(g, s, p.box, true, [](int) { return true; });
-  return n + (p.leader ? Crossings(g, s, p.line, true) : 0);
+// Returns what place p of a text would meet, but at most most: the lines,
+// boxes and leaders its box meets and the boxes its leader crosses.
+int ClashesAt(Grid* g, const LabelScene& s, const LabelPlaced& p, int most) {
+  int n = MeetCount(g, s, p.box, most, [](int) { return true; });
+  return n + (p.leader && n < most ? Crossings(g, s, p.line, most - n) : 0);
 }
 
 // Sets *p to the first clear place of wish w: a label's side by side, a
@@ -396,19 +401,20 @@ int ClashesAt(Grid* g, const LabelScene& s, const LabelPlaced& p) {
 // unless another of its places meets fewer things; returns 0.
 int PlaceOne(Grid* g, const LabelScene& s, const LabelWish& w, LabelPlaced* p) {
   int steps = kLabelSteps + 1, tries = w.besides * steps;
-  auto place = [&](int n, LabelPlaced* at) {  // the n-th place tried
+  auto place = [&](int n) {  // the n-th place tried
     int k = w.leader ? n / steps : n % w.besides, step = w.leader ? n % steps : n / w.besides;
-    return TryPlace(g, s, w, k, step, at);
+    return PlaceAt(w, k, step);
   };
-  for (int n = 0; n < tries; n++)
-    if (place(n, p)) return 1;
-  int best = w.leader ? kLabelSteps : 0, least = 0;
-  place(best, p);
-  least = ClashesAt(g, s, *p);
+  for (int n = 0; n < tries; n++) {
+    *p = place(n);
+    if (Clear(g, s, p->box, p->leader ? &p->line : nullptr)) return 1;
+  }
+  *p = place(w.leader ? kLabelSteps : 0);
+  int least = ClashesAt(g, s, *p, INT_MAX);
+  // Only a place that meets fewer things matters: counting stops at least.
   for (int n = 0; n < tries && least > 1; n++) {
-    LabelPlaced other;
-    place(n, &other);
-    int c = ClashesAt(g, s, other);
+    LabelPlaced other = place(n);
+    int c = ClashesAt(g, s, other, least);
     if (c < least) least = c, *p = other;
   }
   return 0;
