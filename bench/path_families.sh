@@ -7,8 +7,10 @@
 # short line recorded 49000 times, arcs between the same two points; and
 # drawings with one record far from the rest: rows of unit lines, the kerbs
 # of path_mode.sh, a zigzag of unit segments, a fan of short lines beside a
-# long one, two rows of long lines whose ends all touch, the short spokes
-# beside a short line elsewhere. Each file runs RUNS times (5 unless set) in
+# long one, two rows of long lines whose ends all touch (also going straight
+# through junctions, -r2), the short spokes beside a short line elsewhere;
+# and 10000 lines from one point in two opposite bundles, each spread over 5
+# degrees, with -r2. Each file runs RUNS times (5 unless set) in
 # each mode, in turn; the default mode takes the same words without -r and
 # -j. The script prints the medians and their ratio and fails if path
 # mode's median takes more than RATIO times the default mode's (10 unless
@@ -44,6 +46,9 @@ awk 'BEGIN { print "hq"; x = 0; y = 0; dir = 1
   print " 3e9 3e9 3000000001 3e9" }' >"$dir/zigzag_far.txt"
 awk 'BEGIN { pi = atan2(0, -1); print "hq"; print " 0 0 1000000 1000000"
   for (i = 0; i < 49998; i++) printf " 0 0 %.9f %.9f\n", 0.5 * cos(2 * pi * i / 49998), 0.5 * sin(2 * pi * i / 49998) }' >"$dir/fan.txt"
+awk 'BEGIN { pi = atan2(0, -1); print "hq"
+  for (i = 0; i < 10000; i++) { a = (i % 2 ? 180 : 0) + 5 * (int(i / 2) + 0.5 * (i % 2)) / 5000 - 2.5
+    printf " 0 0 %.9f %.9f\n", 10 * cos(a * pi / 180), 10 * sin(a * pi / 180) } }' >"$dir/bundles.txt"
 awk 'BEGIN { pi = atan2(0, -1); print "hq"; m = 24999
   for (i = 0; i < m; i++) { a = (-90 + 10 * (i % 7 - 3)) * pi / 180; printf " %.1f 0 %.9f %.9f\n", 0.5 * i, 0.5 * i + 100 * cos(a), 100 * sin(a) }
   for (i = 0; i < m; i++) { a = (90 + 10 * (i % 7 - 3)) * pi / 180; printf " %.1f 0.6 %.9f %.9f\n", 0.5 * i, 0.5 * i + 100 * cos(a), 0.6 + 100 * sin(a) }
@@ -68,10 +73,10 @@ limit=${LIMIT_MS:-1000}
 most=${RATIO:-10}
 mkdir "$dir/work"
 failed=0
-# Each family with the words path mode takes beyond -r1.
+# Each family with the words path mode takes beyond -r1, commas between them.
 for family in column: concentric: spokes: repeated: arcs: rows_far:-j0.001 kerbs_far:-j0.001 \
-    zigzag_far: fan: two_rows:-j1 spokes_far:; do
-  name=${family%%:*} words=${family#*:}
+    zigzag_far: fan: two_rows:-j1 two_rows:-j1,-r2 bundles:-r2 spokes_far:; do
+  name=${family%%:*} words=$(echo "${family#*:}" | tr , ' ')
   : >"$dir/plain" && : >"$dir/paths"
   run=0
   while [ "$run" -lt "$runs" ]; do
@@ -82,9 +87,9 @@ for family in column: concentric: spokes: repeated: arcs: rows_far:-j0.001 kerbs
   done
   plain=$(sort -n "$dir/plain" | sed -n "$(((runs + 1) / 2))p")
   paths=$(sort -n "$dir/paths" | sed -n "$(((runs + 1) / 2))p")
-  awk -v f="$name" -v a="$plain" -v b="$paths" -v limit="$limit" -v most="$most" 'BEGIN {
+  awk -v f="$name $words" -v a="$plain" -v b="$paths" -v limit="$limit" -v most="$most" 'BEGIN {
     r = b / (a > 0 ? a : 1)
-    printf "%-11s default mode %7.1f ms, path mode %7.1f ms, ratio %.2f (limits %g and %d ms)\n", f, a / 1000, b / 1000, r, most, limit
+    printf "%-19s default mode %7.1f ms, path mode %7.1f ms, ratio %.2f (limits %g and %d ms)\n", f, a / 1000, b / 1000, r, most, limit
     exit r > most || b / 1000 > limit }' || failed=1
 done
 exit $failed
