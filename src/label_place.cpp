@@ -20,7 +20,7 @@ const long long kMostCells = 256;    // a region of more cells is listed everywh
 const double kMostParts = 1 << 20;   // a line or arc cut into more parts is listed everywhere
 const double kCellsOfLines = 2e6;    // the cells all lines together may pass, about
 const double kFar = 1e9;             // cell numbers are held within this either way
-const double kLinesCellOfTexts = 1;  // the lines' cells, in the tallest text's heights
+const double kLinesCellOfTexts = 8;  // the lines' cells, in the tallest text's heights
 
 // What the grid lists: segments, arcs, placed boxes and their leaders, each
 // by a number of its own: segments first, then arcs, boxes and leaders.
@@ -33,8 +33,11 @@ struct Grid {
   std::vector<int> everywhere;                           // items listed in no cell
   std::vector<unsigned> seen;                            // the last look that met each item
   unsigned look = 0;
-  std::vector<char> done;        // for each text: placed and listed
-  std::vector<ArcEnds> arcEnds;  // for each arc: its ends, worked out once
+  std::vector<char> done;  // for each text: placed and listed
+  // For each arc its ends, worked out when a box is first tested against
+  // it: most arcs of a drawing are never near a text.
+  mutable std::vector<ArcEnds> arcEnds;
+  mutable std::vector<char> arcEndsKnown;
   // The lines' cells some text may look into (none listed: every cell):
   // lines elsewhere are never asked for.
   std::vector<uint64_t> wanted;  // a bit for each cell of the span below, row by row
@@ -291,8 +294,8 @@ Grid LinesGrid(const LabelScene& s, bool lookedAt, bool* usable) {
   for (size_t i = 0; i < s.segments.size(); i++)
     ListSegment(&g, s.segments[i], static_cast<int>(i));
   for (size_t i = 0; i < s.arcs.size(); i++) ListArc(&g, s.arcs[i], static_cast<int>(g.arcs + i));
-  g.arcEnds.reserve(s.arcs.size());
-  for (const ClearArc& a : s.arcs) g.arcEnds.push_back(ArcEndsOf(a.cx, a.cy, a.r, a.a0, a.sw));
+  g.arcEnds.resize(s.arcs.size());
+  g.arcEndsKnown.assign(s.arcs.size(), 0);
   std::vector<Key> spare(g.fixed.size());
   RadixSort(g.fixed.data(), static_cast<int>(g.fixed.size()), kItemBits, 64, spare.data());
   return g;
@@ -307,7 +310,10 @@ int Meets(const Grid& g, const LabelScene& s, int item, const LabelBox& b) {
   }
   if (i < g.boxes) {
     const ClearArc& a = s.arcs[i - g.arcs];
-    return BoxMeetsArc(b, a.cx, a.cy, a.r, a.a0, a.sw, &g.arcEnds[i - g.arcs]);
+    size_t k = i - g.arcs;
+    if (!g.arcEndsKnown[k]) g.arcEnds[k] = ArcEndsOf(a.cx, a.cy, a.r, a.a0, a.sw);
+    g.arcEndsKnown[k] = 1;
+    return BoxMeetsArc(b, a.cx, a.cy, a.r, a.a0, a.sw, &g.arcEnds[k]);
   }
   if (i < g.leaders) return BoxesMeet(b, s.placed[i - g.boxes].box);
   const ClearSegment& l = s.placed[i - g.leaders].line;
