@@ -24,6 +24,7 @@
 #include "record_text.h"
 #include "stations.h"
 #include "support/files.h"
+#include "support/pieces.h"
 #include "support/written.h"
 
 namespace {
@@ -242,19 +243,10 @@ int RunPieces(std::mt19937& rng, std::vector<std::vector<double>> pieces,
     Options opts = ReadOptions(static_cast<int>(argv.size()), argv.data());
     opts.pathMode = 1;
     Drawing d;
-    Pieces collected;
     std::fill(d.scale, d.scale + kGroups, scale);
     d.group = d.first.group = 0;
     d.textWidth[1] = d.textHeight[1] = 2.5;
-    for (size_t jd = 0; jd < pieces.size(); jd++) {
-      const std::vector<double>& r = pieces[jd];
-      if (r.size() == 4) {
-        d.seg = Seg{r[0], r[1], r[2], r[3]};
-        PathSegment(&collected, static_cast<unsigned>(jd), d);
-      } else {
-        PathCircle(&collected, static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
-      }
-    }
+    Pieces collected = CollectedPieces(pieces, d);
     BesideFiles none;
     counted = JoinAndMark(opts, d, &collected, &none, out).clashes;
   });

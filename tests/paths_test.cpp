@@ -16,6 +16,7 @@
 #include "driver.h"
 #include "options.h"
 #include "stations.h"
+#include "support/pieces.h"
 #include "support/written.h"
 #include "usage.h"
 #include "writers.h"
@@ -178,17 +179,8 @@ std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
     Drawing d;
-    Pieces collected;
     if (picked != nullptr) d.pickX[1] = picked[0], d.pickY[1] = picked[1], d.picked[1] = true;
-    for (size_t jd = 0; jd < records.size(); jd++) {
-      const std::vector<double>& r = records[jd];
-      if (r.size() == 4) {
-        d.seg = Seg{r[0], r[1], r[2], r[3]};
-        PathSegment(&collected, static_cast<unsigned>(jd), d);
-      } else {
-        PathCircle(&collected, static_cast<unsigned>(jd), r.data(), static_cast<int>(r.size()), d);
-      }
-    }
+    Pieces collected = CollectedPieces(records, d);
     BesideFiles none;
     PathOutcome found = JoinAndMark(o, d, &collected, &none, out);
     if (outcome != nullptr) *outcome = found;
