@@ -172,9 +172,9 @@ Options OptionsOf(const char* const* options, int count) {
 // (record number = index), and returns what it wrote.
 // With picked, the point an "hp1" record gave; with outcome, what path mode
 // found and marked is kept there.
-std::vector<Record> MarkPaths(const std::vector<std::vector<double>>& records,
-                              const char* const* options, int count, const double* picked = nullptr,
-                              PathOutcome* outcome = nullptr) {
+std::vector<Record> MarkedPieces(const std::vector<std::vector<double>>& records,
+                                 const char* const* options, int count,
+                                 const double* picked = nullptr, PathOutcome* outcome = nullptr) {
   std::string bytes = Written([&](Output* out) {
     Options o = OptionsOf(options, count);
     o.pathMode = 1;
@@ -254,7 +254,7 @@ TEST_P(PathGeometry, DivisionsLieOnThePathAPitchApart) {
   paths.push_back(RoundedPolygon(5, 3000, 700));
   for (const Path& path : paths) {
     const char* options[] = {GetParam().mode, GetParam().option, "-a2", "-n1"};
-    std::vector<Record> out = MarkPaths(InOrder(path), options, 4);
+    std::vector<Record> out = MarkedPieces(InOrder(path), options, 4);
     double size = path.Size(), eps = 1e-9 * size, L, P, R;
     int n;
     ASSERT_TRUE(Summary(out, &L, &n, &P, &R));
@@ -319,14 +319,14 @@ TEST(PathOrder, ShuffledAndReversedPiecesGiveTheSameMarks) {
   for (const char* mode : {"-m1", "-m2", "-m3"}) {
     for (const Path& path : paths) {
       const char* options[] = {mode, "-p450", "-d9", "-n1"};
-      std::vector<Record> want = MarkPaths(InOrder(path), options, 4);
+      std::vector<Record> want = MarkedPieces(InOrder(path), options, 4);
       std::vector<size_t> rest;
       for (size_t i = 1; i < path.parts.size(); i++) rest.push_back(i);
       std::shuffle(rest.begin(), rest.end(), rng);
       std::vector<std::vector<double>> records{
           RecordOf(path.parts[0], !path.closed && rng() % 2, 30)};
       for (size_t i : rest) records.push_back(RecordOf(path.parts[i], rng() % 2, rng() % 720));
-      std::vector<Record> got = MarkPaths(records, options, 4);
+      std::vector<Record> got = MarkedPieces(records, options, 4);
       ExpectSameMarks(want, got, path.Size());
       if (HasFatalFailure()) return;
     }
@@ -344,12 +344,12 @@ TEST(PathStart, PickedPointOrReverseWalksFromTheOtherEnd) {
     for (const char* mode : {"-m1", "-m2", "-m3"}) {
       const char* options[] = {mode, "-p450", "-d9", "-n1"};
       const char* reverse[] = {mode, "-p450", "-d9", "-n1", "-v1"};
-      std::vector<Record> ahead = MarkPaths(InOrder(path), options, 4);
-      std::vector<Record> back = MarkPaths(InOrder(Reversed(path)), options, 4);
-      ExpectSameMarks(back, MarkPaths(InOrder(path), options, 4, nearEnd), path.Size());
-      ExpectSameMarks(back, MarkPaths(InOrder(path), reverse, 5), path.Size());
-      ExpectSameMarks(ahead, MarkPaths(InOrder(path), options, 4, nearStart), path.Size());
-      ExpectSameMarks(ahead, MarkPaths(InOrder(path), reverse, 5, nearEnd), path.Size());
+      std::vector<Record> ahead = MarkedPieces(InOrder(path), options, 4);
+      std::vector<Record> back = MarkedPieces(InOrder(Reversed(path)), options, 4);
+      ExpectSameMarks(back, MarkedPieces(InOrder(path), options, 4, nearEnd), path.Size());
+      ExpectSameMarks(back, MarkedPieces(InOrder(path), reverse, 5), path.Size());
+      ExpectSameMarks(ahead, MarkedPieces(InOrder(path), options, 4, nearStart), path.Size());
+      ExpectSameMarks(ahead, MarkedPieces(InOrder(path), reverse, 5, nearEnd), path.Size());
     }
   }
 }
@@ -371,11 +371,11 @@ TEST(PathStart, ClosedPathStartsInsideThePieceNearestThePickedPoint) {
   for (const char* mode : {"-m1", "-m2", "-m3"}) {
     const char* options[] = {mode, "-p450", "-d9", "-n1", "-v1"};
     PathOutcome found;
-    ExpectSameMarks(MarkPaths(InOrder(fromThere), options, 4),
-                    MarkPaths(InOrder(outline), options, 4, picked, &found), outline.Size());
+    ExpectSameMarks(MarkedPieces(InOrder(fromThere), options, 4),
+                    MarkedPieces(InOrder(outline), options, 4, picked, &found), outline.Size());
     EXPECT_EQ(1, found.paths);
-    ExpectSameMarks(MarkPaths(InOrder(Reversed(fromThere)), options, 4),
-                    MarkPaths(InOrder(outline), options, 5, picked), outline.Size());
+    ExpectSameMarks(MarkedPieces(InOrder(Reversed(fromThere)), options, 4),
+                    MarkedPieces(InOrder(outline), options, 5, picked), outline.Size());
   }
 }
 
@@ -398,7 +398,7 @@ TEST(PathTouching, HoldsInEveryDirection) {
     }
     const char* options[] = {"-p150"};
     PathOutcome found;
-    MarkPaths(records, options, 1, nullptr, &found);
+    MarkedPieces(records, options, 1, nullptr, &found);
     EXPECT_EQ(1 + (gap < tol ? pairs : 2 * pairs), found.paths) << "gap " << gap;
   }
 }
@@ -445,7 +445,7 @@ TEST(PathOutcome, SaysWhyNothingWasMarked) {
     std::vector<const char*> options;
     for (const std::string& w : split) options.push_back(w.c_str());
     PathOutcome found;
-    MarkPaths(c.records, options.data(), static_cast<int>(options.size()), nullptr, &found);
+    MarkedPieces(c.records, options.data(), static_cast<int>(options.size()), nullptr, &found);
     EXPECT_EQ(c.marked, found.marked) << c.what;
     if (c.marked == 0) {
       char text[kReasonBytes];
@@ -476,7 +476,7 @@ TEST(PathShortPieces, CurveOfMillimetreSegmentsKeepsItsLength) {
   route.parts.push_back(Line(ex, ey, ex, ey + 1e6));
   const char* options[] = {"-p10000"};
   PathOutcome found;
-  std::vector<Record> out = MarkPaths(InOrder(route), options, 1, nullptr, &found);
+  std::vector<Record> out = MarkedPieces(InOrder(route), options, 1, nullptr, &found);
   double L, P, R;
   int n;
   ASSERT_TRUE(Summary(out, &L, &n, &P, &R));
@@ -510,7 +510,7 @@ TEST(PathWhole, RowBesideAFarLineIsOnePath) {
   for (int i = 0; i < 5000; i++) records.push_back({double(i), 0, double(i + 1), 0});
   records.push_back({3e9, 3e9, 3e9 + 1, 3e9});  // the joining distance becomes 4243
   const char* options[] = {"-m3", "-d2"};
-  std::vector<double> lengths = PathLengths(MarkPaths(records, options, 2));
+  std::vector<double> lengths = PathLengths(MarkedPieces(records, options, 2));
   ASSERT_EQ(2u, lengths.size());
   EXPECT_DOUBLE_EQ(5000, lengths[0]);
 }
@@ -523,7 +523,7 @@ TEST(PathWhole, ExplodedCurveIsOnePath) {
     records.push_back(
         {r * cos(i * step), r * sin(i * step), r * cos((i + 1) * step), r * sin((i + 1) * step)});
   const char* options[] = {"-m3", "-d2", "-j1"};
-  std::vector<double> lengths = PathLengths(MarkPaths(records, options, 3));
+  std::vector<double> lengths = PathLengths(MarkedPieces(records, options, 3));
   ASSERT_EQ(1u, lengths.size());
   EXPECT_NEAR(kSegments * 0.1, lengths[0], 1e-6);
 }
@@ -555,7 +555,7 @@ void ExpectDrawnOnce(double moved, double aside, unsigned seed) {
     records.push_back(again);
   }
   const char* options[] = {"-m3", "-d2", "-j0.01"};
-  std::vector<double> lengths = PathLengths(MarkPaths(records, options, 3));
+  std::vector<double> lengths = PathLengths(MarkedPieces(records, options, 3));
   ASSERT_EQ(1000u, lengths.size());
   for (int i = 0; i < 1000; i++) EXPECT_NEAR(want[i], lengths[i], 1e-6) << "line " << i;
 }
